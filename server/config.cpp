@@ -1,0 +1,274 @@
+#include "server/config.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "glyphery/build_config.h"
+
+namespace glyphery::scores {
+
+namespace {
+
+template <typename T>
+bool parse_number(const std::string& text, T min, T max, T* out) {
+    T v{};
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc{} || r.ptr != text.data() + text.size() || v < min || v > max) {
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
+bool parse_listen(const std::string& text, Config& c) {
+    std::string host, port;
+    if (!text.empty() && text[0] == '[') {
+        const auto close = text.find(']');
+        if (close == std::string::npos || close + 1 >= text.size() || text[close + 1] != ':') {
+            return false;
+        }
+        host = text.substr(1, close - 1);
+        port = text.substr(close + 2);
+    } else {
+        const auto colon = text.rfind(':');
+        if (colon == std::string::npos) return false;
+        host = text.substr(0, colon);
+        port = text.substr(colon + 1);
+    }
+    if (host.empty()) return false;
+    int p = 0;
+    if (!parse_number(port, 0, 65535, &p)) return false;
+    c.host = host;
+    c.port = p;
+    return true;
+}
+
+bool read_secret_file(const std::string& path, std::string* secret, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        *error = "cannot read --secret-file " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string s = ss.str();
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    if (s.empty()) {
+        *error = "--secret-file " + path + " is empty";
+        return false;
+    }
+    *secret = std::move(s);
+    return true;
+}
+
+bool mkdirs(const std::string& dir) {
+    for (std::size_t i = 1; i <= dir.size(); ++i) {
+        if (i == dir.size() || dir[i] == '/') {
+            const std::string part = dir.substr(0, i);
+            if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string default_db(std::string* error) {
+    std::string base;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        base = xdg;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        base = std::string(home) + "/.local/share";
+    } else {
+        *error = "neither XDG_DATA_HOME nor HOME is set; give --db sqlite:PATH";
+        return {};
+    }
+    const std::string dir = base + "/" + glyphery::build::kAppName;
+    if (!mkdirs(dir)) {
+        *error = "cannot create data folder " + dir + ": " + std::strerror(errno);
+        return {};
+    }
+    return "sqlite:" + dir + "/scores.db";
+}
+
+std::optional<Config> parse_config(const std::vector<std::string>& args, std::string* error) {
+    Config c;
+    std::string secret_file;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::optional<std::string> inline_value;
+        if (const auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inline_value = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+        }
+        auto value = [&](std::string* out) {
+            if (inline_value) {
+                *out = *inline_value;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                *error = flag + " needs a value";
+                return false;
+            }
+            *out = args[++i];
+            return true;
+        };
+        auto on_off = [&](bool* out) {
+            std::string v;
+            if (!value(&v)) return false;
+            if (v == "on")
+                *out = true;
+            else if (v == "off")
+                *out = false;
+            else {
+                *error = flag + " takes on or off, not " + v;
+                return false;
+            }
+            return true;
+        };
+        std::string v;
+        if (flag == "--help" || flag == "-h") {
+            c.help = true;
+        } else if (flag == "--version") {
+            c.version = true;
+        } else if (flag == "--listen") {
+            if (!value(&v)) return std::nullopt;
+            if (!parse_listen(v, c)) {
+                *error = "--listen takes HOST:PORT, not " + v;
+                return std::nullopt;
+            }
+        } else if (flag == "--db") {
+            if (!value(&v)) return std::nullopt;
+            c.db = v;
+        } else if (flag == "--base-path") {
+            if (!value(&v)) return std::nullopt;
+            while (!v.empty() && v.back() == '/') v.pop_back();
+            if (!v.empty() && v[0] != '/') {
+                *error = "--base-path must start with /";
+                return std::nullopt;
+            }
+            for (const char ch : v) {
+                if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '/' || ch == '-' ||
+                      ch == '_' || ch == '.' || ch == '~')) {
+                    *error = "--base-path may hold only letters, digits and / - _ . ~";
+                    return std::nullopt;
+                }
+            }
+            c.base_path = v;
+        } else if (flag == "--secret-file") {
+            if (!value(&secret_file)) return std::nullopt;
+        } else if (flag == "--secret") {
+            *error =
+                "the secret is never taken from the command line (other users can "
+                "read it there); set GLYPHERY_SCORE_SECRET or use --secret-file";
+            return std::nullopt;
+        } else if (flag == "--two-entries") {
+            c.two_entries = true;
+        } else if (flag == "--max-score") {
+            if (!value(&v)) return std::nullopt;
+            if (!parse_number(v, std::int32_t{0}, std::int32_t{INT32_MAX}, &c.max_score)) {
+                *error = "--max-score takes a number from 0 to 2147483647";
+                return std::nullopt;
+            }
+        } else if (flag == "--post-rate") {
+            if (!value(&v)) return std::nullopt;
+            int n = 0;
+            if (!parse_number(v, 0, 1000000000, &n)) {
+                *error = "--post-rate takes posts per minute (0 turns the limit off)";
+                return std::nullopt;
+            }
+            c.post_rate_per_minute = n;
+        } else if (flag == "--post-burst") {
+            if (!value(&v)) return std::nullopt;
+            int n = 0;
+            if (!parse_number(v, 1, 1000000000, &n)) {
+                *error = "--post-burst takes a number of posts of at least 1";
+                return std::nullopt;
+            }
+            c.post_burst = n;
+        } else if (flag == "--trust-proxy") {
+            c.trust_proxy = true;
+        } else if (flag == "--threads") {
+            if (!value(&v)) return std::nullopt;
+            if (!parse_number(v, std::size_t{2}, std::size_t{4096}, &c.threads)) {
+                *error = "--threads takes a number from 2 to 4096";
+                return std::nullopt;
+            }
+        } else if (flag == "--pool-size") {
+            if (!value(&v)) return std::nullopt;
+            if (!parse_number(v, std::size_t{1}, std::size_t{64}, &c.pool_size)) {
+                *error = "--pool-size takes a number from 1 to 64";
+                return std::nullopt;
+            }
+        } else if (flag == "--refresh-interval") {
+            if (!value(&v)) return std::nullopt;
+            if (!parse_number(v, 0, 3600000, &c.refresh_ms)) {
+                *error = "--refresh-interval takes milliseconds (0 turns polling off)";
+                return std::nullopt;
+            }
+        } else if (flag == "--tcp-nodelay") {
+            if (!on_off(&c.tcp_nodelay)) return std::nullopt;
+        } else if (flag == "--access-log") {
+            if (!on_off(&c.access_log)) return std::nullopt;
+        } else {
+            *error = "unknown flag " + flag + " (see --help)";
+            return std::nullopt;
+        }
+        if (inline_value && (flag == "--help" || flag == "--two-entries" ||
+                             flag == "--trust-proxy" || flag == "--version")) {
+            *error = flag + " takes no value";
+            return std::nullopt;
+        }
+    }
+
+    if (!secret_file.empty()) {
+        if (!read_secret_file(secret_file, &c.secret, error)) return std::nullopt;
+    } else if (const char* env = std::getenv("GLYPHERY_SCORE_SECRET"); env && *env) {
+        c.secret = env;
+    } else {
+        c.secret = glyphery::build::kScoreSecret;
+    }
+    return c;
+}
+
+std::string usage() {
+    return R"(Usage: glyphery-scores [FLAG...]
+The online score service of Glyphery: keeps the global high-score table.
+
+  --listen HOST:PORT      address to listen on (default 127.0.0.1:8080; port 0 picks one)
+  --db URL                sqlite:PATH or postgresql://USER@HOST:PORT/DB
+                          (default sqlite:$XDG_DATA_HOME/glyphery/scores.db)
+  --base-path PATH        prefix of the game's paths (default none)
+  --secret-file PATH      file holding the shared secret (one line)
+  --two-entries           entries carry a second score (the game's Use2Entries)
+  --max-score N           refuse posts with a score above N (default 2147483647)
+  --post-rate N           posts per minute per client address (default 30; 0 = no limit)
+  --post-burst N          posts a client may send at once (default 10)
+  --trust-proxy           take the client address from the last X-Forwarded-For hop
+                          (only behind a proxy that sets it)
+  --threads N             connection threads (default 128)
+  --pool-size N           PostgreSQL connections (default 4)
+  --refresh-interval MS   reload the table from PostgreSQL at least this often, for
+                          posts made through other instances (default 1000; 0 = only
+                          on notification)
+  --tcp-nodelay on|off    disable Nagle's algorithm on connections (default on)
+  --access-log on|off     one line per request on standard error (default on)
+  --help                  this text
+  --version               the version
+
+Environment:
+  GLYPHERY_SCORE_SECRET   the shared secret, when --secret-file is not given; without
+                          either, the game's built-in setting is used
+
+Exit status: 0 after SIGTERM or SIGINT, 2 for bad flags or an unreachable database.
+)";
+}
+
+}  // namespace glyphery::scores

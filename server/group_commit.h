@@ -1,0 +1,52 @@
+// Group commit: posts that arrive while a transaction is being written wait and go
+// into the next one together, so one fsync serves many posts. Each caller returns
+// only once its own transaction has committed and the top list shows the entry.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <semaphore>
+#include <thread>
+#include <vector>
+
+#include "server/storage.h"
+#include "server/top_cache.h"
+
+namespace glyphery::scores {
+
+class GroupCommit {
+  public:
+    GroupCommit(Storage& storage, TopCache& cache, std::size_t writers,
+                std::size_t max_batch = 256);
+    ~GroupCommit();
+    GroupCommit(const GroupCommit&) = delete;
+    GroupCommit& operator=(const GroupCommit&) = delete;
+
+    // Blocks until the entry is durable (true) or its transaction failed (false).
+    bool submit(NewEntry entry);
+
+    // Writes what is queued, then ends the writers. Later submits fail.
+    void stop();
+
+  private:
+    struct Pending {
+        NewEntry entry;
+        bool ok = false;
+        std::binary_semaphore done{0};
+    };
+
+    void run();
+
+    Storage& storage_;
+    TopCache& cache_;
+    std::size_t max_batch_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Pending*> queue_;
+    bool stopping_ = false;
+    std::vector<std::thread> writers_;
+};
+
+}  // namespace glyphery::scores

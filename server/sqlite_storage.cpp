@@ -1,0 +1,198 @@
+// SQLite backend: one file in WAL mode with synchronous=FULL, so a commit has reached
+// the disk (the WAL is fsynced) before it returns. Writes go through one connection,
+// reads through another, each behind its own lock.
+#include <sqlite3.h>
+
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "server/storage.h"
+
+namespace glyphery::scores {
+
+namespace {
+
+class Statement {
+  public:
+    Statement(sqlite3* db, const char* sql) {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) !=
+            SQLITE_OK) {
+            throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(db));
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return stmt_; }
+
+  private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+class Connection {
+  public:
+    explicit Connection(const std::string& path) {
+        const int rc = sqlite3_open_v2(
+            path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+            nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            throw StorageError("cannot open SQLite database " + path + ": " + msg);
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=FULL");
+    }
+    ~Connection() { sqlite3_close(db_); }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* get() const { return db_; }
+
+    void exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            std::string msg = err ? err : sqlite3_errmsg(db_);
+            sqlite3_free(err);
+            throw StorageError("SQLite: " + msg);
+        }
+    }
+
+    int user_version() {
+        Statement st(db_, "PRAGMA user_version");
+        return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int(st.get(), 0) : 0;
+    }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+// Each entry of this list moves the schema one version up; never edit a step that
+// has shipped, append a new one.
+constexpr const char* kMigrations[] = {
+    "CREATE TABLE scores ("
+    "  id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    "  name TEXT NOT NULL,"
+    "  score INTEGER NOT NULL,"
+    "  score2 INTEGER NOT NULL DEFAULT 0,"
+    "  posted_at INTEGER NOT NULL DEFAULT (unixepoch()));"
+    "CREATE INDEX scores_rank ON scores (score DESC, id DESC);",
+};
+
+class SqliteStorage final : public Storage {
+  public:
+    explicit SqliteStorage(const std::string& path) : path_(path), writer_(path), reader_(path) {
+        migrate();
+        insert_ = std::make_unique<Statement>(
+            writer_.get(), "INSERT INTO scores (name, score, score2) VALUES (?1, ?2, ?3)");
+        top_ = std::make_unique<Statement>(
+            reader_.get(),
+            "SELECT id, name, score, score2 FROM scores ORDER BY score DESC, id DESC "
+            "LIMIT ?1");
+    }
+
+    std::vector<std::int64_t> insert(const std::vector<NewEntry>& entries) override {
+        std::lock_guard lock(write_mutex_);
+        std::vector<std::int64_t> ids;
+        ids.reserve(entries.size());
+        sqlite3* db = writer_.get();
+        writer_.exec("BEGIN IMMEDIATE");
+        try {
+            sqlite3_stmt* st = insert_->get();
+            for (const NewEntry& e : entries) {
+                sqlite3_reset(st);
+                sqlite3_bind_text(st, 1, e.name.data(), static_cast<int>(e.name.size()),
+                                  SQLITE_STATIC);
+                sqlite3_bind_int(st, 2, e.score);
+                sqlite3_bind_int(st, 3, e.score2);
+                if (sqlite3_step(st) != SQLITE_DONE) {
+                    throw StorageError(std::string("SQLite insert: ") + sqlite3_errmsg(db));
+                }
+                ids.push_back(sqlite3_last_insert_rowid(db));
+            }
+            sqlite3_reset(st);
+            sqlite3_clear_bindings(st);
+            writer_.exec("COMMIT");
+        } catch (...) {
+            sqlite3_reset(insert_->get());
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        return ids;
+    }
+
+    std::vector<Entry> top(std::size_t limit) override {
+        std::lock_guard lock(read_mutex_);
+        std::vector<Entry> out;
+        sqlite3_stmt* st = top_->get();
+        sqlite3_reset(st);
+        sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(limit));
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            Entry e;
+            e.id = sqlite3_column_int64(st, 0);
+            const auto* text = sqlite3_column_text(st, 1);
+            e.name.assign(text ? reinterpret_cast<const char*>(text) : "",
+                          static_cast<std::size_t>(sqlite3_column_bytes(st, 1)));
+            e.score = sqlite3_column_int(st, 2);
+            e.score2 = sqlite3_column_int(st, 3);
+            out.push_back(std::move(e));
+        }
+        const std::string err = sqlite3_errmsg(reader_.get());
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE) throw StorageError("SQLite read: " + err);
+        return out;
+    }
+
+    // One process owns the file; nothing signals changes, so this only waits.
+    bool wait_for_change(std::chrono::milliseconds timeout,
+                         const std::atomic<bool>& stop) override {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!stop.load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::size_t max_writers() const override { return 1; }
+
+    std::string describe() const override { return "sqlite:" + path_; }
+
+  private:
+    void migrate() {
+        writer_.exec("BEGIN IMMEDIATE");
+        try {
+            const int have = writer_.user_version();
+            const int want = static_cast<int>(std::size(kMigrations));
+            if (have > want) {
+                throw StorageError("the database has schema version " + std::to_string(have) +
+                                   ", newer than this server knows (" + std::to_string(want) + ")");
+            }
+            for (int v = have; v < want; ++v) writer_.exec(kMigrations[v]);
+            const std::string set = "PRAGMA user_version=" + std::to_string(want);
+            writer_.exec(set.c_str());
+            writer_.exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(writer_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    std::string path_;
+    Connection writer_;
+    Connection reader_;
+    std::mutex write_mutex_;
+    std::mutex read_mutex_;
+    std::unique_ptr<Statement> insert_;
+    std::unique_ptr<Statement> top_;
+};
+
+}  // namespace
+
+std::unique_ptr<Storage> open_sqlite(const std::string& path) {
+    return std::make_unique<SqliteStorage>(path);
+}
+
+}  // namespace glyphery::scores
