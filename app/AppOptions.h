@@ -1,0 +1,28 @@
+// The command line of the glyphery executable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct AppOptions {
+    bool headless = false;
+    bool help = false;
+    int screenWidth = 1024;
+    int screenHeight = 768;
+    std::optional<std::int64_t> frames;
+    std::optional<std::uint64_t> seed;
+    std::string dataDir;
+    std::string touchesFile;
+    std::string startScene;
+};
+
+// False with a one-line reason in *error for a bad command line.
+bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string* error);
+
+const char* UsageText();
+
+}  // namespace app

@@ -1,0 +1,12 @@
+#include "content/Content.h"
+
+#include "content/Scenes.h"
+
+namespace content {
+
+void RegisterAll() {
+    RegisterStartScene();
+    RegisterMenuScene();
+}
+
+}  // namespace content

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace content {
+
+void RegisterStartScene();
+void RegisterMenuScene();
+
+}  // namespace content

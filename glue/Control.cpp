@@ -1,0 +1,5 @@
+#include "glue/Control.h"
+
+#include "glue/D.h"
+
+void Control::Init() { D::logx("Control.Start Called"); }

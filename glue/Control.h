@@ -1,0 +1,6 @@
+#pragma once
+
+class Control {
+public:
+    static void Init();
+};

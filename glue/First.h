@@ -1,0 +1,31 @@
+// The start-up object: the one object that survives every scene load. Half a second
+// after it is made it initialises the shared services and loads the menu, then drives
+// the shared per-frame service for the life of the process.
+#pragma once
+
+#include "platform/object.h"
+#include "platform/render.h"
+
+class First final : public eng::Behaviour {
+public:
+    static First* instance;
+
+    float nexttimel = 0;
+    bool done = false;
+    eng::MaterialRef HighlightMaterial;
+    eng::TextureRef HighlightTexture;
+
+    // Keys the sealed preference store with the build's secret (and reloads it).
+    static void SetKey();
+
+    void OnCreate() override;
+    void OnFrame() override;
+    void OnLateFrame() override;
+    void OnDestroyed() override;
+    // The service runs before every other object's per-frame step, so all of them see
+    // the same frame's pointer edges.
+    int ExecutionOrder() const override { return -1000; }
+
+    // The scene the start-up loads; the development option --start-scene changes it.
+    static const char* startScene;
+};

@@ -1,0 +1,58 @@
+// Gen: the shared services every screen reads and writes directly: screen metrics and
+// the scaled GUI transform, the device class, the volumes, the pointer state and the
+// highlight frame. Main thread only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/math.h"
+#include "platform/render.h"
+#include "platform/screen.h"
+
+enum class devicetype : std::int32_t {
+    IPAD3 = 0,
+    IPAD = 1,
+    IPHONEOLD = 2,
+    IPHONENEW = 3,
+    IPHONENEW5 = 4,
+};
+std::string_view EnumName(devicetype d);
+
+class Gen {
+public:
+    // The reference space all screens lay out their GUI in.
+    static constexpr float NHR = 1024;
+    static constexpr float NVR = 768;
+
+    static float Screen_XS;
+    static float Screen_YS;
+    static float RatioX;
+    static float RatioY;
+    static eng::Mat4 GUI_Matrix;
+    static devicetype device;
+    static eng::ScreenOrientation last;
+    static float MUS_Volume;
+    static float SFX_Volume;
+    static eng::MaterialRef HighlightFrameMat;
+    static eng::Vec2 Pulse;
+
+    // Pointer state, refreshed once a frame by cursor_getpressed.
+    static std::array<eng::Vec2, 2> cursor;
+    static std::int32_t down;
+    static std::array<bool, 2> presseddown;
+    static std::array<bool, 2> pressedup;
+    static bool usingmouse;
+
+    static void Init();
+    static void Service();
+    static void LateService();
+    static bool CheckOrientation();
+    static void SetMUSVolume(int val);
+    static void SetSFXVolume(int val);
+    static std::int32_t cursor_getpressed();
+
+    // Puts every field back to its initial value (tests run many games in one process).
+    static void ResetForTesting();
+};

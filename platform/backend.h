@@ -1,0 +1,33 @@
+// What a backend provides to the engine. Game code never includes this; backends, the
+// app and the test harness do.
+#pragma once
+
+#include <string_view>
+
+#include "platform/input.h"
+#include "platform/screen.h"
+
+namespace eng {
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual std::string_view name() const = 0;
+
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+    virtual ScreenOrientation orientation() const = 0;
+    virtual void SetResolution(int width, int height, bool fullScreen) = 0;
+
+    // The input of the frame being run.
+    virtual const InputFrame& input() const = 0;
+
+    virtual double realtimeSinceStartup() const = 0;
+
+    virtual void SetMasterVolume(float volume) = 0;
+    virtual void SetCursorVisible(bool visible) = 0;
+    virtual void SetTargetFrameRate(int framesPerSecond) = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,44 @@
+// Files in the player's persistent data folder.
+//
+// The folder is $GLYPHERY_DATA_DIR, else $XDG_DATA_HOME/glyphery, else
+// ~/.local/share/glyphery; SetDataPath overrides it (the --data-dir option, tests).
+// It is created when first needed. Every write goes through a temporary file in the
+// same folder, fsync, an atomic rename and an fsync of the folder, so a crash in the
+// middle never leaves a torn or empty file behind.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace eng::Files {
+
+// The data folder, without a trailing slash.
+const std::string& DataPath();
+void SetDataPath(std::string path);
+
+bool Exists(const std::string& path);
+
+// The whole file, or nullopt with a description in *error.
+std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path,
+                                                 std::string* error = nullptr);
+std::optional<std::string> ReadText(const std::string& path, std::string* error = nullptr);
+
+// Atomic replacement of the file's content. False with a description on failure, in
+// which case the previous content is untouched.
+bool WriteAll(const std::string& path, std::span<const std::uint8_t> bytes,
+              std::string* error = nullptr);
+bool WriteText(const std::string& path, std::string_view text, std::string* error = nullptr);
+
+// Removes the file; removing a file that does not exist succeeds.
+bool Remove(const std::string& path, std::string* error = nullptr);
+
+// Copies from to to, atomically on the destination's side.
+bool Copy(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+// Makes the folder and its parents.
+bool MakeDirectories(const std::string& path, std::string* error = nullptr);
+
+}  // namespace eng::Files

@@ -1,0 +1,95 @@
+// The deterministic backend: fixed 1/60 s frames, a settable screen, touches from a
+// script, nothing drawn. Tests and `glyphery --headless` run the game on it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace eng {
+class Engine;
+}
+
+namespace eng::headless {
+
+// One line of a touch script: at the start of `frame` (counted from 1), pointer
+// `pointer` is in `phase` at (x, y) screen pixels, y up.
+struct TouchEvent {
+    std::int64_t frame = 0;
+    int pointer = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vec2 position{};
+};
+
+// Parses "frame pointer phase x y" lines (phase: began, moved, stationary, ended,
+// cancelled). Blank lines and lines starting with '#' are skipped. On a bad line,
+// returns false with "line N: reason" in *error.
+bool ParseTouchScript(std::string_view text, std::vector<TouchEvent>& out, std::string* error);
+
+class HeadlessBackend final : public Backend {
+public:
+    static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+    HeadlessBackend(int width = 1024, int height = 768);
+
+    std::string_view name() const override { return "headless"; }
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
+    ScreenOrientation orientation() const override { return orientation_; }
+    void SetResolution(int width, int height, bool fullScreen) override;
+    const InputFrame& input() const override { return frame_; }
+    double realtimeSinceStartup() const override { return realtime_; }
+    void SetMasterVolume(float volume) override { masterVolume_ = volume; }
+    void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
+    void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
+
+    // Screen settings. SetScreen picks the orientation from the shape unless given.
+    void SetScreen(int width, int height);
+    void SetScreen(int width, int height, ScreenOrientation orientation);
+    // Turns the device a quarter: width and height swap, the orientation follows.
+    void Rotate();
+
+    // Touches: a script for whole runs, or single events for the next frame.
+    void AddTouchEvents(const std::vector<TouchEvent>& events);
+    void QueueTouch(int pointer, TouchPhase phase, Vec2 position);
+    // Mouse state for the next frame (only read when the game uses the mouse source).
+    void QueueMouse(Vec2 position, int button, bool down, bool up, bool held);
+
+    // Runs one frame: builds its input, then steps the engine by 1/60 s.
+    void Step(Engine& engine);
+
+    float masterVolume() const { return masterVolume_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    int targetFrameRate() const { return targetFrameRate_; }
+    int setResolutionCalls() const { return setResolutionCalls_; }
+
+private:
+    struct Finger {
+        int pointer;
+        Vec2 position;
+        TouchPhase phase;
+    };
+    void BuildInput(std::int64_t frame);
+
+    int width_;
+    int height_;
+    ScreenOrientation orientation_;
+    InputFrame frame_{};
+    double realtime_ = 0;
+    float masterVolume_ = 1;
+    bool cursorVisible_ = true;
+    int targetFrameRate_ = -1;
+    int setResolutionCalls_ = 0;
+
+    std::vector<TouchEvent> script_;  // sorted by frame
+    std::size_t scriptPos_ = 0;
+    std::vector<TouchEvent> queued_;
+    std::vector<Finger> fingers_;      // in the order they went down
+    bool mouseQueued_ = false;
+    InputFrame mouse_{};
+};
+
+}  // namespace eng::headless

@@ -1,0 +1,16 @@
+// Uniform random numbers from one seedable source, the same on every platform.
+#pragma once
+
+#include <cstdint>
+
+namespace eng::Random {
+
+void Seed(std::uint64_t seed);
+// An integer in [minInclusive, maxExclusive); minInclusive when the range is empty.
+int Range(int minInclusive, int maxExclusive);
+// A float in [minInclusive, maxInclusive].
+float Range(float minInclusive, float maxInclusive);
+// A float in [0, 1].
+float value();
+
+}  // namespace eng::Random

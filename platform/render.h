@@ -1,0 +1,40 @@
+// Textures and materials: what the renderer draws objects and lines with.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace eng {
+
+struct Texture {
+    std::string name;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, top row first; may be empty
+    // Incremented when the pixels change, so a renderer knows to upload them again.
+    std::uint32_t version = 0;
+};
+using TextureRef = std::shared_ptr<Texture>;
+
+struct Material {
+    std::string name;
+    TextureRef mainTexture;
+    Vec2 mainTextureOffset{};
+    Vec2 mainTextureScale{1, 1};
+    Color color{};
+};
+using MaterialRef = std::shared_ptr<Material>;
+
+inline MaterialRef MakeMaterial(std::string name, TextureRef texture = {}, Color color = {}) {
+    auto m = std::make_shared<Material>();
+    m->name = std::move(name);
+    m->mainTexture = std::move(texture);
+    m->color = color;
+    return m;
+}
+
+}  // namespace eng

@@ -1,0 +1,36 @@
+// Game time, frame time, the time scale, real time and the frame-rate target.
+#pragma once
+
+#include <cstdint>
+
+namespace eng::Time {
+
+// Seconds of game time since the engine started; stands still while the scale is 0.
+float time();
+double timeAsDouble();
+// Game seconds of the current frame (0 while the time scale is 0).
+float deltaTime();
+// Unscaled seconds of the current frame.
+float unscaledDeltaTime();
+float timeScale();
+void SetTimeScale(float scale);
+// Real seconds since start, for what must run while the game is paused.
+float realtimeSinceStartup();
+std::int64_t frameCount();
+
+}  // namespace eng::Time
+
+namespace eng::Application {
+
+void SetTargetFrameRate(int framesPerSecond);
+int targetFrameRate();
+// The game is never hosted in an editor here; the diagnostic log checks it.
+constexpr bool isEditor() { return false; }
+// Asks the backend to end the frame loop after this frame.
+void Quit();
+bool quitRequested();
+// Shows or hides the system's mouse cursor.
+void SetCursorVisible(bool visible);
+bool cursorVisible();
+
+}  // namespace eng::Application

@@ -1,0 +1,120 @@
+#include "tests/harness/Harness.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+#include "content/Content.h"
+#include "glue/D.h"
+#include "glue/First.h"
+#include "glue/Gen.h"
+#include "platform/device.h"
+#include "platform/files.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "prefs/VaultStore.h"
+
+namespace harness {
+namespace {
+
+std::string MakeTempDir() {
+    std::random_device rd;
+    const auto base = std::filesystem::temp_directory_path();
+    for (;;) {
+        auto dir = base / ("glyphery-test-" + std::to_string(rd()) + std::to_string(rd()));
+        std::error_code ec;
+        if (std::filesystem::create_directory(dir, ec)) return dir.string();
+    }
+}
+
+}  // namespace
+
+Harness::Harness(int width, int height) : dataDir_(MakeTempDir()), backend_(width, height) {
+    ::setenv("GLYPHERY_DEVICE_ID", "harness-device", 1);
+    eng::StdOut::SetSink([this](std::string_view line) { out_.emplace_back(line); });
+    eng::LogConsole::SetSink([this](eng::LogLevel, std::string_view m) { console_.emplace_back(m); });
+    ResetSharedState();
+    content::RegisterAll();
+    engine_ = std::make_unique<eng::Engine>(backend_);
+}
+
+Harness::~Harness() {
+    Shutdown();
+    eng::StdOut::SetSink({});
+    eng::LogConsole::SetSink({});
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir_, ec);
+}
+
+void Harness::ResetSharedState() {
+    eng::Files::SetDataPath(dataDir_);
+    eng::Device::ResetForTesting();
+    eng::Prefs::Reload();
+    VaultStore::ResetForTesting();
+    eng::Random::Seed(1);
+    D::cnt = 0;
+    Gen::ResetForTesting();
+    First::instance = nullptr;
+    First::startScene = "menuscene";
+}
+
+void Harness::Shutdown() {
+    engine_.reset();
+    VaultStore::Shutdown();
+    eng::Prefs::Save();
+}
+
+void Harness::Restart() {
+    Shutdown();
+    ResetSharedState();
+    engine_ = std::make_unique<eng::Engine>(backend_);
+}
+
+void Harness::Start() { StartScene(content::kFirstScene); }
+
+void Harness::StartScene(std::string_view scene) { engine_->Start(scene); }
+
+void Harness::Step(int frames) {
+    for (int i = 0; i < frames; ++i) backend_.Step(*engine_);
+}
+
+void Harness::StepSeconds(double seconds) {
+    const auto frames = static_cast<int>(std::ceil(seconds * 60.0 - 1e-9));
+    Step(frames);
+}
+
+void Harness::Down(int p, float x, float y) { backend_.QueueTouch(p, eng::TouchPhase::Began, {x, y}); }
+void Harness::Move(int p, float x, float y) { backend_.QueueTouch(p, eng::TouchPhase::Moved, {x, y}); }
+void Harness::Up(int p, float x, float y) { backend_.QueueTouch(p, eng::TouchPhase::Ended, {x, y}); }
+void Harness::Cancel(int p, float x, float y) {
+    backend_.QueueTouch(p, eng::TouchPhase::Cancelled, {x, y});
+}
+
+void Harness::Tap(float x, float y) {
+    Down(0, x, y);
+    Step();
+    Up(0, x, y);
+    Step();
+}
+
+std::vector<std::string> Harness::messages() const {
+    std::vector<std::string> result;
+    for (const std::string& line : out_) {
+        // "KPLX <n> <message>"
+        const auto second = line.find(' ', 5);
+        result.push_back(second == std::string::npos ? line : line.substr(second + 1));
+    }
+    return result;
+}
+
+bool Harness::HasMessage(std::string_view message) const { return CountMessage(message) > 0; }
+
+int Harness::CountMessage(std::string_view message) const {
+    int n = 0;
+    for (const std::string& m : messages())
+        if (m == message) ++n;
+    return n;
+}
+
+}  // namespace harness

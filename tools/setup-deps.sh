@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Glyphery needs, when any are missing.
+#   tools/setup-deps.sh play   what building and running the game needs
+#   tools/setup-deps.sh test   that, plus what the test suites need (PostgreSQL)
+#   tools/setup-deps.sh bench  that, plus the load tools of the benchmarks
+# As root it runs apt-get itself; otherwise it prints the sudo line to run.
+set -euo pipefail
+
+mode=${1:-play}
+
+build=(build-essential cmake pkg-config libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
+       libsqlite3-dev libpq-dev libcpp-httplib-dev)
+testing=(libgtest-dev libgmock-dev libbenchmark-dev postgresql)
+bench=(wrk nginx)
+
+want=("${build[@]}")
+case "$mode" in
+  play) ;;
+  test) want+=("${testing[@]}") ;;
+  bench) want+=("${testing[@]}" "${bench[@]}") ;;
+  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+esac
+
+missing=()
+for pkg in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$pkg")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "Glyphery needs these Debian packages. Install them with:" >&2
+  echo "  sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
