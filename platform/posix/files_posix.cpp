@@ -1,0 +1,255 @@
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "glyphery/build_config.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace eng::Files {
+namespace {
+
+struct DataFolder {
+    std::string path;
+    bool resolved = false;
+    bool madeSure = false;  // the folder was created (or found) once
+};
+
+DataFolder& Folder() {
+    static DataFolder folder;
+    return folder;
+}
+
+std::string Describe(const std::string& what, const std::string& path, int err) {
+    return what + " '" + path + "': " + std::strerror(err);
+}
+
+void SetError(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+const char* NonEmptyEnv(const char* name) {
+    const char* value = std::getenv(name);
+    return (value && *value) ? value : nullptr;
+}
+
+std::string HomeFolder() {
+    if (const char* home = NonEmptyEnv("HOME")) return home;
+    // No HOME (a service, a stripped environment): ask the password database.
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::string buffer(size > 0 ? static_cast<std::size_t>(size) : 16384, '\0');
+    passwd entry{};
+    passwd* result = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result &&
+        result->pw_dir && *result->pw_dir) {
+        return result->pw_dir;
+    }
+    return {};
+}
+
+std::string StripTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string DefaultDataPath() {
+    if (const char* dir = NonEmptyEnv("GLYPHERY_DATA_DIR")) return dir;
+    // The XDG rules ignore a relative XDG_DATA_HOME.
+    if (const char* xdg = NonEmptyEnv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+        return StripTrailingSlashes(xdg) + "/" + glyphery::build::kAppName;
+    }
+    const std::string home = HomeFolder();
+    if (!home.empty()) {
+        return StripTrailingSlashes(home) + "/.local/share/" + glyphery::build::kAppName;
+    }
+    return std::string(".") + glyphery::build::kAppName;
+}
+
+std::string ParentFolder(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// Makes a rename or unlink in the folder durable.
+bool SyncFolder(const std::string& folder, std::string* error) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, Describe("cannot open folder", folder, errno));
+        return false;
+    }
+    bool ok = true;
+    if (::fsync(fd) != 0 && errno != EINVAL) {  // EINVAL: the file system cannot sync folders
+        SetError(error, Describe("cannot sync folder", folder, errno));
+        ok = false;
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool WriteFully(int fd, const std::uint8_t* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+const std::string& DataPath() {
+    DataFolder& folder = Folder();
+    if (!folder.resolved) {
+        folder.path = StripTrailingSlashes(DefaultDataPath());
+        folder.resolved = true;
+        folder.madeSure = false;
+    }
+    if (!folder.madeSure) {
+        std::string error;
+        if (MakeDirectories(folder.path, &error)) {
+            folder.madeSure = true;
+        } else {
+            LogConsole::Warning("data folder unavailable: " + error);
+        }
+    }
+    return folder.path;
+}
+
+void SetDataPath(std::string path) {
+    DataFolder& folder = Folder();
+    // An empty path goes back to the default choice, read again from the environment.
+    folder.resolved = !path.empty();
+    folder.path = StripTrailingSlashes(std::move(path));
+    folder.madeSure = false;
+}
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, Describe("cannot open", path, errno));
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    std::uint8_t chunk[16384];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            SetError(error, Describe("cannot read", path, errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+std::optional<std::string> ReadText(const std::string& path, std::string* error) {
+    auto bytes = ReadAll(path, error);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+}
+
+bool WriteAll(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
+    const std::string folder = ParentFolder(path);
+    std::string temp = path + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, Describe("cannot create a temporary file beside", path, errno));
+        return false;
+    }
+    auto abandon = [&](const std::string& what, int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        SetError(error, Describe(what, temp, err));
+        return false;
+    };
+    if (!WriteFully(fd, bytes.data(), bytes.size())) return abandon("cannot write", errno);
+    if (::fsync(fd) != 0) return abandon("cannot sync", errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        SetError(error, Describe("cannot close", temp, err));
+        return false;
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        SetError(error, Describe("cannot replace", path, err));
+        return false;
+    }
+    return SyncFolder(folder, error);
+}
+
+bool WriteText(const std::string& path, std::string_view text, std::string* error) {
+    return WriteAll(path, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, error);
+}
+
+bool Remove(const std::string& path, std::string* error) {
+    if (::unlink(path.c_str()) != 0) {
+        if (errno == ENOENT) return true;
+        SetError(error, Describe("cannot remove", path, errno));
+        return false;
+    }
+    return SyncFolder(ParentFolder(path), error);
+}
+
+bool Copy(const std::string& from, const std::string& to, std::string* error) {
+    const auto bytes = ReadAll(from, error);
+    if (!bytes) return false;
+    return WriteAll(to, *bytes, error);
+}
+
+bool MakeDirectories(const std::string& path, std::string* error) {
+    if (path.empty()) {
+        SetError(error, "cannot make a folder with an empty name");
+        return false;
+    }
+    std::string partial;
+    partial.reserve(path.size());
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        const std::size_t next = path.find('/', pos);
+        const std::size_t end = next == std::string::npos ? path.size() : next;
+        partial = path.substr(0, end);
+        if (!partial.empty() && ::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
+            SetError(error, Describe("cannot make folder", partial, errno));
+            return false;
+        }
+        if (next == std::string::npos) break;
+        pos = next + 1;
+    }
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        SetError(error, Describe("not a folder", path, ENOTDIR));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace eng::Files
