@@ -1,9 +1,72 @@
-// Audio output: the master volume of everything the game plays.
+// Audio: clips, per-object sources and the master volume.
+//
+// Sources start voices in the engine's mixer; the desktop backend mixes them, the
+// headless backend lets them run silent. Every play is also recorded, so tests can read
+// which clips played.
 #pragma once
 
-namespace eng::AudioOut {
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "platform/object.h"
+
+namespace eng {
+
+struct AudioClip {
+    static constexpr int kSampleRate = 44100;
+    std::string name;
+    std::vector<float> samples;  // mono, -1..1
+    float length() const { return static_cast<float>(samples.size()) / kSampleRate; }
+};
+using AudioClipRef = std::shared_ptr<const AudioClip>;
+
+class AudioSource final : public Component {
+public:
+    AudioClipRef clip;
+    float volume = 1;
+    bool loop = false;
+    bool playOnCreate = false;
+
+    // Plays clip from the start, replacing what this source played with Play.
+    void Play();
+    void Stop();
+    bool isPlaying() const;
+    // Plays a clip once over whatever else plays, at volume × volumeScale.
+    void PlayOneShot(AudioClipRef oneShot, float volumeScale = 1);
+
+    std::uint64_t voiceId() const { return voice_; }
+
+private:
+    std::uint64_t voice_ = 0;
+};
+
+namespace AudioOut {
 float masterVolume();
 void SetMasterVolume(float volume);
 
-}  // namespace eng::AudioOut
+struct Voice {
+    std::uint64_t id = 0;
+    AudioClipRef clip;
+    Ref<AudioSource> source;
+    float volume = 1;
+    bool loop = false;
+    std::size_t position = 0;  // next sample
+};
+// The voices now playing. A voice ends with its clip (unless it loops) and with its source.
+std::vector<Voice>& voices();
+// Moves every voice on by that many samples and ends those that are over; a backend
+// without sound output calls it so voices end on time.
+void Advance(std::size_t samples);
+
+struct PlayRecord {
+    std::string clip;
+    float volume;
+    std::int64_t frame;
+};
+const std::vector<PlayRecord>& history();
+void ClearHistory();
+}  // namespace AudioOut
+
+}  // namespace eng

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -189,6 +190,8 @@ void HeadlessBackend::Step(Engine& engine) {
     BuildInput(engine.frameCount() + 1);
     realtime_ += kFrameSeconds;
     engine.Iterate(kFrameSeconds);
+    // Nothing is heard, but voices still end when their clips would.
+    AudioOut::Advance(AudioClip::kSampleRate / 60);
 }
 
 }  // namespace eng::headless

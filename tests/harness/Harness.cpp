@@ -9,6 +9,7 @@
 #include "glue/D.h"
 #include "glue/First.h"
 #include "glue/Gen.h"
+#include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
@@ -53,6 +54,7 @@ void Harness::ResetSharedState() {
     eng::Prefs::Reload();
     VaultStore::ResetForTesting();
     eng::Random::Seed(1);
+    eng::AudioOut::ClearHistory();
     D::cnt = 0;
     Gen::ResetForTesting();
     First::instance = nullptr;

@@ -1,0 +1,77 @@
+#include "platform/audio.h"
+
+#include <algorithm>
+
+#include "platform/engine.h"
+#include "platform/time.h"
+
+namespace eng {
+namespace {
+
+struct Mixer {
+    std::vector<AudioOut::Voice> voices;
+    std::vector<AudioOut::PlayRecord> history;
+    std::uint64_t nextId = 1;
+};
+
+Mixer& M() {
+    static Mixer mixer;
+    return mixer;
+}
+
+std::uint64_t StartVoice(AudioSource& source, AudioClipRef clip, float volume, bool loop) {
+    Mixer& m = M();
+    m.history.push_back({clip->name, volume, Time::frameCount()});
+    AudioOut::Voice v;
+    v.id = m.nextId++;
+    v.clip = std::move(clip);
+    v.source = Ref<AudioSource>(&source);
+    v.volume = volume;
+    v.loop = loop;
+    m.voices.push_back(std::move(v));
+    return m.voices.back().id;
+}
+
+}  // namespace
+
+void AudioSource::Play() {
+    Stop();
+    if (clip) voice_ = StartVoice(*this, clip, volume, loop);
+}
+
+void AudioSource::Stop() {
+    if (voice_ == 0) return;
+    std::erase_if(M().voices, [this](const AudioOut::Voice& v) { return v.id == voice_; });
+    voice_ = 0;
+}
+
+bool AudioSource::isPlaying() const {
+    if (voice_ == 0) return false;
+    return std::any_of(M().voices.begin(), M().voices.end(),
+                       [this](const AudioOut::Voice& v) { return v.id == voice_; });
+}
+
+void AudioSource::PlayOneShot(AudioClipRef oneShot, float volumeScale) {
+    if (oneShot) StartVoice(*this, std::move(oneShot), volume * volumeScale, false);
+}
+
+std::vector<AudioOut::Voice>& AudioOut::voices() { return M().voices; }
+const std::vector<AudioOut::PlayRecord>& AudioOut::history() { return M().history; }
+void AudioOut::ClearHistory() {
+    M().history.clear();
+    M().voices.clear();
+}
+
+void AudioOut::Advance(std::size_t samples) {
+    auto& voices = M().voices;
+    for (auto& v : voices) {
+        if (!v.clip || v.clip->samples.empty()) continue;
+        v.position += samples;
+        if (v.loop) v.position %= v.clip->samples.size();
+    }
+    std::erase_if(voices, [](const Voice& v) {
+        return !v.source || !v.clip || (!v.loop && v.position >= v.clip->samples.size());
+    });
+}
+
+}  // namespace eng

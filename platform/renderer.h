@@ -1,0 +1,32 @@
+// What draws an object: a renderer component shown or hidden, on a render layer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/object.h"
+#include "platform/render.h"
+
+namespace eng {
+
+class Renderer : public Component {
+public:
+    // Shown only while enabled and its object is active.
+    bool enabled = true;
+    // Cameras draw the layers in their culling mask.
+    int renderLayer = 0;
+    // Among objects at the same depth, higher orders draw later (in front).
+    int sortingOrder = 0;
+    MaterialRef material;
+
+    bool visible() const { return enabled && gameObject().activeInHierarchy() && !gameObject().destroyed(); }
+};
+
+// A flat textured rectangle in the object's x-y plane.
+class Quad final : public Renderer {
+public:
+    Vec2 size{64, 64};
+    Vec2 pivot{0.5f, 0.5f};  // fraction of the size at the object's origin
+    Color color{};
+};
+
+}  // namespace eng
