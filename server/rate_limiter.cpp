@@ -12,7 +12,7 @@ bool RateLimiter::allow(std::string_view client, Clock::time_point now) {
     if (!enabled()) return true;
     Shard& shard = shards_[std::hash<std::string_view>{}(client) % kShards];
     std::lock_guard lock(shard.mutex);
-    if (shard.buckets.size() >= kShardSoftLimit) prune(shard, now);
+    if (shard.buckets.size() >= shard.prune_at) prune(shard, now);
     auto it = shard.buckets.find(std::string(client));
     if (it == shard.buckets.end()) {
         it = shard.buckets.emplace(std::string(client), Bucket{burst_, now}).first;
@@ -34,6 +34,7 @@ void RateLimiter::prune(Shard& shard, Clock::time_point now) {
         return item.second.tokens + elapsed * rate_per_second_ >= burst_;
     });
     if (shard.buckets.size() >= kShardHardLimit) shard.buckets.clear();
+    shard.prune_at = std::max(kShardSoftLimit, shard.buckets.size() * 2);
 }
 
 }  // namespace glyphery::scores

@@ -29,15 +29,17 @@ class RateLimiter {
         double tokens;
         Clock::time_point last;
     };
+    static constexpr std::size_t kShardSoftLimit = 4096;
+    static constexpr std::size_t kShardHardLimit = 65536;
     struct Shard {
         std::mutex mutex;
         std::unordered_map<std::string, Bucket> buckets;
+        std::size_t prune_at = kShardSoftLimit;
     };
     // Buckets that have filled up again carry no state worth keeping; they are dropped
-    // when a shard grows past this size, so a flood of addresses cannot grow memory
-    // without bound.
-    static constexpr std::size_t kShardSoftLimit = 4096;
-    static constexpr std::size_t kShardHardLimit = 65536;
+    // when a shard grows past a size that doubles after each pruning (so the scans
+    // stay rare), and a shard that still holds too many is cleared: a flood of
+    // addresses cannot grow memory without bound.
     static constexpr std::size_t kShards = 16;
 
     void prune(Shard& shard, Clock::time_point now);
