@@ -77,7 +77,8 @@ PGconn* connect(const std::string& url) {
         throw StorageError("cannot connect to PostgreSQL: " + msg);
     }
     // Notices ("relation already exists, skipping") are not worth a log line.
-    PQsetNoticeProcessor(c, [](void*, const char*) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void*, const char*) {}, nullptr);
     return c;
 }
 

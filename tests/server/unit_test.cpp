@@ -1,0 +1,176 @@
+// The pure parts of the service: form parsing, name and score checks, the signature,
+// the rate limiter and the rendered top list.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "server/rate_limiter.h"
+#include "server/top_cache.h"
+#include "server/validation.h"
+
+namespace glyphery::scores {
+namespace {
+
+TEST(ScoreForm, DecodesEscapesAndPlus) {
+    Form f;
+    ASSERT_EQ(parse_form("name=A%20b+c%26&score=5&&hash=ab", f), FormError::kNone);
+    ASSERT_EQ(f.count, 3u);
+    bool dup = true;
+    ASSERT_NE(f.find("name", &dup), nullptr);
+    EXPECT_EQ(*f.find("name", &dup), "A b c&");
+    EXPECT_FALSE(dup);
+    EXPECT_EQ(f.find("missing", &dup), nullptr);
+
+    ASSERT_EQ(parse_form("a=1&a=2", f), FormError::kNone);
+    EXPECT_EQ(*f.find("a", &dup), "1");
+    EXPECT_TRUE(dup);
+
+    struct Bad {
+        const char* body;
+        FormError error;
+    } bad[] = {{"a", FormError::kMalformed},
+               {"a=%4", FormError::kMalformed},
+               {"a=%", FormError::kMalformed},
+               {"a=%g1", FormError::kMalformed},
+               {"%=1&b", FormError::kMalformed},
+               {"a=1&b=2&c=3&d=4&e=5&f=6&g=7&h=8&i=9", FormError::kTooManyFields}};
+    for (const auto& b : bad) EXPECT_EQ(parse_form(b.body, f), b.error) << b.body;
+    EXPECT_EQ(parse_form("", f), FormError::kNone);
+    EXPECT_EQ(f.count, 0u);
+}
+
+TEST(ScoreName, AcceptsUtf8WithoutControlCharacters) {
+    const std::string good[] = {"",
+                                "ANN",
+                                "Zo\xc3\xab",
+                                "\xe6\xbc\xa2",
+                                "\xf0\x9f\x8e\xb2",
+                                "\xf4\x8f\xbf\xbf",
+                                std::string(64, 'a'),
+                                "a b~\"\\"};
+    for (const auto& n : good) EXPECT_TRUE(valid_name(n)) << n;
+    const std::string bad[] = {
+        "\t",
+        "\n",
+        "\r",
+        std::string(1, '\0'),
+        "\x7f",
+        "\xc2\x80",
+        "\xc2\x9f",  // controls
+        "\xff",
+        "\x80",
+        "\xc0\xaf",
+        "\xc1\xbf",
+        "\xe0\x80\xaf",  // invalid
+        "\xf0\x80\x80\xaf",
+        "\xed\xa0\x80",
+        "\xed\xbf\xbf",
+        "\xf4\x90\x80\x80",  // forms
+        "\xe6\xbc",
+        "\xc3",
+        std::string(65, 'a'),
+        std::string(32, 'a') + std::string(11, '\t'),
+    };
+    for (const auto& n : bad) EXPECT_FALSE(valid_name(n)) << testing::PrintToString(n);
+    // Long in characters but within 64 bytes, and the other way round.
+    std::string three_byte;
+    for (int i = 0; i < 21; ++i) three_byte += "\xe6\xbc\xa2";
+    EXPECT_TRUE(valid_name(three_byte));
+    EXPECT_FALSE(valid_name(three_byte + "\xe6\xbc\xa2"));
+}
+
+TEST(ScoreNumber, IsANonNegative32BitDecimal) {
+    struct Case {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {{"0", 0},
+                 {"7", 7},
+                 {"007", 7},
+                 {"2147483647", 2147483647},
+                 {"2147483648", std::nullopt},
+                 {"99999999999999999999", std::nullopt},
+                 {"-1", std::nullopt},
+                 {"-0", std::nullopt},
+                 {"+5", std::nullopt},
+                 {" 5", std::nullopt},
+                 {"5 ", std::nullopt},
+                 {"", std::nullopt},
+                 {"1e3", std::nullopt},
+                 {"0x10", std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(parse_score(c.text), c.value) << c.text;
+}
+
+TEST(ScoreSignature, IsLowerCaseMd5OfTheJoinedFields) {
+    const auto hex = [](const std::array<char, 32>& a) { return std::string(a.data(), 32); };
+    EXPECT_EQ(hex(md5_hex("")), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(hex(post_signature("ANN", "500", std::nullopt, "12345")),
+              hex(md5_hex("ANN50012345")));
+    EXPECT_EQ(hex(post_signature("ANN", "500", "7", "12345")), hex(md5_hex("ANN500712345")));
+    // The format joins without separators: digits can move between name and score.
+    EXPECT_EQ(hex(post_signature("ANN1", "500", std::nullopt, "s")),
+              hex(post_signature("ANN", "1500", std::nullopt, "s")));
+
+    const auto sig = post_signature("A", "5", std::nullopt, "s");
+    std::string given = hex(sig);
+    EXPECT_TRUE(signature_matches(given, sig));
+    std::string upper = given;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_NE(upper, given) << "the digest should contain a letter";
+    EXPECT_FALSE(signature_matches(upper, sig));
+    EXPECT_FALSE(signature_matches(given.substr(0, 31), sig));
+    EXPECT_FALSE(signature_matches(given + "0", sig));
+    EXPECT_FALSE(signature_matches("", sig));
+}
+
+TEST(ScoreRateLimiter, AllowsABurstThenRefillsAtTheRate) {
+    RateLimiter limiter(30, 10);  // one token every two seconds
+    const auto t0 = RateLimiter::Clock::now();
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(limiter.allow("1.2.3.4", t0)) << i;
+    EXPECT_FALSE(limiter.allow("1.2.3.4", t0));
+    EXPECT_TRUE(limiter.allow("5.6.7.8", t0)) << "buckets are per client";
+    EXPECT_FALSE(limiter.allow("1.2.3.4", t0 + std::chrono::milliseconds(1900)));
+    EXPECT_TRUE(limiter.allow("1.2.3.4", t0 + std::chrono::milliseconds(2100)));
+    EXPECT_FALSE(limiter.allow("1.2.3.4", t0 + std::chrono::milliseconds(2200)));
+    // A long pause refills only up to the burst.
+    const auto later = t0 + std::chrono::hours(1);
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(limiter.allow("1.2.3.4", later)) << i;
+    EXPECT_FALSE(limiter.allow("1.2.3.4", later));
+
+    RateLimiter off(0, 10);
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(off.allow("x", t0));
+}
+
+TEST(ScoreRateLimiter, ManyClientsDoNotGrowWithoutBound) {
+    RateLimiter limiter(30, 10);
+    const auto t0 = RateLimiter::Clock::now();
+    for (int i = 0; i < 300000; ++i) limiter.allow("c" + std::to_string(i), t0);
+    // A client seen last can still be limited: its bucket survived the pruning.
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(limiter.allow("c299999", t0));
+    EXPECT_FALSE(limiter.allow("c299999", t0));
+}
+
+TEST(ScoreTopList, RanksBestThenNewestAndRendersLines) {
+    TopCache cache(false);
+    EXPECT_EQ(cache.get()->first(100), "");
+    cache.replace({{1, "old", 400, 0}, {2, "top", 500, 0}, {3, "new", 400, 0}});
+    EXPECT_EQ(cache.get()->first(100), "top\t500\nnew\t400\nold\t400\n");
+    EXPECT_EQ(cache.get()->first(1), "top\t500\n");
+    EXPECT_EQ(cache.get()->first(0), "");
+    cache.merge({{4, "newest", 400, 0}, {3, "new", 400, 0}});
+    EXPECT_EQ(cache.get()->first(100), "top\t500\nnewest\t400\nnew\t400\nold\t400\n");
+
+    std::vector<Entry> many;
+    for (int i = 0; i < 150; ++i) many.push_back({i + 10, "n", i, 0});
+    cache.merge(many);
+    const auto list = cache.get();
+    EXPECT_EQ(list->entries.size(), kTopSize);
+    EXPECT_EQ(list->entries.front().score, 500);
+    EXPECT_EQ(list->entries.back().score, 54);
+
+    TopCache two(true);
+    two.replace({{1, "a", 5, 9}});
+    EXPECT_EQ(two.get()->first(100), "a\t5\t9\n");
+}
+
+}  // namespace
+}  // namespace glyphery::scores
