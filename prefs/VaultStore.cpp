@@ -24,6 +24,7 @@ constexpr char kFileName[] = "/VaultStore.json";
 constexpr std::size_t kKeySize = 32;
 constexpr std::size_t kIvSize = 16;
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr int kMaxNesting = 256;
 
 // Decodes UTF-8 one code point at a time; a byte that does not start a well-formed
 // sequence reads as U+FFFD, so damaged text never stops the caller.
@@ -446,11 +447,23 @@ void VaultStore::Load(int version) {
             corrupted(error);
             continue;
         }
+        // The parser itself keeps its own stack, but writing, comparing and signing a
+        // node walk it recursively: a crafted file nested thousands deep would overflow
+        // the call stack at the next save, so such a file counts as corrupted.
+        bool tooDeep = false;
         nlohmann::json parsed;
         try {
-            parsed = nlohmann::json::parse(*text);
+            parsed = nlohmann::json::parse(
+                *text, [&tooDeep](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+                    if (depth > kMaxNesting) tooDeep = true;
+                    return !tooDeep;
+                });
         } catch (const nlohmann::json::exception& e) {
             corrupted(e.what());
+            continue;
+        }
+        if (tooDeep) {
+            corrupted("JSON nested deeper than " + std::to_string(kMaxNesting) + " levels");
             continue;
         }
         if (!parsed.is_object()) {

@@ -573,6 +573,30 @@ TEST_F(VaultStoreTest, FirstGoodCandidateWinsEvenIfOlderOnesDiffer) {
     EXPECT_EQ(log_.size(), 3u);
 }
 
+TEST_F(VaultStoreTest, DeeplyNestedFileIsRefusedNotFollowed) {
+    VaultStore::SetSecretKey(kSecret);
+    const std::string key = VaultStore::s_that_key;
+    // Signed correctly: a nested array signs as its kind, whatever it holds.
+    const std::string signature = Sha1Hex(key + "n[JsonArray]" + key);
+    for (const int depth : {100000, 200}) {
+        const std::string plain = "{\"n\":" + std::string(static_cast<std::size_t>(depth), '[') +
+                                  std::string(static_cast<std::size_t>(depth), ']') +
+                                  ",\"vault-store-signature\":\"" + signature + "\"}";
+        Write(StorePath(), Seal(plain));
+        Reload();
+        if (depth == 200) {
+            EXPECT_TRUE(log_.empty()) << Texts().front();
+            EXPECT_EQ(VaultStore::data->size(), 2u);
+            EXPECT_TRUE(VaultStore::Save());
+        } else {
+            ASSERT_EQ(log_.size(), 1u);
+            EXPECT_EQ(log_[0].text, "Dumped data is corrupted <" + StorePath() +
+                                        "> - JSON nested deeper than 256 levels");
+            EXPECT_TRUE(VaultStore::data->empty());
+        }
+    }
+}
+
 // --- typed access, order of calls and saving failures -----------------------------
 
 TEST_F(VaultStoreTest, GetIntRefusesValuesThatAreNotNumbers) {
