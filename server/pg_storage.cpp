@@ -4,11 +4,14 @@
 // only ever travels as parameters.
 #include <libpq-fe.h>
 #include <sys/select.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <random>
 #include <string>
 
 #include "server/storage.h"
@@ -30,12 +33,18 @@ constexpr const char* kMigrations[] = {
     "CREATE INDEX scores_rank ON scores (score DESC, id DESC);",
 };
 
-// Rows come out of unnest in order, so the identity values rise with the input order.
+// One statement, so one round trip and its own transaction: the rows, then one
+// notification for the other instances (PostgreSQL folds the identical per-row
+// notifications of a transaction into one). Rows come out of unnest in order, so the
+// identity values rise with the input order. $4 names the sending instance, which
+// ignores its own notifications.
 constexpr const char* kInsertSql =
-    "INSERT INTO scores (name, score, score2) "
-    "SELECT u.name, u.score, u.score2 FROM unnest($1::text[], $2::integer[], $3::integer[]) "
-    "WITH ORDINALITY AS u(name, score, score2, ord) ORDER BY u.ord RETURNING id";
-constexpr const char* kNotifySql = "SELECT pg_notify('glyphery_scores', '')";
+    "WITH ins AS ("
+    " INSERT INTO scores (name, score, score2)"
+    " SELECT u.name, u.score, u.score2"
+    " FROM unnest($1::text[], $2::integer[], $3::integer[]) WITH ORDINALITY"
+    " AS u(name, score, score2, ord) ORDER BY u.ord RETURNING id)"
+    " SELECT id, pg_notify('glyphery_scores', $4) FROM ins";
 constexpr const char* kTopSql =
     "SELECT id, name, score, score2 FROM scores ORDER BY score DESC, id DESC LIMIT $1";
 
@@ -86,9 +95,16 @@ PGconn* connect(const std::string& url) {
 // default, and the prepared statements.
 void prepare(PGconn* c) {
     exec(c, "SET synchronous_commit TO on");
-    expect(c, PQprepare(c, "insert", kInsertSql, 3, nullptr), PGRES_COMMAND_OK, "prepare");
-    expect(c, PQprepare(c, "notify", kNotifySql, 0, nullptr), PGRES_COMMAND_OK, "prepare");
+    expect(c, PQprepare(c, "insert", kInsertSql, 4, nullptr), PGRES_COMMAND_OK, "prepare");
     expect(c, PQprepare(c, "top", kTopSql, 1, nullptr), PGRES_COMMAND_OK, "prepare");
+}
+
+// Tells this process's notifications from those of other instances.
+std::string make_instance_id() {
+    std::random_device rd;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%d-%08x%08x", static_cast<int>(getpid()), rd(), rd());
+    return buf;
 }
 
 void append_array_text(std::string& out, const std::string& s) {
@@ -142,30 +158,22 @@ class PgStorage final : public Storage {
         names.push_back('}');
         scores.push_back('}');
         scores2.push_back('}');
-        const char* params[] = {names.c_str(), scores.c_str(), scores2.c_str()};
+        const char* params[] = {names.c_str(), scores.c_str(), scores2.c_str(), instance_.c_str()};
 
         Lease lease(*this);
         PGconn* c = lease.conn;
         std::vector<std::int64_t> ids;
-        try {
-            exec(c, "BEGIN");
-            {
-                Result res(PQexecPrepared(c, "insert", 3, params, nullptr, nullptr, 0));
-                if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
-                    throw StorageError("PostgreSQL insert: " + error_of(c));
-                }
-                const int n = PQntuples(res.r);
-                for (int i = 0; i < n; ++i) ids.push_back(std::stoll(PQgetvalue(res.r, i, 0)));
+        ids.reserve(entries.size());
+        {
+            // Autocommit: when the result arrives the transaction has committed, and
+            // with synchronous_commit on its WAL record is on disk.
+            Result res(PQexecPrepared(c, "insert", 4, params, nullptr, nullptr, 0));
+            if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
+                lease.broken = PQstatus(c) != CONNECTION_OK;
+                throw StorageError("PostgreSQL insert: " + error_of(c));
             }
-            expect(c, PQexecPrepared(c, "notify", 0, nullptr, nullptr, nullptr, 0), PGRES_TUPLES_OK,
-                   "notify");
-            exec(c, "COMMIT");
-        } catch (...) {
-            if (PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) != PQTRANS_IDLE) {
-                PQclear(PQexec(c, "ROLLBACK"));
-            }
-            lease.broken = PQstatus(c) != CONNECTION_OK;
-            throw;
+            const int n = PQntuples(res.r);
+            for (int i = 0; i < n; ++i) ids.push_back(std::stoll(PQgetvalue(res.r, i, 0)));
         }
         if (ids.size() != entries.size()) throw StorageError("PostgreSQL insert: lost rows");
         std::sort(ids.begin(), ids.end());
@@ -274,10 +282,12 @@ class PgStorage final : public Storage {
         available_.notify_one();
     }
 
+    // True when another instance announced a post; our own posts are in the cache
+    // already.
     bool drain_notifications() {
         bool any = false;
         while (PGnotify* n = PQnotifies(listen_)) {
-            any = any || std::strcmp(n->relname, kChannel) == 0;
+            any = any || (std::strcmp(n->relname, kChannel) == 0 && instance_ != n->extra);
             PQfreemem(n);
         }
         return any;
@@ -324,6 +334,7 @@ class PgStorage final : public Storage {
     }
 
     std::string url_;
+    std::string instance_ = make_instance_id();
     std::string describe_;
     std::mutex mutex_;
     std::condition_variable available_;

@@ -1,8 +1,12 @@
 // SQLite backend: one file in WAL mode with synchronous=FULL, so a commit has reached
 // the disk (the WAL is fsynced) before it returns. Writes go through one connection,
-// reads through another, each behind its own lock.
+// reads through another, each behind its own lock. Checkpoints run on a third
+// connection in a thread of their own: left to the writer, every thousandth page
+// would make one commit copy the whole WAL into the database and stall the posts
+// waiting behind it.
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -83,14 +87,26 @@ constexpr const char* kMigrations[] = {
 
 class SqliteStorage final : public Storage {
   public:
-    explicit SqliteStorage(const std::string& path) : path_(path), writer_(path), reader_(path) {
+    explicit SqliteStorage(const std::string& path)
+        : path_(path), writer_(path), reader_(path), checkpointer_(path) {
         migrate();
+        sqlite3_wal_hook(writer_.get(), &SqliteStorage::on_wal_commit, this);
         insert_ = std::make_unique<Statement>(
             writer_.get(), "INSERT INTO scores (name, score, score2) VALUES (?1, ?2, ?3)");
         top_ = std::make_unique<Statement>(
             reader_.get(),
             "SELECT id, name, score, score2 FROM scores ORDER BY score DESC, id DESC "
             "LIMIT ?1");
+        checkpoints_ = std::thread([this] { checkpoint_loop(); });
+    }
+
+    ~SqliteStorage() override {
+        {
+            std::lock_guard lock(checkpoint_mutex_);
+            stopping_ = true;
+        }
+        checkpoint_wake_.notify_all();
+        if (checkpoints_.joinable()) checkpoints_.join();
     }
 
     std::vector<std::int64_t> insert(const std::vector<NewEntry>& entries) override {
@@ -161,6 +177,27 @@ class SqliteStorage final : public Storage {
     std::string describe() const override { return "sqlite:" + path_; }
 
   private:
+    static constexpr int kCheckpointPages = 1000;
+
+    static int on_wal_commit(void* self, sqlite3*, const char*, int pages) {
+        if (pages >= kCheckpointPages)
+            static_cast<SqliteStorage*>(self)->checkpoint_wake_.notify_one();
+        return SQLITE_OK;
+    }
+
+    void checkpoint_loop() {
+        std::unique_lock lock(checkpoint_mutex_);
+        while (!stopping_) {
+            checkpoint_wake_.wait_for(lock, std::chrono::seconds(1));
+            if (stopping_) break;
+            lock.unlock();
+            // PASSIVE never waits for the writer and never blocks it.
+            sqlite3_wal_checkpoint_v2(checkpointer_.get(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                      nullptr, nullptr);
+            lock.lock();
+        }
+    }
+
     void migrate() {
         writer_.exec("BEGIN IMMEDIATE");
         try {
@@ -185,8 +222,13 @@ class SqliteStorage final : public Storage {
     Connection reader_;
     std::mutex write_mutex_;
     std::mutex read_mutex_;
+    Connection checkpointer_;
     std::unique_ptr<Statement> insert_;
     std::unique_ptr<Statement> top_;
+    std::mutex checkpoint_mutex_;
+    std::condition_variable checkpoint_wake_;
+    bool stopping_ = false;
+    std::thread checkpoints_;
 };
 
 }  // namespace

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# Load benchmark of glyphery-scores with wrk, on loopback:
+#   fetch and post at 1, 16 and 64 connections, on SQLite and on PostgreSQL, and
+#   nginx serving the same top-100 text as a static file (the ceiling), and the
+#   server's fetch and post with TCP_NODELAY off, to show what Nagle's algorithm costs.
+# Usage: bench/server/run.sh [--bin PATH] [--duration SECONDS] [--out FILE]
+# Needs wrk and nginx (tools/setup-deps.sh bench) and the PostgreSQL server binaries.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+bin=""
+duration=${BENCH_DURATION:-8}
+out=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --bin) bin=$2; shift 2 ;;
+    --duration) duration=$2; shift 2 ;;
+    --out) out=$2; shift 2 ;;
+    *) echo "usage: $0 [--bin PATH] [--duration SECONDS] [--out FILE]" >&2; exit 2 ;;
+  esac
+done
+for tool in wrk nginx md5sum curl; do
+  command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] ||
+    { echo "$tool is missing: tools/setup-deps.sh bench" >&2; exit 2; }
+done
+nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
+
+if [ -z "$bin" ]; then
+  build="$root/build/bench-server"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_BUILD_TESTS=OFF \
+    -DGLYPHERY_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$build" --target glyphery-scores -j 8 >/dev/null
+  bin="$build/server/glyphery-scores"
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/glyphery-bench.XXXXXX")
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  "$root/tools/pg-test-cluster.sh" stop "$work/pg" >/dev/null 2>&1 || true
+  [ -f "$work/nginx.pid" ] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+secret="bench-secret-5"
+export GLYPHERY_SCORE_SECRET=$secret
+post_path="/game_images/Glyphery/PHP/postScore.php?"
+fetch_path="/game_images/Glyphery/PHP/getHighscore.php"
+
+# Signed post bodies for wrk to cycle through.
+{
+  echo 'local bodies = {'
+  for i in $(seq 1 256); do
+    name="bench$i"; score=$(( (i * 7919) % 100000 ))
+    hash=$(printf '%s%s%s' "$name" "$score" "$secret" | md5sum | cut -c1-32)
+    echo "  \"name=$name&score=$score&hash=$hash\","
+  done
+  echo '}'
+  cat <<'LUA'
+local i = 0
+wrk.method = "POST"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+request = function()
+  i = i % #bodies + 1
+  return wrk.format(nil, nil, nil, bodies[i])
+end
+LUA
+} > "$work/post.lua"
+cat > "$work/fetch.lua" <<'LUA'
+wrk.method = "POST"
+wrk.body = "limit=100"
+wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
+LUA
+
+start_server() {  # db extra-args... ; sets port and server_pid
+  local db=$1; shift
+  "$bin" --listen 127.0.0.1:0 --db "$db" --post-rate 0 "$@" 2>"$work/server.log" >/dev/null &
+  server_pid=$!
+  pids+=("$server_pid")
+  port=""
+  for _ in $(seq 1 200); do
+    port=$(grep -o 'listening on http://127.0.0.1:[0-9]*' "$work/server.log" 2>/dev/null |
+      head -1 | sed 's/.*://') || true
+    [ -n "$port" ] && break
+    sleep 0.05
+  done
+  [ -n "$port" ] || { cat "$work/server.log" >&2; exit 1; }
+}
+stop_server() { kill -TERM "$server_pid"; wait "$server_pid" 2>/dev/null || true; }
+
+seed() {  # 100 entries so that a fetch answers a full table
+  for i in $(seq 1 100); do
+    name="seed$i"; score=$(( i * 1000 ))
+    hash=$(printf '%s%s%s' "$name" "$score" "$secret" | md5sum | cut -c1-32)
+    curl -s -o /dev/null -d "name=$name&score=$score&hash=$hash" "http://127.0.0.1:$port$post_path"
+  done
+}
+
+results=()
+to_ms() {  # wrk latency value (us, ms, s) to milliseconds
+  awk -v v="$1" 'BEGIN {
+    if (v ~ /us$/) { sub(/us$/, "", v); printf "%.3f", v / 1000 }
+    else if (v ~ /ms$/) { sub(/ms$/, "", v); printf "%.3f", v }
+    else if (v ~ /s$/) { sub(/s$/, "", v); printf "%.3f", v * 1000 }
+    else printf "%s", v }'
+}
+run_wrk() {  # label conns url [script]
+  local label=$1 conns=$2 url=$3 script=${4:-}
+  local threads=$(( conns < 6 ? conns : 6 ))
+  local args=(-t "$threads" -c "$conns" -d "${duration}s" --latency)
+  [ -n "$script" ] && args+=(-s "$script")
+  local text
+  text=$(wrk "${args[@]}" "$url")
+  local rps p50 p99 errors
+  rps=$(echo "$text" | awk '/Requests\/sec/ {printf "%d", $2}')
+  p50=$(to_ms "$(echo "$text" | awk '$1 == "50%" {print $2}')")
+  p99=$(to_ms "$(echo "$text" | awk '$1 == "99%" {print $2}')")
+  errors=$(echo "$text" | awk '/Non-2xx|Socket errors/ {print}' | tr '\n' ' ')
+  local line
+  line=$(printf '%-28s %5d %10d %9s %9s  %s' "$label" "$conns" "$rps" "$p50" "$p99" "$errors")
+  echo "$line"
+  results+=("$line")
+}
+
+header=$(printf '%-28s %5s %10s %9s %9s' "run" "conns" "req/s" "p50 ms" "p99 ms")
+echo "$header"
+
+"$root/tools/pg-test-cluster.sh" start "$work/pg" >/dev/null
+pg_url=$(cat "$work/pg/url")
+
+for backend in sqlite postgresql; do
+  if [ "$backend" = sqlite ]; then db="sqlite:$work/scores.db"; else db=$pg_url; fi
+  for nodelay in on off; do
+    start_server "$db" --tcp-nodelay "$nodelay"
+    [ "$nodelay" = on ] && seed
+    [ "$backend" = sqlite ] && [ "$nodelay" = on ] &&
+      curl -s -d limit=100 "http://127.0.0.1:$port$fetch_path" > "$work/top100.txt"
+    suffix=""; [ "$nodelay" = off ] && suffix=" nodelay=off"
+    for c in 1 16 64; do
+      run_wrk "fetch $backend$suffix" "$c" "http://127.0.0.1:$port$fetch_path" "$work/fetch.lua"
+    done
+    for c in 1 16 64; do
+      run_wrk "post $backend$suffix" "$c" "http://127.0.0.1:$port$post_path" "$work/post.lua"
+    done
+    stop_server
+    # Only the table's own numbers need the Nagle comparison once.
+    [ "$backend" = postgresql ] && break
+  done
+done
+
+# nginx: the same top-100 text as a static file.
+mkdir -p "$work/www"
+cp "$work/top100.txt" "$work/www/top100.txt"
+chmod 755 "$work" "$work/www"   # nginx's workers run as another user
+chmod 644 "$work/www/top100.txt"
+nginx_port=$(( 20000 + RANDOM % 30000 ))
+cat > "$work/nginx.conf" <<NGINX
+worker_processes auto;
+pid $work/nginx.pid;
+error_log $work/nginx-error.log;
+daemon on;
+events { worker_connections 4096; }
+http {
+  access_log /dev/null;
+  sendfile on;
+  tcp_nodelay on;
+  keepalive_requests 1000000;
+  client_body_temp_path $work/nginx-body;
+  proxy_temp_path $work/nginx-proxy;
+  fastcgi_temp_path $work/nginx-fastcgi;
+  uwsgi_temp_path $work/nginx-uwsgi;
+  scgi_temp_path $work/nginx-scgi;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    root $work/www;
+    default_type text/plain;
+  }
+}
+NGINX
+"$nginx_bin" -c "$work/nginx.conf" -p "$work" 2>/dev/null
+sleep 0.3
+for c in 1 16 64; do
+  run_wrk "nginx static GET" "$c" "http://127.0.0.1:$nginx_port/top100.txt"
+done
+
+if [ -n "$out" ]; then
+  { echo "$header"; printf '%s\n' "${results[@]}"; } > "$out"
+fi
