@@ -1,0 +1,38 @@
+// The game's word list: whether a run of letters is a word, and which word to deal.
+//
+// The list lives in static storage, shared by the whole process and kept across scene
+// loads; each game scene's dictionary object reloads it from its DictFile.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/object.h"
+
+class Dict final : public eng::Behaviour {
+  public:
+    // The word list's text, one word a line, as the scene layout hands it over (the
+    // text of the dictionary asset, see board/DictionaryAsset.h).
+    std::string DictFile;
+
+    static eng::Ref<Dict> instance;
+    // Number of lines loaded.
+    static int Entries;
+    // Line number (0-based, file order) -> the line as read, without its terminator.
+    // Written only by a load; the lookup index is rebuilt with it.
+    static std::vector<std::string> dictionary;
+
+    // True if some stored line equals word exactly (byte for byte, case-sensitive).
+    static bool FindWord(std::string_view word);
+    // A random stored word of odd length within [min, max], never the last line. Empty
+    // (with a log line) when the list holds no such word, instead of drawing forever.
+    static std::string FindAndMarkWord(int min, int max);
+
+    // Reads DictFile into the static list.
+    void LoadDictionary();
+    // The load itself, for callers that hold the text without a dictionary object.
+    static void LoadText(std::string_view text);
+
+    void OnFirstFrame() override;
+};

@@ -1,0 +1,53 @@
+#include "board/DictionaryAsset.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "glyphery/build_config.h"
+#include "platform/log.h"
+
+namespace {
+constexpr char kFileName[] = "dictionary.txt";
+}
+
+std::vector<std::string> DictionaryAssetDirs() {
+    std::vector<std::string> dirs;
+    if (const char* env = std::getenv("GLYPHERY_ASSET_DIR"); env && *env) dirs.emplace_back(env);
+    dirs.emplace_back(glyphery::build::kSourceAssetDir);
+    dirs.emplace_back(glyphery::build::kInstallAssetDir);
+    return dirs;
+}
+
+std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& dirs) {
+    for (const std::string& dir : dirs) {
+        const std::string path = dir + "/" + kFileName;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        std::ifstream in(path, std::ios::binary);
+        if (!in) continue;
+        in.seekg(0, std::ios::end);
+        const std::streamoff size = in.tellg();
+        in.seekg(0, std::ios::beg);
+        std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+        if (size < 0 || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+            eng::LogConsole::Error("Dictionary: reading " + path + " failed");
+            continue;
+        }
+        return text;
+    }
+    std::string tried;
+    for (const std::string& dir : dirs) {
+        if (!tried.empty()) tried += ", ";
+        tried += dir;
+    }
+    eng::LogConsole::Error(std::string("Dictionary: ") + kFileName + " not found (looked in " +
+                           tried + "); set GLYPHERY_ASSET_DIR to the folder that holds it");
+    return std::nullopt;
+}
+
+std::optional<std::string> LoadDictionaryText() {
+    static std::optional<std::string> cached;
+    if (!cached) cached = ReadDictionaryText(DictionaryAssetDirs());
+    return cached;
+}

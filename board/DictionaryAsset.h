@@ -1,0 +1,18 @@
+// Finds and reads the dictionary asset (assets/dictionary.txt) for the game scene.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The folders searched for the asset, in order: $GLYPHERY_ASSET_DIR when set, the
+// source tree's assets folder, the installed data folder.
+std::vector<std::string> DictionaryAssetDirs();
+
+// The text of the first dictionary.txt found in dirs, or none (with a log-console error
+// naming the folders tried). Reads the file on every call.
+std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& dirs);
+
+// The dictionary asset's text. The file is read once per process: the game scene asks
+// for it at every load. A failed search is not remembered, so a later call tries again.
+std::optional<std::string> LoadDictionaryText();
