@@ -7,6 +7,8 @@ namespace content {
 void RegisterAll() {
     RegisterStartScene();
     RegisterMenuScene();
+    RegisterGameScene();
+    RegisterPlaceholderScenes();
 }
 
 }  // namespace content

@@ -4,5 +4,7 @@ namespace content {
 
 void RegisterStartScene();
 void RegisterMenuScene();
+void RegisterGameScene();
+void RegisterPlaceholderScenes();
 
 }  // namespace content

@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <algorithm>
 
 namespace {
 
@@ -22,8 +22,11 @@ void AppendGeneral(std::string& out, double v, int digits) {
         return;
     }
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", digits, v);
-    out += buf;
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+    (void)ec;
+    for (char* c = buf; c != end; ++c)
+        if (*c == 'e') *c = 'E';
+    out.append(buf, end);
 }
 
 void AppendInteger(std::string& out, std::int64_t v) {
@@ -93,13 +96,19 @@ void AppendPattern(std::string& out, double value, std::string_view pattern) {
         else if (c == '#') ++maxFrac;
     }
 
-    char buf[512];
     if (!std::isfinite(value)) {
         AppendGeneral(out, value, 7);
         return;
     }
-    std::snprintf(buf, sizeof buf, "%.*f", maxFrac, std::fabs(value));
-    std::string_view digits(buf);
+    char buf[400];  // the widest double in fixed form with up to 40 decimals fits
+    maxFrac = std::min(maxFrac, 40);
+    minFrac = std::min(minFrac, maxFrac);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, maxFrac);
+    if (ec != std::errc()) {
+        AppendGeneral(out, value, 15);
+        return;
+    }
+    std::string_view digits(buf, static_cast<std::size_t>(end - buf));
     const std::size_t point = digits.find('.');
     std::string_view whole = digits.substr(0, point);
     std::string frac = point == std::string_view::npos ? std::string() : std::string(digits.substr(point + 1));

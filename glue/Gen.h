@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/math.h"
+#include "platform/object.h"
 #include "platform/render.h"
 #include "platform/screen.h"
 
@@ -52,6 +53,10 @@ public:
     static void SetMUSVolume(int val);
     static void SetSFXVolume(int val);
     static std::int32_t cursor_getpressed();
+
+    // Horizontal slides of the score panels.
+    static void SlideInit(eng::GameObject* obj, float startX);
+    static bool Slide(eng::GameObject* obj, float destX, float speed);
 
     // Puts every field back to its initial value (tests run many games in one process).
     static void ResetForTesting();

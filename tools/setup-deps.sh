@@ -10,7 +10,7 @@ mode=${1:-play}
 
 build=(build-essential cmake pkg-config libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
        libsqlite3-dev libpq-dev libcpp-httplib-dev)
-testing=(libgtest-dev libgmock-dev libbenchmark-dev postgresql)
+testing=(libgtest-dev libgmock-dev libbenchmark-dev postgresql openssl)
 bench=(wrk nginx)
 
 want=("${build[@]}")

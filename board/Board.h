@@ -1,0 +1,218 @@
+// The game scene's controller: the letter grid, the dealt word, the words found when a
+// turn is scored, the objects that show them, and the turn state machine.
+//
+// Row 0 is the bottom row; column 0 the left column. Cells are 64 units square with the
+// grid's lower-left corner at (32, 32) from the board offset MovingOffset.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/lines.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/render.h"
+#include "platform/routine.h"
+#include "platform/sprites.h"
+
+class Spark;
+
+class Board final : public eng::Behaviour {
+public:
+    static constexpr int BoardXS = 15;
+    static constexpr int BoardYS = 31;
+    static constexpr int BLOCKXS = 64;
+    static constexpr int BLOCKYS = 64;
+    static constexpr int BORDER = 32;
+    static constexpr int MaxPlacedLetters = 16;
+    static constexpr int MaxPlacedWords = 16;
+    static constexpr int VericalLineCount = 16;
+    static constexpr int HorizontalLineCount = 32;
+
+    enum class State {
+        IDLE = 0,
+        NEWWORD = 1,
+        NEWWORDWAIT = 2,
+        PLAYERPLACE = 3,
+        SLIDEONSCORE = 4,
+        HIGHLIGHTWORDSPAUSE = 5,
+        HIGHLIGHTWORDS = 6,
+        HIGHLIGHTORPHENS = 7,
+        PAYFULLWORDBONUS = 8,
+        TRANSFERWIN = 9,
+        SLIDEOFFSCORE = 10,
+        GAMEOVERINIT = 11,
+        GAMEOVER = 12,
+        STARTNEWGAME = 13,
+        LOADHIGHSCORESWAIT = 14,
+        SLIDEONCONTROLS = 15,
+    };
+    enum class Direction { ON = 0, OFF = 1 };
+
+    // A grid cell, or a dealt letter.
+    class LetterStruct {
+    public:
+        bool Locked = false;
+        int X = 0;
+        int Y = 0;
+        char Ch = ' ';
+        char TmpCh = '@';
+        bool Orphen = false;
+        eng::Ref<eng::GameObject> Tile;
+        eng::Ref<eng::GameObject> Bonus;
+    };
+
+    // A word found this turn: its cells in reading order, its text and its value.
+    struct WordStruct {
+        std::vector<LetterStruct*> Letters;
+        std::string Word;
+        int Value = 0;
+    };
+
+    Board();
+
+    // ---- state ------------------------------------------------------------------------
+    State state = State::IDLE;
+    std::array<std::array<std::unique_ptr<LetterStruct>, BoardXS>, BoardYS> Contents;  // [row][column]
+    std::array<std::unique_ptr<LetterStruct>, MaxPlacedLetters> PlacedLetters;
+    std::array<WordStruct, MaxPlacedWords> PlacedWords;
+    int PlacedWordCount = 0;
+    int PlacedWordIdx = 0;
+    float PlacedWordFTime = 0;
+    float PlacedWordFCnt = 0;
+    bool PlacedWordFTog = false;
+    bool PlacedWordSFX = false;
+    eng::Color OnColour{0, 1, 0, 1};
+    eng::Color OffColour{1, 1, 1, 1};
+    eng::Color PlacedColour{0.58f, 0.87f, 0.82f, 1};
+    eng::Color BadColour{1, 0, 0, 1};
+    std::array<int, 27> Pointlist{};
+    std::string NewWord;
+    int lockedidx = 0;
+    int ToPlaceCount = 0;
+    eng::Vec3 MovingOffset{};
+    float Capbottom = 0;
+    float Captop = 0;
+    float distAlly = 0;
+    float disty = 0;
+    eng::Vec2 StartFinger{};
+    eng::Vec2 EndFinger{};
+    eng::Ref<eng::GameObject> SelectedObj;
+    eng::Vec3 StartPos{};
+    int StartPosX = 0;
+    int StartPosY = 0;
+    eng::Ref<eng::GameObject> StartposTile;
+    char StartposCh = ' ';
+    eng::Ref<eng::Line> OutsideLine;
+    std::vector<eng::Vec3> OutsidePoints;
+    eng::Ref<eng::Line> VerticalLines;
+    std::vector<eng::Vec3> VerticalPoints;
+    eng::Ref<eng::Line> HorizontalLines;
+    std::vector<eng::Vec3> HorizontalPoints;
+    eng::Ref<eng::Line> WordframeLine;
+    std::vector<eng::Vec3> WordframePoints;
+    float WordframeY = 0;
+    float OffScreenX = 0;
+    float OnScreenX = 0;
+    eng::Vec3 ControlsTarget{};
+    Direction ControlsDir = Direction::ON;
+    float Timer1 = 0;
+    bool gotorphens = false;
+    eng::Ref<eng::GameObject> GameOverObj;
+
+    // ---- set by the scene author -------------------------------------------------------
+    eng::Ref<eng::GameObject> StaticObject;
+    eng::Ref<eng::GameObject> GridObject;
+    eng::Ref<eng::GameObject> LockedLettersObject;
+    eng::Ref<eng::GameObject> LockedLettersObj;
+    eng::Ref<eng::GameObject> ButtonOK;
+    eng::Ref<eng::GameObject> Controls;
+    eng::Ref<eng::GameObject> ScoreDisplay;
+    eng::Ref<eng::GameObject> WinDisplay;
+    eng::Ref<eng::GameObject> BonusDisplay;
+    eng::SpriteCollectionRef SpriteCollectionData;
+    eng::MaterialRef OutsideMaterial;
+    eng::MaterialRef VerticalMaterial;
+    eng::MaterialRef HorizontalMaterial;
+    eng::AudioClipRef SFXPickup;
+    eng::AudioClipRef SFXPutdown;
+    eng::AudioClipRef SFXShuffle;
+    eng::AudioClipRef SFXLocked;
+    std::vector<eng::AudioClipRef> SFXWin;
+    eng::AudioClipRef SFXLose;
+    eng::AudioClipRef SFXBang;
+    eng::AudioClipRef SFXScoreOn;
+    eng::AudioClipRef SFXTxfer;
+    eng::AudioClipRef SFXScoreDone;
+    eng::AudioClipRef SFX_Play;
+
+    // ---- steps -------------------------------------------------------------------------
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+    // ---- grid and tiles ----------------------------------------------------------------
+    void Clear();
+    void BoardSize(int& xs, int& ys) const;
+    void PlaceWord(int y, int x, std::string_view word);
+    void PlaceWordCentered(int y, std::string_view word);
+    void WinAnalInit(bool startup);
+    void ResetWordsFound(bool startup);
+    void InitNewWord();
+    std::string RandomizeWord(std::string_view word) const;
+    bool NewWordWait();
+    void DebugAll(std::string_view where) const;
+    void DebugGrid() const;
+
+    // ---- scoring ------------------------------------------------------------------------
+    void WinAnalysis();
+    void ScanWordsDown();
+    void ScanWordsAcross();
+    bool HighlightWords();
+    void LightWord(int idx, eng::Color colour);
+
+    // ---- input --------------------------------------------------------------------------
+    void ProcessInputs();
+    eng::Routine LoadScene(std::string scene);
+
+    // ---- turns --------------------------------------------------------------------------
+    void StartNewGame();
+    bool SlideControls();
+    eng::Routine LoadSceneHighScore(std::string scene);
+
+    // ---- orphans and transfers -----------------------------------------------------------
+    bool OrphenAnalysis();
+    bool HighlightOrphens();
+    bool BonusTransfer();
+    bool WinTransfer();
+    void ExplodeGrid();
+
+    // ---- bonus squares -----------------------------------------------------------------
+    void PlaceBonuses();
+    void PlaceBonus(int x, int y, std::string_view bonusresource);
+    int FindBonus(int idx);
+
+    // The fuse under the OK button, or null.
+    Spark* Fuse() const;
+    // The cell of a grid position, or null outside the grid.
+    LetterStruct* CellAt(int column, int row) const;
+
+private:
+    void Play(const eng::AudioClipRef& clip);
+    void RecordWord(int count, LetterStruct* const* cells, std::string_view text);
+    template <class Read>
+    void ScanLine(Read read, int length);
+    void MoveGroupsTo(eng::Vec3 offset);
+    void GiveExplosion(eng::GameObject& tile);
+
+    eng::AudioSource* audio_ = nullptr;
+    bool liftedFromGrid_ = false;  // the selected tile's cell contents were taken with it
+    std::string scratch_;                       // word text during a scan
+    std::array<LetterStruct*, BoardYS> run_{};  // cells of the run during a scan
+};
+
+std::string_view EnumName(Board::State s);
+std::string_view EnumName(Board::Direction d);

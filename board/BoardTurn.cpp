@@ -1,0 +1,154 @@
+// The turn state machine: one game from the opening word to game over.
+#include "board/Board.h"
+#include "board/BonusPanel.h"
+#include "board/Dict.h"
+#include "board/Lives.h"
+#include "board/Score.h"
+#include "board/Spark.h"
+#include "glue/D.h"
+#include "glue/Gen.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+#include "prefs/VaultStore.h"
+
+namespace {
+constexpr float kSlideSpeed = 550;
+}
+
+void Board::OnFrame() {
+    ProcessInputs();
+    const float now = eng::Time::time();
+    switch (state) {
+        case State::IDLE: break;
+        case State::NEWWORD:
+            InitNewWord();
+            gotorphens = false;
+            state = State::NEWWORDWAIT;
+            break;
+        case State::NEWWORDWAIT: {
+            const bool controlsAway = SlideControls();
+            const bool scoreAway = Gen::Slide(ScoreDisplay.get(), OffScreenX, kSlideSpeed);
+            if (controlsAway && scoreAway && NewWordWait()) state = State::PLAYERPLACE;
+            break;
+        }
+        case State::PLAYERPLACE: {
+            const Spark* fuse = Fuse();
+            if (fuse && fuse->GetBombTime() <= 0) state = State::GAMEOVERINIT;
+            break;
+        }
+        case State::SLIDEONSCORE:
+            Gen::Slide(ScoreDisplay.get(), OnScreenX, kSlideSpeed);
+            if (Gen::Slide(WinDisplay.get(), OnScreenX, kSlideSpeed)) {
+                state = State::HIGHLIGHTWORDSPAUSE;
+                Timer1 = now + 0.5f;
+            }
+            break;
+        case State::HIGHLIGHTWORDSPAUSE:
+            if (now >= Timer1) state = State::HIGHLIGHTWORDS;
+            break;
+        case State::HIGHLIGHTWORDS:
+            if (HighlightWords()) {
+                if (OrphenAnalysis()) gotorphens = true;
+                state = State::PAYFULLWORDBONUS;
+            }
+            break;
+        case State::HIGHLIGHTORPHENS:
+            if (HighlightOrphens()) state = Lives::LivesGet() > 0 ? State::NEWWORD : State::GAMEOVERINIT;
+            break;
+        case State::PAYFULLWORDBONUS:
+            if (BonusPanel::BonusGet() <= 0) {
+                state = State::TRANSFERWIN;
+            } else if (Gen::Slide(BonusDisplay.get(), OnScreenX, kSlideSpeed) && BonusTransfer()) {
+                state = State::TRANSFERWIN;
+            }
+            break;
+        case State::TRANSFERWIN:
+            if (WinTransfer()) state = State::SLIDEOFFSCORE;
+            break;
+        case State::SLIDEOFFSCORE: {
+            Gen::Slide(BonusDisplay.get(), OffScreenX, kSlideSpeed);
+            Gen::Slide(ScoreDisplay.get(), OffScreenX, kSlideSpeed);
+            if (Gen::Slide(WinDisplay.get(), OffScreenX, kSlideSpeed))
+                state = gotorphens ? State::HIGHLIGHTORPHENS : State::NEWWORD;
+            break;
+        }
+        case State::GAMEOVERINIT:
+            ExplodeGrid();
+            ControlsDir = Direction::ON;
+            ControlsTarget.y = Capbottom + 80;
+            GameOverObj = eng::Resources::Instantiate("GameOver");
+            if (WordframeLine) WordframeLine->SetActive(false);
+            if (Score::Getscore() > VaultStore::GetInt("Highest", 0)) {
+                VaultStore::SetInt("CurrentScore", Score::Getscore());
+                VaultStore::Save();
+                state = State::LOADHIGHSCORESWAIT;
+            } else {
+                state = State::GAMEOVER;
+            }
+            Timer1 = now + 4;
+            break;
+        case State::GAMEOVER:
+            if (now > Timer1) {
+                D::logx("GAMEOVER");
+                state = State::SLIDEONCONTROLS;
+            }
+            break;
+        case State::STARTNEWGAME:
+            StartNewGame();
+            state = State::NEWWORD;
+            break;
+        case State::LOADHIGHSCORESWAIT:
+            StartRoutine(LoadSceneHighScore("HighScoresScene"));
+            state = State::IDLE;
+            break;
+        case State::SLIDEONCONTROLS:
+            Gen::Slide(ScoreDisplay.get(), OnScreenX, kSlideSpeed);
+            SlideControls();
+            break;
+    }
+}
+
+void Board::StartNewGame() {
+    if (GameOverObj) eng::Destroy(GameOverObj.get());
+    GameOverObj.reset();
+    for (auto& row : Contents)
+        for (auto& cell : row)
+            if (cell && cell->Bonus) eng::Destroy(cell->Bonus.get());
+    Clear();
+    MoveGroupsTo({0, 0, 0});
+    PlaceWordCentered(2, Dict::FindAndMarkWord(5, 13));
+    WinAnalInit(true);
+    disty = 0;
+    ControlsTarget.y = -80;
+    distAlly = Capbottom;
+    MovingOffset.y = Capbottom;
+    ControlsDir = Direction::OFF;
+    PlaceBonuses();
+    MoveGroupsTo(MovingOffset);
+    Lives::LivesSetMaximum();
+    Score::Setscore(0);
+    VaultStore::SetInt("CurrentScore", 0);
+    VaultStore::Save();
+}
+
+bool Board::SlideControls() {
+    eng::GameObject* controls = Controls.get();
+    if (!controls) return true;
+    eng::Vec3 p = controls->transform().position();
+    const float t = ControlsTarget.y;
+    const bool off = ControlsDir == Direction::OFF;
+    if ((off && p.y > t) || (!off && p.y < t)) {
+        const float step = 160 * eng::Time::deltaTime();
+        p.y += off ? -step : step;
+        controls->transform().SetPosition(p);
+        return false;
+    }
+    p.y = t;
+    controls->transform().SetPosition(p);
+    return true;
+}
+
+eng::Routine Board::LoadSceneHighScore(std::string scene) {
+    co_await eng::WaitSeconds(5);
+    eng::Scenes::Load(scene);
+}

@@ -1,0 +1,280 @@
+// The game scene and the resources it instantiates, laid out in the 1024 x 768 reference
+// space: the grid fills the screen's width, the dealt word's frame sits on row 10, the
+// OK button with its fuse on the top right, the panels slide in over the right-hand
+// strip, the game-over controls rise from below.
+#include <string>
+
+#include "board/Board.h"
+#include "board/Bonus.h"
+#include "board/BonusPanel.h"
+#include "board/BonusValue.h"
+#include "board/Dict.h"
+#include "board/DictionaryAsset.h"
+#include "board/GameOver.h"
+#include "board/Letter.h"
+#include "board/Lives.h"
+#include "board/Pause.h"
+#include "board/Score.h"
+#include "board/Spark.h"
+#include "board/SparkPath.h"
+#include "board/WinPanel.h"
+#include "content/Art.h"
+#include "content/Effects.h"
+#include "content/Scenes.h"
+#include "content/Sounds.h"
+#include "glue/Gen.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/physics.h"
+#include "platform/renderer.h"
+#include "platform/scene.h"
+#include "platform/sprites.h"
+#include "platform/text.h"
+
+namespace content {
+namespace {
+
+constexpr int kTileLayer = 9;
+
+eng::GameObject* Make(const char* name, eng::Vec3 position, eng::Transform* parent = nullptr) {
+    eng::GameObject* o = eng::CreateGameObject(name, parent);
+    o->transform().SetPosition(position);
+    return o;
+}
+
+eng::Quad* AddQuad(eng::GameObject* o, std::string_view picture, eng::Vec2 size, eng::Color color = {},
+                   eng::Vec2 pivot = {0.5f, 0.5f}) {
+    auto* q = o->AddComponent<eng::Quad>();
+    q->material = PictureMaterial(picture);
+    q->size = size;
+    q->color = color;
+    q->pivot = pivot;
+    return q;
+}
+
+eng::TextLabel* AddLabel(eng::GameObject* o, std::string_view text, float size,
+                         eng::TextAnchor anchor = eng::TextAnchor::MiddleCenter) {
+    auto* t = o->AddComponent<eng::TextLabel>();
+    t->text = std::string(text);
+    t->size = size;
+    t->anchor = anchor;
+    t->Commit();
+    return t;
+}
+
+void AddButtonCollider(eng::GameObject* o, eng::Vec2 size) {
+    auto* box = o->AddComponent<eng::BoxCollider>();
+    box->size = {size.x, size.y, 20};
+}
+
+eng::GameObject* Tile(std::string_view face, eng::SpriteCollectionRef look) {
+    eng::GameObject* o = eng::CreateGameObject(std::string(face));
+    o->layer = kTileLayer;
+    auto* sprite = o->AddComponent<eng::Sprite>();
+    sprite->collection = std::move(look);
+    sprite->faceId = std::max(0, sprite->collection->IndexOf(face));
+    auto* box = o->AddComponent<eng::BoxCollider>();
+    box->center = {32, 32, 0};
+    box->size = {64, 64, 20};
+    return o;
+}
+
+void RegisterPrefabs() {
+    eng::Resources::Register("Letters/LetterSP", [] {
+        eng::GameObject* o = Tile("@", DealtTiles());
+        o->AddComponent<Letter>();
+        return o;
+    });
+    for (char ch = 'A'; ch <= 'Z'; ++ch) {
+        const std::string face(1, ch);
+        eng::Resources::Register("Letters/Letter" + face, [face] { return Tile(face, LockedTiles()); });
+    }
+
+    struct Square {
+        const char* resource;
+        Bonus::BonusType kind;
+        const char* label;
+        const char* labelText;
+    };
+    static constexpr Square kSquares[] = {
+        {"X2", Bonus::BonusType::X2, "MultiplierX2", "x2"},
+        {"X3", Bonus::BonusType::X3, "MultiplierX3", "x3"},
+        {"X4", Bonus::BonusType::X4, "MultiplierX4", "x4"},
+        {"P1000", Bonus::BonusType::P1K, "Multiplier1000", "+1000"},
+        {"P10000", Bonus::BonusType::P10K, "Multiplier10000", "+10000"},
+    };
+    for (const Square& s : kSquares) {
+        eng::Resources::Register(s.resource, [s] {
+            eng::GameObject* o = eng::CreateGameObject(s.resource);
+            auto* sprite = o->AddComponent<eng::Sprite>();
+            auto faces = std::make_shared<eng::SpriteCollection>();
+            faces->name = "bonus";
+            faces->faces.push_back({s.resource, Picture(std::string("bonus-") + s.resource), {64, 64}, {0.5f, 0.5f}});
+            sprite->collection = faces;
+            o->AddComponent<Bonus>()->BonusGiven = s.kind;
+            return o;
+        });
+        eng::Resources::Register(s.label, [s] {
+            eng::GameObject* o = eng::CreateGameObject(s.label);
+            auto* sprite = o->AddComponent<eng::Sprite>();
+            auto faces = std::make_shared<eng::SpriteCollection>();
+            faces->name = "bonus-labels";
+            faces->faces.push_back({s.label, Picture(std::string("label-") + s.label), {128, 48}, {0.5f, 0.5f}});
+            sprite->collection = faces;
+            AddLabel(o, s.labelText, 40);
+            o->AddComponent<eng::AudioSource>();
+            auto* value = o->AddComponent<BonusValue>();
+            value->SFX = Sound("scoreon");
+            value->ValueSprite = o;
+            return o;
+        });
+    }
+
+    eng::Resources::Register("HeartBreak", [] {
+        eng::GameObject* o = eng::CreateGameObject("HeartBreak");
+        AddQuad(o, "heartbreak", {96, 96});
+        o->AddComponent<SelfDestruct>()->seconds = 0.6f;
+        return o;
+    });
+    eng::Resources::Register("Explosion", [] {
+        eng::GameObject* o = Make("Explosion", {512, 200, -20});
+        AddQuad(o, "explosion", {512, 512});
+        o->AddComponent<SelfDestruct>()->seconds = 1.2f;
+        return o;
+    });
+    eng::Resources::Register("GameOver", [] {
+        eng::GameObject* o = Make("GameOver", {512, 420, 10});
+        AddQuad(o, "gameover", {560, 160});
+        AddLabel(o, "GAME OVER", 96);
+        o->AddComponent<GameOver>();
+        return o;
+    });
+}
+
+eng::GameObject* Panel(const char* name, float y, std::string_view caption, eng::Transform* camera,
+                       eng::TextLabel*& value) {
+    eng::GameObject* panel = Make(name, {1152, y, 20}, camera);
+    AddQuad(panel, "panel", {224, 88});
+    AddLabel(Make("Caption", {1152, y + 22, 19}, &panel->transform()), caption, 22);
+    value = AddLabel(Make("Value", {1152, y - 12, 19}, &panel->transform()), "0", 40);
+    return panel;
+}
+
+void BuildGameScene() {
+    // Camera: the reference space exactly, stretched over any screen.
+    eng::GameObject* cameraObj = Make("Main Camera", {512, 384, 0});
+    cameraObj->tag = "MainCamera";
+    auto* camera = cameraObj->AddComponent<eng::Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 384;
+    camera->aspectOverride = 1024.0f / 768.0f;
+    camera->nearClipPlane = 0.3f;
+    camera->farClipPlane = 1000;
+    camera->backgroundColor = {0.13f, 0.16f, 0.30f, 1};
+    eng::Transform* cam = &cameraObj->transform();
+
+    eng::GameObject* staticObject = Make("StaticObject", {0, 0, 0});
+    eng::GameObject* grid = Make("GridObject", {0, 0, 0});
+    eng::GameObject* locked = Make("LockedLettersObject", {0, 0, 0});
+    eng::GameObject* lockedObj = Make("LockedLettersObj", {0, 0, 0}, &locked->transform());
+
+    eng::GameObject* dictObj = Make("Dict", {0, 0, 0});
+    auto* dict = dictObj->AddComponent<Dict>();
+    if (auto text = LoadDictionaryText()) dict->DictFile = *text;
+
+    eng::GameObject* scoreHolder = Make("Score", {0, 0, 0});
+    scoreHolder->AddComponent<Score>();
+
+    eng::TextLabel* scoreValue = nullptr;
+    eng::TextLabel* winValue = nullptr;
+    eng::TextLabel* bonusValue = nullptr;
+    eng::GameObject* scoreDisplay = Panel("ScoreDisplay", 610, "SCORE", cam, scoreValue);
+    eng::GameObject* winDisplay = Panel("WinDisplay", 500, "WORDS", cam, winValue);
+    eng::GameObject* bonusDisplay = Panel("BonusDisplay", 390, "BONUS", cam, bonusValue);
+    scoreDisplay->AddComponent<ScorePanel>()->SpriteDisplay = scoreValue;
+    winDisplay->AddComponent<WinPanel>()->SpriteDisplay = winValue;
+    bonusDisplay->AddComponent<BonusPanel>()->SpriteDisplay = bonusValue;
+
+    eng::GameObject* livesObj = Make("Lives", {150, 748, 20}, cam);
+    AddQuad(livesObj, "lives-heart", {40, 36}, {}, {0.5f, 0.5f});
+    auto* lives = livesObj->AddComponent<Lives>();
+    lives->LivesDisplay = AddLabel(Make("LivesValue", {196, 748, 19}, cam), "20", 32, eng::TextAnchor::MiddleLeft);
+
+    // The OK button, with its fuse burning along the top towards it.
+    eng::GameObject* ok = Make("ButtonOK", {928, 704, 50});
+    AddQuad(ok, "button-ok", {112, 64});
+    AddButtonCollider(ok, {112, 64});
+    eng::GameObject* sparkObj = Make("Spark", {56, 748, 40}, &ok->transform());
+    AddQuad(sparkObj, "spark", {40, 40});
+    auto* spark = sparkObj->AddComponent<Spark>();
+    spark->CountDownText = AddLabel(Make("CountDown", {928, 660, 45}, &ok->transform()), "90.00", 26);
+    static constexpr eng::Vec3 kPath[6] = {{250, 364, 40}, {420, 364, 40}, {590, 364, 40},
+                                           {760, 364, 40}, {860, 364, 40}, {900, 340, 40}};
+    for (int i = 0; i < 6; ++i) {
+        const std::string name = "Path0" + std::to_string(i);
+        Make(name.c_str(), kPath[i]);
+    }
+    Make("SparkPath", {0, 0, 0})->AddComponent<SparkPath>();
+
+    // Game-over controls, resting below the screen.
+    eng::GameObject* controls = Make("Controls", {512, -80, 40});
+    struct ButtonDef {
+        const char* name;
+        float x;
+        const char* text;
+    };
+    for (const ButtonDef& b : {ButtonDef{"Replay", 292, "Replay"}, ButtonDef{"Scores", 512, "Scores"},
+                               ButtonDef{"Menu", 732, "Menu"}}) {
+        eng::GameObject* button = Make(b.name, {b.x, -80, 40}, &controls->transform());
+        AddQuad(button, std::string("button-") + b.name, {192, 72});
+        AddLabel(Make("Label", {b.x, -80, 39}, &button->transform()), b.text, 34);
+        AddButtonCollider(button, {192, 72});
+    }
+
+    // Pause: the button at the top left, the overlay over everything.
+    eng::GameObject* pauseButton = Make("PauseButton", {36, 732, 30});
+    AddQuad(pauseButton, "button-pause", {56, 56});
+    eng::GameObject* overlay = Make("PauseOverlay", {512, 384, 1});
+    AddQuad(overlay, "overlay", {1024, 768}, {0.5f, 0.5f, 0.5f, 0});
+    overlay->AddComponent<eng::AudioSource>()->clip = Sound("pause");
+    auto* pause = overlay->AddComponent<Pause>();
+    pause->PauseButton.guiRect = {8, 8, 56, 56};
+
+    eng::GameObject* boardObj = Make("Board", {0, 0, 0});
+    boardObj->AddComponent<eng::AudioSource>();
+    auto* board = boardObj->AddComponent<Board>();
+    board->StaticObject = staticObject;
+    board->GridObject = grid;
+    board->LockedLettersObject = locked;
+    board->LockedLettersObj = lockedObj;
+    board->ButtonOK = ok;
+    board->Controls = controls;
+    board->ScoreDisplay = scoreDisplay;
+    board->WinDisplay = winDisplay;
+    board->BonusDisplay = bonusDisplay;
+    board->SpriteCollectionData = DealtTiles();
+    board->OutsideMaterial = eng::MakeMaterial("grid-frame", {}, {0.96f, 0.78f, 0.30f, 1});
+    board->VerticalMaterial = eng::MakeMaterial("grid-lines", {}, {0.42f, 0.48f, 0.70f, 1});
+    board->HorizontalMaterial = eng::MakeMaterial("grid-lines", {}, {0.42f, 0.48f, 0.70f, 1});
+    board->SFXPickup = Sound("pickup");
+    board->SFXPutdown = Sound("putdown");
+    board->SFXShuffle = Sound("shuffle");
+    board->SFXLocked = Sound("locked");
+    board->SFXWin = {Sound("win1"), Sound("win2"), Sound("win3")};
+    board->SFXLose = Sound("lose");
+    board->SFXBang = Sound("bang");
+    board->SFXScoreOn = Sound("scoreon");
+    board->SFXTxfer = Sound("txfer");
+    board->SFXScoreDone = Sound("scoredone");
+    board->SFX_Play = Sound("click");
+}
+
+}  // namespace
+
+void RegisterGameScene() {
+    RegisterPrefabs();
+    eng::Scenes::Register("GameScene", BuildGameScene);
+}
+
+}  // namespace content

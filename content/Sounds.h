@@ -1,0 +1,15 @@
+// The game's sounds, synthesized once at start-up from short recipes.
+#pragma once
+
+#include <string_view>
+
+#include "platform/audio.h"
+
+namespace content {
+
+// The clip of that name ("click", "pickup", "putdown", "shuffle", "locked", "win1",
+// "win2", "win3", "lose", "bang", "scoreon", "txfer", "scoredone", "pause", "music"),
+// made on first use and shared after; an unknown name gives a short silence.
+eng::AudioClipRef Sound(std::string_view name);
+
+}  // namespace content
