@@ -1,0 +1,114 @@
+#include "board/Pause.h"
+
+#include "glue/Gen.h"
+#include "platform/audio.h"
+#include "platform/screen.h"
+#include "platform/time.h"
+
+eng::Rect PauseButtonImage::PixelRect() const {
+    // Gen's metrics are filled in at start-up; before that the live screen serves.
+    const float screenH =
+        Gen::Screen_YS > 0 ? Gen::Screen_YS : static_cast<float>(eng::Screen::height());
+    const float w = guiRect.width * Gen::RatioX;
+    const float h = guiRect.height * Gen::RatioY;
+    return {guiRect.x * Gen::RatioX, screenH - guiRect.yMax() * Gen::RatioY, w, h};
+}
+
+bool PauseButtonImage::HitTest(eng::Vec2 screenPoint) const {
+    if (!enabled) return false;
+    return PixelRect().Contains(screenPoint);
+}
+
+void Pause::OnFirstFrame() {
+    eng::Time::SetTimeScale(1);
+    eng::AudioOut::SetMasterVolume(1);
+    state = PauseState::IN_PAUSEOFF;
+    FadeColor = {0.5f, 0.5f, 0.5f, 0};
+    overlay_ = gameObject().GetComponent<eng::Quad>();
+    ShowFade();
+}
+
+void Pause::ShowFade() {
+    if (eng::Quad* q = overlay_.get()) q->color = FadeColor;
+}
+
+bool Pause::PressedAloneOnButton() const {
+    // Exactly the first pointer: a second finger anywhere keeps the pause from firing.
+    return Gen::down == 1 && PauseButton.HitTest(Gen::cursor[0]);
+}
+
+void Pause::OnFrame() {
+    switch (state) {
+        case PauseState::IN_IDLE:
+            break;
+
+        case PauseState::IN_PAUSEOFF:
+            if (PressedAloneOnButton()) {
+                if (auto* src = gameObject().GetComponent<eng::AudioSource>()) {
+                    src->volume = Gen::SFX_Volume;
+                    src->Play();
+                }
+                state = PauseState::IN_PAUSEONINIT;
+            }
+            break;
+
+        case PauseState::IN_PAUSEONINIT:
+            FadeColor.a += eng::Time::deltaTime();
+            if (FadeColor.a >= 1) {
+                FadeColor.a = 1;
+                eng::AudioOut::SetMasterVolume(0);
+                eng::Time::SetTimeScale(0);
+                eng::Application::SetCursorVisible(true);
+                state = PauseState::IN_PAUSEDEBOUNCE;
+            }
+            ShowFade();
+            break;
+
+        case PauseState::IN_PAUSEDEBOUNCE:
+            if (Gen::down == 0) state = PauseState::IN_PAUSE;
+            break;
+
+        case PauseState::IN_PAUSE:
+            if (PressedAloneOnButton()) {
+                eng::Time::SetTimeScale(1);
+                eng::AudioOut::SetMasterVolume(1);
+                state = PauseState::IN_PAUSEOFFINIT;
+            }
+            break;
+
+        case PauseState::IN_PAUSEOFFINIT:
+            if (FadeColor.a > 0) {
+                FadeColor.a -= eng::Time::deltaTime() * 10;
+            } else {
+                FadeColor.a = 0;
+                eng::Application::SetCursorVisible(false);
+                state = PauseState::IN_PAUSEOFFDEBOUNCE;
+            }
+            ShowFade();
+            break;
+
+        case PauseState::IN_PAUSEOFFDEBOUNCE:
+            if (Gen::down == 0) state = PauseState::IN_PAUSEOFF;
+            break;
+    }
+}
+
+std::string_view EnumName(Pause::PauseState s) {
+    switch (s) {
+        case Pause::PauseState::IN_IDLE:
+            return "IN_IDLE";
+        case Pause::PauseState::IN_PAUSEONINIT:
+            return "IN_PAUSEONINIT";
+        case Pause::PauseState::IN_PAUSE:
+            return "IN_PAUSE";
+        case Pause::PauseState::IN_PAUSEDEBOUNCE:
+            return "IN_PAUSEDEBOUNCE";
+        case Pause::PauseState::IN_PAUSEOFFINIT:
+            return "IN_PAUSEOFFINIT";
+        case Pause::PauseState::IN_PAUSEOFF:
+            return "IN_PAUSEOFF";
+        case Pause::PauseState::IN_PAUSEOFFDEBOUNCE:
+            return "IN_PAUSEOFFDEBOUNCE";
+    }
+    return "?";
+}
