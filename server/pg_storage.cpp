@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 
 #include "server/storage.h"
 
@@ -33,18 +34,14 @@ constexpr const char* kMigrations[] = {
     "CREATE INDEX scores_rank ON scores (score DESC, id DESC);",
 };
 
-// One statement, so one round trip and its own transaction: the rows, then one
-// notification for the other instances (PostgreSQL folds the identical per-row
-// notifications of a transaction into one). Rows come out of unnest in order, so the
-// identity values rise with the input order. $4 names the sending instance, which
-// ignores its own notifications.
+// Rows come out of unnest in order, so the identity values rise with the input order.
 constexpr const char* kInsertSql =
-    "WITH ins AS ("
-    " INSERT INTO scores (name, score, score2)"
+    "INSERT INTO scores (name, score, score2)"
     " SELECT u.name, u.score, u.score2"
     " FROM unnest($1::text[], $2::integer[], $3::integer[]) WITH ORDINALITY"
-    " AS u(name, score, score2, ord) ORDER BY u.ord RETURNING id)"
-    " SELECT id, pg_notify('glyphery_scores', $4) FROM ins";
+    " AS u(name, score, score2, ord) ORDER BY u.ord RETURNING id";
+// $1 names the sending instance, which ignores its own notifications.
+constexpr const char* kNotifySql = "SELECT pg_notify('glyphery_scores', $1)";
 constexpr const char* kTopSql =
     "SELECT id, name, score, score2 FROM scores ORDER BY score DESC, id DESC LIMIT $1";
 
@@ -95,7 +92,7 @@ PGconn* connect(const std::string& url) {
 // default, and the prepared statements.
 void prepare(PGconn* c) {
     exec(c, "SET synchronous_commit TO on");
-    expect(c, PQprepare(c, "insert", kInsertSql, 4, nullptr), PGRES_COMMAND_OK, "prepare");
+    expect(c, PQprepare(c, "insert", kInsertSql, 3, nullptr), PGRES_COMMAND_OK, "prepare");
     expect(c, PQprepare(c, "top", kTopSql, 1, nullptr), PGRES_COMMAND_OK, "prepare");
 }
 
@@ -132,6 +129,8 @@ class PgStorage final : public Storage {
             }
             listen_ = connect(url_);
             exec(listen_, "LISTEN glyphery_scores");
+            notifier_ = connect(url_);
+            prepare_notifier(notifier_);
             describe_ = std::string("postgresql host=") + PQhost(first) + " port=" + PQport(first) +
                         " dbname=" + PQdb(first) + " user=" + PQuser(first);
         } catch (...) {
@@ -139,9 +138,18 @@ class PgStorage final : public Storage {
             throw;
         }
         total_ = free_.size();
+        notify_thread_ = std::thread([this] { notify_loop(); });
     }
 
-    ~PgStorage() override { close_all(); }
+    ~PgStorage() override {
+        {
+            std::lock_guard lock(notify_mutex_);
+            notify_stop_ = true;
+        }
+        notify_wake_.notify_all();
+        if (notify_thread_.joinable()) notify_thread_.join();
+        close_all();
+    }
 
     std::vector<std::int64_t> insert(const std::vector<NewEntry>& entries) override {
         std::string names = "{", scores = "{", scores2 = "{";
@@ -167,7 +175,7 @@ class PgStorage final : public Storage {
         {
             // Autocommit: when the result arrives the transaction has committed, and
             // with synchronous_commit on its WAL record is on disk.
-            Result res(PQexecPrepared(c, "insert", 4, params, nullptr, nullptr, 0));
+            Result res(PQexecPrepared(c, "insert", 3, params, nullptr, nullptr, 0));
             if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
                 lease.broken = PQstatus(c) != CONNECTION_OK;
                 throw StorageError("PostgreSQL insert: " + error_of(c));
@@ -176,6 +184,11 @@ class PgStorage final : public Storage {
             for (int i = 0; i < n; ++i) ids.push_back(std::stoll(PQgetvalue(res.r, i, 0)));
         }
         if (ids.size() != entries.size()) throw StorageError("PostgreSQL insert: lost rows");
+        {
+            std::lock_guard lock(notify_mutex_);
+            notify_pending_ = true;
+        }
+        notify_wake_.notify_one();
         std::sort(ids.begin(), ids.end());
         return ids;
     }
@@ -326,11 +339,43 @@ class PgStorage final : public Storage {
         }
     }
 
+    // The notification is only a hint (the others also poll), so it is not worth a
+    // disk flush: its own connection commits it asynchronously, off the post's path.
+    // A NOTIFY inside the insert would also serialise all inserting transactions,
+    // flush included, on the notification queue's lock.
+    static void prepare_notifier(PGconn* c) {
+        exec(c, "SET synchronous_commit TO off");
+        expect(c, PQprepare(c, "notify", kNotifySql, 1, nullptr), PGRES_COMMAND_OK, "prepare");
+    }
+
+    void notify_loop() {
+        std::unique_lock lock(notify_mutex_);
+        for (;;) {
+            notify_wake_.wait(lock, [&] { return notify_pending_ || notify_stop_; });
+            if (notify_stop_) return;
+            notify_pending_ = false;
+            lock.unlock();
+            if (PQstatus(notifier_) != CONNECTION_OK) {
+                PQreset(notifier_);
+                try {
+                    if (PQstatus(notifier_) == CONNECTION_OK) prepare_notifier(notifier_);
+                } catch (const StorageError&) {
+                    // Polling covers what the other instances miss.
+                }
+            }
+            const char* params[] = {instance_.c_str()};
+            PQclear(PQexecPrepared(notifier_, "notify", 1, params, nullptr, nullptr, 0));
+            lock.lock();
+        }
+    }
+
     void close_all() {
         for (PGconn* c : free_) PQfinish(c);
         free_.clear();
         if (listen_) PQfinish(listen_);
         listen_ = nullptr;
+        if (notifier_) PQfinish(notifier_);
+        notifier_ = nullptr;
     }
 
     std::string url_;
@@ -341,6 +386,12 @@ class PgStorage final : public Storage {
     std::vector<PGconn*> free_;
     std::size_t total_ = 0;
     PGconn* listen_ = nullptr;
+    PGconn* notifier_ = nullptr;
+    std::mutex notify_mutex_;
+    std::condition_variable notify_wake_;
+    bool notify_pending_ = false;
+    bool notify_stop_ = false;
+    std::thread notify_thread_;
 };
 
 }  // namespace
