@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/Dict.h"
+#include "board/DictionaryAsset.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "tests/harness/Harness.h"
+
+namespace {
+
+// What the stored lines would answer without any index.
+bool ScanFindWord(std::string_view word) {
+    return std::find(Dict::dictionary.begin(), Dict::dictionary.end(), word) !=
+           Dict::dictionary.end();
+}
+
+class DictTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Dict::LoadText("");
+        h.ClearLogs();
+    }
+    void TearDown() override { Dict::LoadText(""); }
+
+    // A scene with one dictionary object per text, in order; steps its first frame.
+    void StartWith(const std::vector<std::string>& texts) {
+        eng::Scenes::Register("DictTestScene", [texts] {
+            for (const std::string& t : texts) {
+                auto* dict = eng::CreateGameObject("Dict")->AddComponent<Dict>();
+                dict->DictFile = t;
+            }
+        });
+        h.StartScene("DictTestScene");
+        h.Step();
+    }
+
+    harness::Harness h;
+};
+
+TEST_F(DictTest, SplitsLinesAtEveryTerminator) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"empty text", "", {}},
+        {"one line, no terminator", "CAT", {"CAT"}},
+        {"terminated last line adds no entry", "CAT\n", {"CAT"}},
+        {"line feeds", "CAT\nDOG\n", {"CAT", "DOG"}},
+        {"carriage returns", "CAT\rDOG\r", {"CAT", "DOG"}},
+        {"CR LF pairs", "CAT\r\nDOG\r\n", {"CAT", "DOG"}},
+        {"mixed terminators", "CAT\r\nDOG\nEMU\rGNU", {"CAT", "DOG", "EMU", "GNU"}},
+        {"blank line in the middle", "CAT\n\nDOG", {"CAT", "", "DOG"}},
+        {"blank CR LF line", "CAT\r\n\r\nDOG\r\n", {"CAT", "", "DOG"}},
+        {"LF then CR is two terminators", "CAT\n\rDOG", {"CAT", "", "DOG"}},
+        {"CR CR LF", "CAT\r\r\nDOG", {"CAT", "", "DOG"}},
+        {"a lone terminator is one empty line", "\n", {""}},
+        {"leading blank line", "\nCAT", {"", "CAT"}},
+        {"nothing trimmed or folded", " cat \n\tDOG", {" cat ", "\tDOG"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dict::LoadText(c.text);
+        EXPECT_EQ(Dict::Entries, static_cast<int>(c.lines.size()));
+        EXPECT_EQ(Dict::dictionary, c.lines);
+    }
+}
+
+TEST_F(DictTest, FindWordIsExactAndAgreesWithAScan) {
+    struct Case {
+        const char* word;
+        bool found;
+    };
+    // An empty stored line, a stored trailing space, lower case, the last line.
+    Dict::LoadText("CAT\nDOG \n\ncat\nCAT\nZYMURGY\r\nLAST");
+    const Case withBlank[] = {
+        {"CAT", true},     {"cat", true},     {"Cat", false},       {"CAT ", false},
+        {"DOG ", true},    {"DOG", false},    {"", true},           {"LAST", true},
+        {"LAST\n", false}, {"ZYMURGY", true}, {"ZYMURGY\r", false}, {"ZYMURG", false},
+        {"CATS", false},   {"AT", false},     {" ", false},
+    };
+    for (const Case& c : withBlank) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(Dict::FindWord(c.word), c.found);
+        EXPECT_EQ(Dict::FindWord(c.word), ScanFindWord(c.word));
+    }
+
+    // Without an empty line the empty text is no word; the grid's CAT misses "cat".
+    Dict::LoadText("cat\nDOG\n");
+    const Case withoutBlank[] = {{"", false}, {"CAT", false}, {"cat", true}, {"DOG", true}};
+    for (const Case& c : withoutBlank) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(Dict::FindWord(c.word), c.found);
+        EXPECT_EQ(Dict::FindWord(c.word), ScanFindWord(c.word));
+    }
+
+    Dict::LoadText("");
+    EXPECT_FALSE(Dict::FindWord(""));
+    EXPECT_FALSE(Dict::FindWord("CAT"));
+}
+
+TEST_F(DictTest, FindWordFollowsAListChangedAfterTheLoad) {
+    Dict::LoadText("CAT\nDOG");
+    ASSERT_TRUE(Dict::FindWord("CAT"));
+    Dict::dictionary.push_back("EMU");
+    Dict::Entries = static_cast<int>(Dict::dictionary.size());
+    EXPECT_TRUE(Dict::FindWord("EMU"));
+    EXPECT_TRUE(Dict::FindWord("DOG"));
+}
+
+TEST_F(DictTest, LoadLogsWhetherTheMarkerWordIsThere) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"CAT\nZYMURGY\nDOG", "Contains ZYMURGY"},
+        {"CAT\r\nZYMURGY", "Contains ZYMURGY"},
+        {"CAT\nzymurgy\n", "Dictionary Load Failed"},
+        {"CAT\nZYMURGY \n", "Dictionary Load Failed"},
+        {"", "Dictionary Load Failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        h.ClearLogs();
+        Dict::LoadText(c.text);
+        EXPECT_EQ(h.messages(), std::vector<std::string>{c.message});
+    }
+}
+
+TEST_F(DictTest, AListWithoutTheMarkerIsStillUsed) {
+    StartWith({"CAT\nDOG\nEMU"});
+    EXPECT_TRUE(h.HasMessage("Dictionary Load Failed"));
+    EXPECT_EQ(Dict::Entries, 3);
+    EXPECT_TRUE(Dict::FindWord("DOG"));
+}
+
+TEST_F(DictTest, FirstObjectRegistersAndLoadsSecondOnlyLogs) {
+    StartWith({"CAT\nZYMURGY\n", "EMU\nGNU\nZYMURGY"});
+    EXPECT_EQ(h.CountMessage("Contains ZYMURGY"), 1);
+    EXPECT_EQ(h.CountMessage("Cannot have two instances of singleton. Self destruction in 3..."),
+              1);
+    ASSERT_TRUE(Dict::instance);
+    EXPECT_EQ(Dict::instance->DictFile, "CAT\nZYMURGY\n");
+    EXPECT_EQ(Dict::dictionary, (std::vector<std::string>{"CAT", "ZYMURGY"}));
+
+    // The newcomer is neither registered nor destroyed.
+    int dicts = 0;
+    for (const auto& o : h.engine().objects())
+        if (!o->destroyed() && o->GetComponent<Dict>()) ++dicts;
+    EXPECT_EQ(dicts, 2);
+}
+
+TEST_F(DictTest, EachSceneLoadReloadsFromScratch) {
+    StartWith({"CAT\nDOG\nZYMURGY"});
+    ASSERT_EQ(Dict::Entries, 3);
+    eng::Scenes::Register("DictTestOther", [] {
+        eng::CreateGameObject("Dict")->AddComponent<Dict>()->DictFile = "ZYMURGY\nEMU";
+    });
+    h.ClearLogs();
+    eng::Scenes::Load("DictTestOther");
+    h.Step(2);
+    // The old object died with its scene, so the new one registers and loads.
+    EXPECT_EQ(h.messages(), std::vector<std::string>{"Contains ZYMURGY"});
+    EXPECT_EQ(Dict::dictionary, (std::vector<std::string>{"ZYMURGY", "EMU"}));
+    EXPECT_FALSE(Dict::FindWord("CAT"));
+}
+
+TEST_F(DictTest, DealsOnlyOddLengthsInRangeAndNeverTheLastLine) {
+    // Even words, a blank line and out-of-range words around the fitting ones; the
+    // only 3-letter word is on the last line.
+    Dict::LoadText("ZYMURGY\nAB\n\nABCD\nABCDE\nABCDEFGHI\nFGHIJ\nABCDEF\nCAT");
+    eng::Random::Seed(7);
+    std::set<std::string> dealt;
+    for (int i = 0; i < 400; ++i) dealt.insert(Dict::FindAndMarkWord(3, 7));
+    EXPECT_EQ(dealt, (std::set<std::string>{"ZYMURGY", "ABCDE", "FGHIJ"}));
+
+    dealt.clear();
+    for (int i = 0; i < 200; ++i) dealt.insert(Dict::FindAndMarkWord(5, 13));
+    EXPECT_EQ(dealt, (std::set<std::string>{"ZYMURGY", "ABCDE", "FGHIJ", "ABCDEFGHI"}));
+
+    // Nothing is marked or removed: the same word comes back.
+    EXPECT_EQ(Dict::FindAndMarkWord(9, 9), "ABCDEFGHI");
+    EXPECT_EQ(Dict::FindAndMarkWord(9, 9), "ABCDEFGHI");
+    EXPECT_EQ(Dict::Entries, 9);
+}
+
+TEST_F(DictTest, NoFittingWordGivesAnEmptyDealAndALogLine) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int min, max;
+    };
+    const Case cases[] = {
+        {"only 3-letter word on the last line", "ZYMURGY\nHELLO\nCAT", 3, 3},
+        {"terminated last line is still the last", "ZYMURGY\nHELLO\nCAT\n", 3, 3},
+        {"only even words", "ABCD\nAB\nABCDEF\nX", 2, 6},
+        {"blank lines only", "\n\n\n\n", 0, 13},
+        {"empty list", "", 3, 7},
+        {"one line", "CAT", 3, 7},
+        {"min above max", "CAT\nDOG\nEMU", 5, 3},
+        {"below every length", "CAT\nDOG\nEMU", -5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dict::LoadText(c.text);
+        h.ClearLogs();
+        EXPECT_EQ(Dict::FindAndMarkWord(c.min, c.max), "");
+        ASSERT_EQ(h.messages().size(), 1u);
+        EXPECT_NE(h.messages()[0].find("no word of odd length"), std::string::npos);
+    }
+
+    // The same list still deals what it has.
+    Dict::LoadText("ZYMURGY\nHELLO\nCAT");
+    EXPECT_EQ(Dict::FindAndMarkWord(3, 5), "HELLO");
+}
+
+class DictAssetTest : public DictTest {
+  protected:
+    void SetUp() override {
+        const auto text = LoadDictionaryText();
+        ASSERT_TRUE(text.has_value()) << "assets/dictionary.txt is missing";
+        Dict::LoadText(*text);
+    }
+};
+
+TEST_F(DictAssetTest, ShipsTheMarkerAndOnlyCapitalWords) {
+    EXPECT_TRUE(h.HasMessage("Contains ZYMURGY"));
+    EXPECT_GT(Dict::Entries, 50000);
+    for (const std::string& w : Dict::dictionary) {
+        ASSERT_FALSE(w.empty());
+        ASSERT_TRUE(std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }))
+            << w;
+    }
+}
+
+TEST_F(DictAssetTest, DealsEveryOddLengthTheGameAsksFor) {
+    eng::Random::Seed(3);
+    for (int length = 3; length <= 13; length += 2) {
+        SCOPED_TRACE(length);
+        const std::string word = Dict::FindAndMarkWord(length, length);
+        EXPECT_EQ(word.size(), static_cast<std::size_t>(length));
+        EXPECT_TRUE(Dict::FindWord(word));
+    }
+    std::set<std::size_t> opening, turn;
+    for (int i = 0; i < 2000; ++i) {
+        opening.insert(Dict::FindAndMarkWord(5, 13).size());
+        turn.insert(Dict::FindAndMarkWord(3, 7).size());
+    }
+    EXPECT_EQ(opening, (std::set<std::size_t>{5, 7, 9, 11, 13}));
+    EXPECT_EQ(turn, (std::set<std::size_t>{3, 5, 7}));
+}
+
+TEST_F(DictAssetTest, IndexAgreesWithAScanOnTheRealList) {
+    std::mt19937 rng(11);
+    std::vector<std::string> probes = {"", "ZYMURGY", "zymurgy", "CAT", "CAT ", "QQQQ", "A"};
+    for (int i = 0; i < 3000; ++i) {
+        std::string w = Dict::dictionary[rng() % Dict::dictionary.size()];
+        probes.push_back(w);
+        probes.push_back(w + "S");
+        probes.push_back(w.substr(0, w.size() - 1));
+        w[rng() % w.size()] = static_cast<char>('A' + rng() % 26);
+        probes.push_back(w);
+    }
+    // An ordered set of every line answers as the scan would, at a fraction of the cost.
+    const std::set<std::string, std::less<>> lines(Dict::dictionary.begin(),
+                                                   Dict::dictionary.end());
+    for (const std::string& p : probes) ASSERT_EQ(Dict::FindWord(p), lines.count(p) == 1) << p;
+}
+
+class AssetFilesTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("glyphery-dict-" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(dir_ / "with");
+        std::filesystem::create_directories(dir_ / "empty");
+        std::filesystem::create_directories(dir_ / "folder" / "dictionary.txt");
+        std::ofstream(dir_ / "with" / "dictionary.txt", std::ios::binary) << "CAT\r\nZYMURGY\n";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(dir_, ec);
+    }
+    std::string Dir(const char* name) const { return (dir_ / name).string(); }
+
+    std::filesystem::path dir_;
+    harness::Harness h;
+};
+
+TEST_F(AssetFilesTest, ReadsTheFirstFolderThatHoldsTheFile) {
+    const auto text = ReadDictionaryText({Dir("empty"), Dir("folder"), Dir("with")});
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "CAT\r\nZYMURGY\n");
+    EXPECT_TRUE(h.console().empty());
+}
+
+TEST_F(AssetFilesTest, MissingFileIsAClearConsoleError) {
+    const auto text = ReadDictionaryText({Dir("empty"), Dir("folder")});
+    EXPECT_FALSE(text.has_value());
+    ASSERT_EQ(h.console().size(), 1u);
+    EXPECT_NE(h.console()[0].find("dictionary.txt not found"), std::string::npos);
+    EXPECT_NE(h.console()[0].find(Dir("empty")), std::string::npos);
+    EXPECT_NE(h.console()[0].find("GLYPHERY_ASSET_DIR"), std::string::npos);
+}
+
+TEST_F(AssetFilesTest, EnvironmentFolderIsSearchedFirst) {
+    ::setenv("GLYPHERY_ASSET_DIR", Dir("with").c_str(), 1);
+    const auto dirs = DictionaryAssetDirs();
+    ::unsetenv("GLYPHERY_ASSET_DIR");
+    ASSERT_EQ(dirs.size(), 3u);
+    EXPECT_EQ(dirs[0], Dir("with"));
+    EXPECT_EQ(DictionaryAssetDirs().size(), 2u);
+}
+
+TEST_F(AssetFilesTest, TheAssetIsReadOncePerProcess) {
+    const auto first = LoadDictionaryText();
+    ASSERT_TRUE(first.has_value());
+    // Pointing the search elsewhere changes nothing once the text is held.
+    ::setenv("GLYPHERY_ASSET_DIR", Dir("with").c_str(), 1);
+    const auto second = LoadDictionaryText();
+    ::unsetenv("GLYPHERY_ASSET_DIR");
+    ASSERT_TRUE(second.has_value());
+    EXPECT_EQ(*second, *first);
+}
+
+}  // namespace
