@@ -1,5 +1,7 @@
 #include "board/DictionaryAsset.h"
 
+#include "platform/files.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,13 +13,7 @@ namespace {
 constexpr char kFileName[] = "dictionary.txt";
 }
 
-std::vector<std::string> DictionaryAssetDirs() {
-    std::vector<std::string> dirs;
-    if (const char* env = std::getenv("GLYPHERY_ASSET_DIR"); env && *env) dirs.emplace_back(env);
-    dirs.emplace_back(glyphery::build::kSourceAssetDir);
-    dirs.emplace_back(glyphery::build::kInstallAssetDir);
-    return dirs;
-}
+std::vector<std::string> DictionaryAssetDirs() { return eng::Files::AssetDirs(); }
 
 std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& dirs) {
     for (const std::string& dir : dirs) {

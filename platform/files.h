@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace eng::Files {
@@ -37,6 +38,12 @@ bool Remove(const std::string& path, std::string* error = nullptr);
 
 // Copies from to to, atomically on the destination's side.
 bool Copy(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+// The folders the game's data files (dictionary, font) are looked for in, in order:
+// $GLYPHERY_ASSET_DIR, the source tree's assets (development), the installed share folder.
+std::vector<std::string> AssetDirs();
+// The first existing file of that relative path in the asset folders, or "".
+std::string FindAsset(std::string_view relativePath);
 
 // Makes the folder and its parents.
 bool MakeDirectories(const std::string& path, std::string* error = nullptr);

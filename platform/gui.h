@@ -1,17 +1,85 @@
-// The immediate-mode GUI pass: each frame every behaviour's GUI step runs twice, once
-// for the layout event and once for the repaint event.
+// The immediate-mode GUI pass. Each frame every behaviour's GUI step runs twice: once
+// for the layout event and once for the repaint event. Drawing calls made during the
+// repaint event go into the frame's draw list, which the renderer draws over the scene
+// (and tests read); during the layout event they only take part in hit tests.
+//
+// Rectangles are in GUI space (origin top-left, y down), transformed by the GUI matrix
+// into screen pixels.
 #pragma once
 
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/render.h"
 
 namespace eng {
 
 enum class GuiEventType { None, Layout, Repaint };
 std::string_view EnumName(GuiEventType t);
 
+// How a box, label or slider part looks.
+struct GuiStyle {
+    TextureRef background;
+    Color textColor{1, 1, 1, 1};
+    float fontSize = 24;  // GUI units
+    bool centred = true;
+    float fixedWidth = 0;   // a slider thumb's width; 0 uses the rectangle's height
+};
+
+struct GuiSkin {
+    GuiStyle box;
+    GuiStyle label;
+    GuiStyle sliderTrack;
+    GuiStyle sliderThumb;
+};
+using GuiSkinRef = std::shared_ptr<const GuiSkin>;
+
+struct GuiDrawCommand {
+    enum class Kind { Texture, Box, Label };
+    Kind kind = Kind::Texture;
+    Rect rect;
+    Mat4 matrix;
+    Color color;
+    int depth = 0;
+    TextureRef texture;
+    std::string text;
+    GuiStyle style;
+};
+
 namespace Gui {
 // The event being handled; None outside the GUI pass.
 GuiEventType currentEventType();
+
+Mat4 matrix();
+void SetMatrix(const Mat4& m);
+// Rotates the GUI matrix by angle degrees about a point in screen pixels.
+void RotateAroundPivot(float angleDegrees, Vec2 pivot);
+Color color();
+void SetColor(Color c);
+// Lower depths draw in front; among equal depths, later calls draw in front.
+int depth();
+void SetDepth(int d);
+GuiSkinRef skin();
+void SetSkin(GuiSkinRef s);
+
+void DrawTexture(const Rect& r, const TextureRef& texture);
+void Box(const Rect& r, std::string_view text);
+void Label(const Rect& r, std::string_view text);
+// A horizontal slider: drawn as track and thumb; the first pointer pressed on it drags
+// the thumb. Returns the new value in [left, right].
+float HorizontalSlider(const Rect& r, float value, float left, float right);
+
+// The commands of the last repaint event, in call order (the renderer sorts by depth).
+const std::vector<GuiDrawCommand>& drawList();
 }  // namespace Gui
+
+namespace detail {
+// Called by the engine around the GUI pass.
+void GuiBeginPass(GuiEventType event);
+void GuiEndPass();
+}  // namespace detail
 
 }  // namespace eng

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/object.h"
 #include "platform/render.h"
@@ -19,6 +22,28 @@ public:
     MaterialRef material;
 
     bool visible() const { return enabled && gameObject().activeInHierarchy() && !gameObject().destroyed(); }
+};
+
+// Triangles with texture coordinates, drawn with the renderer's material.
+struct Mesh {
+    std::string name;
+    std::vector<Vec3> vertices;
+    std::vector<Vec2> uv;
+    std::vector<int> triangles;  // three vertex indices a triangle
+    std::vector<Vec3> normals;
+    Vec3 boundsMin{};
+    Vec3 boundsMax{};
+    std::uint32_t version = 0;  // incremented by every Recalculate, so renderers re-upload
+
+    void RecalculateNormals();
+    void RecalculateBounds();
+};
+using MeshRef = std::shared_ptr<Mesh>;
+
+class MeshRenderer final : public Renderer {
+public:
+    MeshRef mesh;
+    Color color{};
 };
 
 // A flat textured rectangle in the object's x-y plane.

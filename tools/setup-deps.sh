@@ -9,7 +9,7 @@ set -euo pipefail
 mode=${1:-play}
 
 build=(build-essential cmake pkg-config libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
-       libsqlite3-dev libpq-dev libcpp-httplib-dev)
+       libsqlite3-dev libpq-dev libcpp-httplib-dev libstb-dev)
 testing=(libgtest-dev libgmock-dev libbenchmark-dev postgresql openssl)
 bench=(wrk nginx)
 

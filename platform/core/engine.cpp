@@ -349,7 +349,9 @@ void Engine::Iterate(double unscaledSeconds) {
 void Engine::RunGuiPass() {
     for (GuiEventType e : {GuiEventType::Layout, GuiEventType::Repaint}) {
         guiEvent_ = e;
+        detail::GuiBeginPass(e);
         ForEachLive([](Behaviour& b) { b.OnGui(); });
+        detail::GuiEndPass();
     }
     guiEvent_ = GuiEventType::None;
 }

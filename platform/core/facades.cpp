@@ -129,6 +129,5 @@ std::string_view EnumName(GuiEventType t) {
     }
     return "None";
 }
-GuiEventType Gui::currentEventType() { return E() ? E()->guiEvent() : GuiEventType::None; }
 
 }  // namespace eng

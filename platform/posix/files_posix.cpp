@@ -253,3 +253,27 @@ bool MakeDirectories(const std::string& path, std::string* error) {
 }
 
 }  // namespace eng::Files
+
+#include <cstdlib>
+
+#include "glyphery/build_config.h"
+
+namespace eng::Files {
+
+std::vector<std::string> AssetDirs() {
+    std::vector<std::string> dirs;
+    if (const char* env = std::getenv("GLYPHERY_ASSET_DIR"); env && *env) dirs.emplace_back(env);
+    dirs.emplace_back(glyphery::build::kSourceAssetDir);
+    dirs.emplace_back(glyphery::build::kInstallAssetDir);
+    return dirs;
+}
+
+std::string FindAsset(std::string_view relativePath) {
+    for (const std::string& dir : AssetDirs()) {
+        std::string path = dir + "/" + std::string(relativePath);
+        if (Exists(path)) return path;
+    }
+    return {};
+}
+
+}  // namespace eng::Files
