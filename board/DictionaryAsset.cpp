@@ -1,19 +1,18 @@
 #include "board/DictionaryAsset.h"
 
-#include "platform/files.h"
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "glyphery/build_config.h"
+#include "platform/files.h"
 #include "platform/log.h"
 
 namespace {
 constexpr char kFileName[] = "dictionary.txt";
 }
 
-std::vector<std::string> DictionaryAssetDirs() { return eng::Files::AssetDirs(); }
+std::vector<std::string> DictionaryAssetDirs() {
+    return eng::Files::AssetDirs();
+}
 
 std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& dirs) {
     for (const std::string& dir : dirs) {
