@@ -93,6 +93,9 @@ private:
         Behaviour* owner;
         std::weak_ptr<LifeToken> ownerLife;
         Routine routine;
+        // The frame it was started in: it waits at least until the next one, even when
+        // started in a per-frame step, before this frame's routines run.
+        std::int64_t startedFrame;
     };
     struct DelayedDestroy {
         Ref<GameObject> object;

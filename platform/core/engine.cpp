@@ -217,7 +217,7 @@ void Engine::DestroyPending() {
 void Engine::AddRoutine(Behaviour* owner, Routine routine) {
     if (routine.done()) return;
     routines_.push_back({owner, owner ? owner->life() : std::weak_ptr<LifeToken>{},
-                         std::move(routine)});
+                         std::move(routine), frameCount_});
 }
 
 void Engine::StopRoutines(const Behaviour* owner) {
@@ -240,7 +240,7 @@ void Engine::RunRoutines() {
             r.routine = Routine{};
             continue;
         }
-        if (!r.routine.Due(now)) continue;
+        if (r.startedFrame == frameCount_ || !r.routine.Due(now)) continue;
         // Resuming may start routines, which can move the entries: index again after.
         routines_[i].routine.Resume();
     }
