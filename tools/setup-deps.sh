@@ -3,22 +3,27 @@
 #   tools/setup-deps.sh play   what building and running the game needs
 #   tools/setup-deps.sh test   that, plus what the test suites need (PostgreSQL)
 #   tools/setup-deps.sh bench  that, plus the load tools of the benchmarks
+#   tools/setup-deps.sh assets what remaking the shipped word list needs
 # As root it runs apt-get itself; otherwise it prints the sudo line to run.
 set -euo pipefail
 
 mode=${1:-play}
 
 build=(build-essential cmake pkg-config libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
-       libsqlite3-dev libpq-dev libcpp-httplib-dev libstb-dev)
-testing=(libgtest-dev libgmock-dev libbenchmark-dev postgresql openssl)
+       libsqlite3-dev libpq-dev libcpp-httplib-dev libstb-dev libsdl2-dev libgles-dev libegl-dev)
+testing=(libgtest-dev libgmock-dev libbenchmark-dev postgresql openssl xvfb xauth libgl1-mesa-dri
+         libegl-mesa0)
 bench=(wrk nginx)
+# Only tools/make-dictionary.sh needs the word list; the game ships the list it made.
+assets=(wamerican-large)
 
 want=("${build[@]}")
 case "$mode" in
   play) ;;
   test) want+=("${testing[@]}") ;;
   bench) want+=("${testing[@]}" "${bench[@]}") ;;
-  *) echo "usage: $0 play|test|bench" >&2; exit 2 ;;
+  assets) want=("${assets[@]}") ;;
+  *) echo "usage: $0 play|test|bench|assets" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "board/Dict.h"
 #include "content/Content.h"
 #include "glue/D.h"
 #include "glue/First.h"
@@ -56,6 +57,7 @@ void Harness::ResetSharedState() {
     eng::Random::Seed(1);
     eng::AudioOut::ClearHistory();
     D::cnt = 0;
+    Dict::LoadText("");
     Gen::ResetForTesting();
     First::instance = nullptr;
     First::startScene = "menuscene";
