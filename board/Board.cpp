@@ -14,24 +14,38 @@
 namespace {
 
 constexpr std::array<int, 27> kLetterValues = {
-    20,  50,  50, 50,  20, 100, 50,  100, 20, 100, 100, 50, 50, 50,
-    20,  50,  200, 50, 50, 50,  20,  100, 100, 100, 100, 200, 0,
+    20, 50, 50,  50, 20, 100, 50, 100, 20,  100, 100, 50,  50, 50,
+    20, 50, 200, 50, 50, 50,  20, 100, 100, 100, 100, 200, 0,
 };
 
 }  // namespace
 
 std::string_view EnumName(Board::State s) {
     static constexpr std::string_view kNames[] = {
-        "IDLE",           "NEWWORD",          "NEWWORDWAIT",         "PLAYERPLACE",
-        "SLIDEONSCORE",   "HIGHLIGHTWORDSPAUSE", "HIGHLIGHTWORDS",   "HIGHLIGHTORPHENS",
-        "PAYFULLWORDBONUS", "TRANSFERWIN",    "SLIDEOFFSCORE",       "GAMEOVERINIT",
-        "GAMEOVER",       "STARTNEWGAME",     "LOADHIGHSCORESWAIT",  "SLIDEONCONTROLS",
+        "IDLE",
+        "NEWWORD",
+        "NEWWORDWAIT",
+        "PLAYERPLACE",
+        "SLIDEONSCORE",
+        "HIGHLIGHTWORDSPAUSE",
+        "HIGHLIGHTWORDS",
+        "HIGHLIGHTORPHENS",
+        "PAYFULLWORDBONUS",
+        "TRANSFERWIN",
+        "SLIDEOFFSCORE",
+        "GAMEOVERINIT",
+        "GAMEOVER",
+        "STARTNEWGAME",
+        "LOADHIGHSCORESWAIT",
+        "SLIDEONCONTROLS",
     };
     const auto i = static_cast<std::size_t>(s);
     return i < std::size(kNames) ? kNames[i] : "IDLE";
 }
 
-std::string_view EnumName(Board::Direction d) { return d == Board::Direction::ON ? "ON" : "OFF"; }
+std::string_view EnumName(Board::Direction d) {
+    return d == Board::Direction::ON ? "ON" : "OFF";
+}
 
 Board::Board() : Pointlist(kLetterValues) {
     // The lists a turn fills are sized once here, so turns do not allocate.
@@ -59,8 +73,8 @@ void Board::OnFirstFrame() {
     eng::Transform* grid = GridObject ? &GridObject->transform() : nullptr;
 
     OutsidePoints = {{4, 4, 200}, {4, 2048, 200}, {1020, 2048, 200}, {1020, 4, 200}, {4, 4, 200}};
-    OutsideLine = eng::Lines::Make("Outside", OutsidePoints, OutsideMaterial, 8, eng::LineType::Continuous,
-                                   eng::LineJoins::Weld);
+    OutsideLine = eng::Lines::Make("Outside", OutsidePoints, OutsideMaterial, 8,
+                                   eng::LineType::Continuous, eng::LineJoins::Weld);
     OutsideLine->renderLayer = 10;
     OutsideLine->Draw3D();
     if (eng::GameObject* o = eng::Find("Outside")) o->transform().SetParent(grid);
@@ -70,7 +84,8 @@ void Board::OnFirstFrame() {
         VerticalPoints.push_back({static_cast<float>(x), 32, 200});
         VerticalPoints.push_back({static_cast<float>(x), 2016, 200});
     }
-    VerticalLines = eng::Lines::Make("Vertical", VerticalPoints, VerticalMaterial, 2, eng::LineType::Discrete);
+    VerticalLines =
+        eng::Lines::Make("Vertical", VerticalPoints, VerticalMaterial, 2, eng::LineType::Discrete);
     VerticalLines->renderLayer = 10;
     VerticalLines->Draw3D();
     if (eng::GameObject* o = eng::Find("Vertical")) o->transform().SetParent(grid);
@@ -80,8 +95,8 @@ void Board::OnFirstFrame() {
         HorizontalPoints.push_back({32, static_cast<float>(y), 200});
         HorizontalPoints.push_back({992, static_cast<float>(y), 200});
     }
-    HorizontalLines =
-        eng::Lines::Make("Horizontal", HorizontalPoints, HorizontalMaterial, 2, eng::LineType::Discrete);
+    HorizontalLines = eng::Lines::Make("Horizontal", HorizontalPoints, HorizontalMaterial, 2,
+                                       eng::LineType::Discrete);
     HorizontalLines->renderLayer = 10;
     HorizontalLines->Draw3D();
     if (eng::GameObject* o = eng::Find("Horizontal")) o->transform().SetParent(grid);
@@ -110,7 +125,9 @@ void Board::Play(const eng::AudioClipRef& clip) {
     if (audio_ && clip) audio_->PlayOneShot(clip);
 }
 
-Spark* Board::Fuse() const { return ButtonOK ? ButtonOK->GetComponentInChildren<Spark>() : nullptr; }
+Spark* Board::Fuse() const {
+    return ButtonOK ? ButtonOK->GetComponentInChildren<Spark>() : nullptr;
+}
 
 Board::LetterStruct* Board::CellAt(int column, int row) const {
     if (column < 0 || column >= BoardXS || row < 0 || row >= BoardYS) return nullptr;
@@ -147,7 +164,8 @@ void Board::PlaceWord(int y, int x, std::string_view word) {
         if (!cell) continue;  // a word too long for the row keeps to the grid
         path[sizeof path - 2] = word[i];
         eng::GameObject* tile = eng::Resources::Instantiate(
-            path, {static_cast<float>(64 * col + 32), static_cast<float>(64 * y + 32), 160}, eng::Quat::Identity());
+            path, {static_cast<float>(64 * col + 32), static_cast<float>(64 * y + 32), 160},
+            eng::Quat::Identity());
         if (!tile) continue;
         if (LockedLettersObj) tile->transform().SetParent(&LockedLettersObj->transform(), true);
         cell->Tile = tile;
@@ -194,7 +212,8 @@ void Board::InitNewWord() {
     const float y0 = WordframeY;
     const float x1 = x0 + static_cast<float>(64 * length);
     if (WordframeLine) {
-        WordframeLine->points = {{x0, y0, 150}, {x1, y0, 150}, {x1, y0 + 64, 150}, {x0, y0 + 64, 150}, {x0, y0, 150}};
+        WordframeLine->points = {
+            {x0, y0, 150}, {x1, y0, 150}, {x1, y0 + 64, 150}, {x0, y0 + 64, 150}, {x0, y0, 150}};
         WordframePoints = WordframeLine->points;
         WordframeLine->width = 50;
         WordframeLine->SetActive(true);

@@ -22,7 +22,7 @@
 class Spark;
 
 class Board final : public eng::Behaviour {
-public:
+  public:
     static constexpr int BoardXS = 15;
     static constexpr int BoardYS = 31;
     static constexpr int BLOCKXS = 64;
@@ -55,7 +55,7 @@ public:
 
     // A grid cell, or a dealt letter.
     class LetterStruct {
-    public:
+      public:
         bool Locked = false;
         int X = 0;
         int Y = 0;
@@ -77,7 +77,8 @@ public:
 
     // ---- state ------------------------------------------------------------------------
     State state = State::IDLE;
-    std::array<std::array<std::unique_ptr<LetterStruct>, BoardXS>, BoardYS> Contents;  // [row][column]
+    std::array<std::array<std::unique_ptr<LetterStruct>, BoardXS>, BoardYS>
+        Contents;  // [row][column]
     std::array<std::unique_ptr<LetterStruct>, MaxPlacedLetters> PlacedLetters;
     std::array<WordStruct, MaxPlacedWords> PlacedWords;
     int PlacedWordCount = 0;
@@ -200,7 +201,7 @@ public:
     // The cell of a grid position, or null outside the grid.
     LetterStruct* CellAt(int column, int row) const;
 
-private:
+  private:
     void Play(const eng::AudioClipRef& clip);
     void RecordWord(int count, LetterStruct* const* cells, std::string_view text);
     template <class Read>
@@ -210,7 +211,7 @@ private:
 
     eng::AudioSource* audio_ = nullptr;
     bool liftedFromGrid_ = false;  // the selected tile's cell contents were taken with it
-    std::string scratch_;                       // word text during a scan
+    std::string scratch_;          // word text during a scan
     std::array<LetterStruct*, BoardYS> run_{};  // cells of the run during a scan
 };
 

@@ -9,11 +9,12 @@ void Board::PlaceBonuses() {
         const char* resource;
     };
     static constexpr Square kSquares[] = {
-        {0, 0, "X2"},       {7, 0, "X2"},       {14, 0, "X2"},      {0, 7, "X2"},       {7, 7, "X2"},
-        {14, 7, "X2"},      {0, 14, "X3"},      {7, 14, "X3"},      {14, 14, "X3"},     {0, 21, "X4"},
-        {4, 21, "X4"},      {10, 21, "X4"},     {14, 21, "X4"},     {4, 28, "P1000"},   {7, 26, "P1000"},
-        {10, 28, "P1000"},  {0, 30, "P10000"},  {5, 30, "P10000"},  {9, 30, "P10000"},  {14, 30, "P10000"},
-        {5, 18, "P1000"},   {9, 18, "P1000"},
+        {0, 0, "X2"},      {7, 0, "X2"},      {14, 0, "X2"},     {0, 7, "X2"},
+        {7, 7, "X2"},      {14, 7, "X2"},     {0, 14, "X3"},     {7, 14, "X3"},
+        {14, 14, "X3"},    {0, 21, "X4"},     {4, 21, "X4"},     {10, 21, "X4"},
+        {14, 21, "X4"},    {4, 28, "P1000"},  {7, 26, "P1000"},  {10, 28, "P1000"},
+        {0, 30, "P10000"}, {5, 30, "P10000"}, {9, 30, "P10000"}, {14, 30, "P10000"},
+        {5, 18, "P1000"},  {9, 18, "P1000"},
     };
     for (const Square& s : kSquares) PlaceBonus(s.x, s.y, s.resource);
 }
@@ -22,7 +23,8 @@ void Board::PlaceBonus(int x, int y, std::string_view bonusresource) {
     LetterStruct* cell = CellAt(x, y);
     if (!cell) return;
     eng::GameObject* square = eng::Resources::Instantiate(
-        bonusresource, {static_cast<float>(64 * x + 64), static_cast<float>(64 * y + 64), 200}, eng::Quat::Identity());
+        bonusresource, {static_cast<float>(64 * x + 64), static_cast<float>(64 * y + 64), 200},
+        eng::Quat::Identity());
     if (!square) return;
     cell->Bonus = square;
     if (LockedLettersObj) square->transform().SetParent(&LockedLettersObj->transform(), true);

@@ -19,7 +19,9 @@ constexpr int kTileLayer = 9;
 constexpr float kPickDistance = 200;
 
 // Truncation toward zero, as the cell tests want (so -0.5 is column 0).
-int Truncate(float v) { return static_cast<int>(v); }
+int Truncate(float v) {
+    return static_cast<int>(v);
+}
 
 }  // namespace
 
@@ -120,8 +122,9 @@ void Board::ProcessInputs() {
                     if (auto* r = ButtonOK->GetComponent<eng::Renderer>()) r->enabled = true;
             }
         }
-        selected->transform().SetPosition(
-            {static_cast<float>(64 * col + 32), static_cast<float>(64 * row + 32) + MovingOffset.y, 160});
+        selected->transform().SetPosition({static_cast<float>(64 * col + 32),
+                                           static_cast<float>(64 * row + 32) + MovingOffset.y,
+                                           160});
         cell->Ch = selected->name.empty() ? ' ' : selected->name[0];
         cell->Tile = selected;
         if (LockedLettersObj) selected->transform().SetParent(&LockedLettersObj->transform(), true);

@@ -14,7 +14,8 @@
 
 bool Board::OrphenAnalysis() {
     bool any = false;
-    const int length = std::min(static_cast<int>(NewWord.size()), static_cast<int>(MaxPlacedLetters));
+    const int length =
+        std::min(static_cast<int>(NewWord.size()), static_cast<int>(MaxPlacedLetters));
     for (int i = 0; i < length; ++i) {
         LetterStruct& rec = *PlacedLetters[static_cast<std::size_t>(i)];
         if (rec.X == -1) {
@@ -60,7 +61,8 @@ bool Board::HighlightOrphens() {
     if (PlacedWordFCnt <= 0) {
         if (eng::GameObject* tile = rec.Tile.get()) {
             const eng::Vec3 p = tile->transform().position();
-            eng::Resources::Instantiate("HeartBreak", {p.x + 32, p.y + 32, -10}, eng::Quat::Identity());
+            eng::Resources::Instantiate("HeartBreak", {p.x + 32, p.y + 32, -10},
+                                        eng::Quat::Identity());
             eng::Destroy(tile);
         }
         int next = PlacedWordIdx - 1;
@@ -101,14 +103,16 @@ bool Transfer(float& timer, Get get, Take take, Give give, const std::function<v
 
 bool Board::BonusTransfer() {
     return Transfer(
-        Timer1, [] { return BonusPanel::BonusGet(); }, [](int a) { return BonusPanel::BonusAdj(a); },
-        [](int a) { WinPanel::WinAdj(a); }, [this](bool done) { Play(done ? SFXScoreDone : SFXTxfer); });
+        Timer1, [] { return BonusPanel::BonusGet(); },
+        [](int a) { return BonusPanel::BonusAdj(a); }, [](int a) { WinPanel::WinAdj(a); },
+        [this](bool done) { Play(done ? SFXScoreDone : SFXTxfer); });
 }
 
 bool Board::WinTransfer() {
     return Transfer(
         Timer1, [] { return WinPanel::WinGet(); }, [](int a) { return WinPanel::WinAdj(a); },
-        [](int a) { Score::ScoreAdj(a); }, [this](bool done) { Play(done ? SFXScoreDone : SFXTxfer); });
+        [](int a) { Score::ScoreAdj(a); },
+        [this](bool done) { Play(done ? SFXScoreDone : SFXTxfer); });
 }
 
 void Board::GiveExplosion(eng::GameObject& tile) {

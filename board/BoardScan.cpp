@@ -1,7 +1,7 @@
 // Word scanning and scoring: which runs are new words, their values, and the flashing
 // that presents them one by one.
-#include "board/BonusPanel.h"
 #include "board/Board.h"
+#include "board/BonusPanel.h"
 #include "board/Dict.h"
 #include "board/WinPanel.h"
 #include "glue/Gen.h"
@@ -39,7 +39,8 @@ void Board::RecordWord(int count, LetterStruct* const* cells, std::string_view t
     WordStruct& w = PlacedWords[static_cast<std::size_t>(PlacedWordCount)];
     w.Letters.clear();
     w.Value = 0;
-    const int dealt = std::min(static_cast<int>(NewWord.size()), static_cast<int>(MaxPlacedLetters));
+    const int dealt =
+        std::min(static_cast<int>(NewWord.size()), static_cast<int>(MaxPlacedLetters));
     for (int k = 0; k < count; ++k) {
         LetterStruct* c = cells[k];
         c->Locked = true;

@@ -19,7 +19,8 @@ void Board::OnFrame() {
     ProcessInputs();
     const float now = eng::Time::time();
     switch (state) {
-        case State::IDLE: break;
+        case State::IDLE:
+            break;
         case State::NEWWORD:
             InitNewWord();
             gotorphens = false;
@@ -53,7 +54,8 @@ void Board::OnFrame() {
             }
             break;
         case State::HIGHLIGHTORPHENS:
-            if (HighlightOrphens()) state = Lives::LivesGet() > 0 ? State::NEWWORD : State::GAMEOVERINIT;
+            if (HighlightOrphens())
+                state = Lives::LivesGet() > 0 ? State::NEWWORD : State::GAMEOVERINIT;
             break;
         case State::PAYFULLWORDBONUS:
             if (BonusPanel::BonusGet() <= 0) {

@@ -4,7 +4,7 @@
 #include "platform/object.h"
 
 class Letter final : public eng::Behaviour {
-public:
+  public:
     // Set the first time the tile is dropped on the board.
     bool Moved = false;
 };

@@ -7,7 +7,7 @@ namespace content {
 
 // Removes its object after a time, so effects clean up after themselves.
 class SelfDestruct final : public eng::Behaviour {
-public:
+  public:
     float seconds = 1;
     void OnFirstFrame() override { eng::Destroy(&gameObject(), seconds); }
 };

@@ -43,8 +43,8 @@ eng::GameObject* Make(const char* name, eng::Vec3 position, eng::Transform* pare
     return o;
 }
 
-eng::Quad* AddQuad(eng::GameObject* o, std::string_view picture, eng::Vec2 size, eng::Color color = {},
-                   eng::Vec2 pivot = {0.5f, 0.5f}) {
+eng::Quad* AddQuad(eng::GameObject* o, std::string_view picture, eng::Vec2 size,
+                   eng::Color color = {}, eng::Vec2 pivot = {0.5f, 0.5f}) {
     auto* q = o->AddComponent<eng::Quad>();
     q->material = PictureMaterial(picture);
     q->size = size;
@@ -88,7 +88,8 @@ void RegisterPrefabs() {
     });
     for (char ch = 'A'; ch <= 'Z'; ++ch) {
         const std::string face(1, ch);
-        eng::Resources::Register("Letters/Letter" + face, [face] { return Tile(face, LockedTiles()); });
+        eng::Resources::Register("Letters/Letter" + face,
+                                 [face] { return Tile(face, LockedTiles()); });
     }
 
     struct Square {
@@ -110,7 +111,8 @@ void RegisterPrefabs() {
             auto* sprite = o->AddComponent<eng::Sprite>();
             auto faces = std::make_shared<eng::SpriteCollection>();
             faces->name = "bonus";
-            faces->faces.push_back({s.resource, Picture(std::string("bonus-") + s.resource), {64, 64}, {0.5f, 0.5f}});
+            faces->faces.push_back(
+                {s.resource, Picture(std::string("bonus-") + s.resource), {64, 64}, {0.5f, 0.5f}});
             sprite->collection = faces;
             o->AddComponent<Bonus>()->BonusGiven = s.kind;
             return o;
@@ -120,7 +122,8 @@ void RegisterPrefabs() {
             auto* sprite = o->AddComponent<eng::Sprite>();
             auto faces = std::make_shared<eng::SpriteCollection>();
             faces->name = "bonus-labels";
-            faces->faces.push_back({s.label, Picture(std::string("label-") + s.label), {128, 48}, {0.5f, 0.5f}});
+            faces->faces.push_back(
+                {s.label, Picture(std::string("label-") + s.label), {128, 48}, {0.5f, 0.5f}});
             sprite->collection = faces;
             AddLabel(o, s.labelText, 40);
             o->AddComponent<eng::AudioSource>();
@@ -199,7 +202,8 @@ void BuildGameScene() {
     eng::GameObject* livesObj = Make("Lives", {150, 748, 20}, cam);
     AddQuad(livesObj, "lives-heart", {40, 36}, {}, {0.5f, 0.5f});
     auto* lives = livesObj->AddComponent<Lives>();
-    lives->LivesDisplay = AddLabel(Make("LivesValue", {196, 748, 19}, cam), "20", 32, eng::TextAnchor::MiddleLeft);
+    lives->LivesDisplay =
+        AddLabel(Make("LivesValue", {196, 748, 19}, cam), "20", 32, eng::TextAnchor::MiddleLeft);
 
     // The OK button, with its fuse burning along the top towards it.
     eng::GameObject* ok = Make("ButtonOK", {928, 704, 50});
@@ -208,7 +212,8 @@ void BuildGameScene() {
     eng::GameObject* sparkObj = Make("Spark", {56, 748, 40}, &ok->transform());
     AddQuad(sparkObj, "spark", {40, 40});
     auto* spark = sparkObj->AddComponent<Spark>();
-    spark->CountDownText = AddLabel(Make("CountDown", {928, 660, 45}, &ok->transform()), "90.00", 26);
+    spark->CountDownText =
+        AddLabel(Make("CountDown", {928, 660, 45}, &ok->transform()), "90.00", 26);
     static constexpr eng::Vec3 kPath[6] = {{250, 364, 40}, {420, 364, 40}, {590, 364, 40},
                                            {760, 364, 40}, {860, 364, 40}, {900, 340, 40}};
     for (int i = 0; i < 6; ++i) {
@@ -224,8 +229,9 @@ void BuildGameScene() {
         float x;
         const char* text;
     };
-    for (const ButtonDef& b : {ButtonDef{"Replay", 292, "Replay"}, ButtonDef{"Scores", 512, "Scores"},
-                               ButtonDef{"Menu", 732, "Menu"}}) {
+    for (const ButtonDef& b :
+         {ButtonDef{"Replay", 292, "Replay"}, ButtonDef{"Scores", 512, "Scores"},
+          ButtonDef{"Menu", 732, "Menu"}}) {
         eng::GameObject* button = Make(b.name, {b.x, -80, 40}, &controls->transform());
         AddQuad(button, std::string("button-") + b.name, {192, 72});
         AddLabel(Make("Label", {b.x, -80, 39}, &button->transform()), b.text, 34);

@@ -39,12 +39,19 @@ void AddTone(std::vector<float>& out, std::size_t offset, const Tone& t) {
 
 std::vector<float> Make(std::string_view name) {
     std::vector<float> s;
-    auto at = [](float seconds) { return static_cast<std::size_t>(seconds * eng::AudioClip::kSampleRate); };
-    if (name == "click") AddTone(s, 0, {1200, 900, 0.05f, 0.5f, 0.1f});
-    else if (name == "pickup") AddTone(s, 0, {500, 900, 0.09f, 0.45f, 0});
-    else if (name == "putdown") AddTone(s, 0, {700, 380, 0.1f, 0.45f, 0.05f});
-    else if (name == "shuffle") AddTone(s, 0, {1500, 1500, 0.03f, 0.25f, 0.3f});
-    else if (name == "locked") AddTone(s, 0, {150, 120, 0.18f, 0.4f, 0.2f});
+    auto at = [](float seconds) {
+        return static_cast<std::size_t>(seconds * eng::AudioClip::kSampleRate);
+    };
+    if (name == "click")
+        AddTone(s, 0, {1200, 900, 0.05f, 0.5f, 0.1f});
+    else if (name == "pickup")
+        AddTone(s, 0, {500, 900, 0.09f, 0.45f, 0});
+    else if (name == "putdown")
+        AddTone(s, 0, {700, 380, 0.1f, 0.45f, 0.05f});
+    else if (name == "shuffle")
+        AddTone(s, 0, {1500, 1500, 0.03f, 0.25f, 0.3f});
+    else if (name == "locked")
+        AddTone(s, 0, {150, 120, 0.18f, 0.4f, 0.2f});
     else if (name == "win1") {
         AddTone(s, 0, {523, 523, 0.25f, 0.35f, 0});
         AddTone(s, at(0.08f), {659, 659, 0.3f, 0.35f, 0});
@@ -54,18 +61,25 @@ std::vector<float> Make(std::string_view name) {
     } else if (name == "win3") {
         AddTone(s, 0, {659, 659, 0.25f, 0.35f, 0});
         AddTone(s, at(0.08f), {880, 880, 0.3f, 0.35f, 0});
-    } else if (name == "lose") AddTone(s, 0, {400, 160, 0.35f, 0.45f, 0.05f});
-    else if (name == "bang") AddTone(s, 0, {90, 40, 0.9f, 0.8f, 0.85f});
-    else if (name == "scoreon") AddTone(s, 0, {300, 1200, 0.25f, 0.35f, 0});
-    else if (name == "txfer") AddTone(s, 0, {1800, 1800, 0.02f, 0.2f, 0});
+    } else if (name == "lose")
+        AddTone(s, 0, {400, 160, 0.35f, 0.45f, 0.05f});
+    else if (name == "bang")
+        AddTone(s, 0, {90, 40, 0.9f, 0.8f, 0.85f});
+    else if (name == "scoreon")
+        AddTone(s, 0, {300, 1200, 0.25f, 0.35f, 0});
+    else if (name == "txfer")
+        AddTone(s, 0, {1800, 1800, 0.02f, 0.2f, 0});
     else if (name == "scoredone") {
         AddTone(s, 0, {784, 784, 0.2f, 0.35f, 0});
         AddTone(s, at(0.1f), {1047, 1047, 0.35f, 0.35f, 0});
-    } else if (name == "pause") AddTone(s, 0, {880, 440, 0.15f, 0.35f, 0});
+    } else if (name == "pause")
+        AddTone(s, 0, {880, 440, 0.15f, 0.35f, 0});
     else if (name == "music") {
         // A calm four-chord arpeggio, eight seconds, made to loop.
-        static constexpr float kChords[4][3] = {
-            {261.6f, 329.6f, 392.0f}, {220.0f, 261.6f, 329.6f}, {174.6f, 220.0f, 261.6f}, {196.0f, 246.9f, 293.7f}};
+        static constexpr float kChords[4][3] = {{261.6f, 329.6f, 392.0f},
+                                                {220.0f, 261.6f, 329.6f},
+                                                {174.6f, 220.0f, 261.6f},
+                                                {196.0f, 246.9f, 293.7f}};
         for (int bar = 0; bar < 4; ++bar)
             for (int step = 0; step < 8; ++step) {
                 const float t = static_cast<float>(bar) * 2.0f + static_cast<float>(step) * 0.25f;

@@ -2,4 +2,6 @@
 
 #include "glue/D.h"
 
-void Control::Init() { D::logx("Control.Start Called"); }
+void Control::Init() {
+    D::logx("Control.Start Called");
+}

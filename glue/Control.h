@@ -1,6 +1,6 @@
 #pragma once
 
 class Control {
-public:
+  public:
     static void Init();
 };

@@ -8,7 +8,7 @@
 #include "glue/Format.h"
 
 class D {
-public:
+  public:
     // Running line number; the first line of a run is 0.
     static int cnt;
 

@@ -7,7 +7,7 @@
 #include "platform/render.h"
 
 class First final : public eng::Behaviour {
-public:
+  public:
     static First* instance;
 
     float nexttimel = 0;

@@ -1,8 +1,8 @@
 #include "glue/Format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <algorithm>
 
 namespace {
 
@@ -43,7 +43,9 @@ void AppendUnsigned(std::string& out, std::uint64_t v) {
     out.append(buf, p);
 }
 
-bool IsNumeric(const FormatArg::Value& v) { return !std::holds_alternative<std::string_view>(v) && !std::holds_alternative<bool>(v); }
+bool IsNumeric(const FormatArg::Value& v) {
+    return !std::holds_alternative<std::string_view>(v) && !std::holds_alternative<bool>(v);
+}
 
 double AsDouble(const FormatArg::Value& v) {
     if (auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
@@ -57,12 +59,18 @@ void AppendDefault(std::string& out, const FormatArg::Value& v) {
     std::visit(
         [&out](auto x) {
             using T = decltype(x);
-            if constexpr (std::is_same_v<T, std::int64_t>) AppendInteger(out, x);
-            else if constexpr (std::is_same_v<T, std::uint64_t>) AppendUnsigned(out, x);
-            else if constexpr (std::is_same_v<T, float>) AppendGeneral(out, x, 7);
-            else if constexpr (std::is_same_v<T, double>) AppendGeneral(out, x, 15);
-            else if constexpr (std::is_same_v<T, bool>) out += x ? "True" : "False";
-            else out += x;
+            if constexpr (std::is_same_v<T, std::int64_t>)
+                AppendInteger(out, x);
+            else if constexpr (std::is_same_v<T, std::uint64_t>)
+                AppendUnsigned(out, x);
+            else if constexpr (std::is_same_v<T, float>)
+                AppendGeneral(out, x, 7);
+            else if constexpr (std::is_same_v<T, double>)
+                AppendGeneral(out, x, 15);
+            else if constexpr (std::is_same_v<T, bool>)
+                out += x ? "True" : "False";
+            else
+                out += x;
         },
         v);
 }
@@ -83,7 +91,8 @@ void AppendPattern(std::string& out, double value, std::string_view pattern) {
 
     const std::size_t dot = number.find('.');
     const std::string_view intPart = number.substr(0, dot);
-    const std::string_view fracPart = dot == std::string_view::npos ? std::string_view{} : number.substr(dot + 1);
+    const std::string_view fracPart =
+        dot == std::string_view::npos ? std::string_view{} : number.substr(dot + 1);
     int minInt = 0;
     bool grouping = false;
     for (char c : intPart) {
@@ -92,8 +101,10 @@ void AppendPattern(std::string& out, double value, std::string_view pattern) {
     }
     int minFrac = 0, maxFrac = 0;
     for (char c : fracPart) {
-        if (c == '0') minFrac = ++maxFrac;
-        else if (c == '#') ++maxFrac;
+        if (c == '0')
+            minFrac = ++maxFrac;
+        else if (c == '#')
+            ++maxFrac;
     }
 
     if (!std::isfinite(value)) {
@@ -103,7 +114,8 @@ void AppendPattern(std::string& out, double value, std::string_view pattern) {
     char buf[400];  // the widest double in fixed form with up to 40 decimals fits
     maxFrac = std::min(maxFrac, 40);
     minFrac = std::min(minFrac, maxFrac);
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, maxFrac);
+    auto [end, ec] =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, maxFrac);
     if (ec != std::errc()) {
         AppendGeneral(out, value, 15);
         return;
@@ -111,12 +123,15 @@ void AppendPattern(std::string& out, double value, std::string_view pattern) {
     std::string_view digits(buf, static_cast<std::size_t>(end - buf));
     const std::size_t point = digits.find('.');
     std::string_view whole = digits.substr(0, point);
-    std::string frac = point == std::string_view::npos ? std::string() : std::string(digits.substr(point + 1));
-    while (static_cast<int>(frac.size()) > minFrac && !frac.empty() && frac.back() == '0') frac.pop_back();
+    std::string frac =
+        point == std::string_view::npos ? std::string() : std::string(digits.substr(point + 1));
+    while (static_cast<int>(frac.size()) > minFrac && !frac.empty() && frac.back() == '0')
+        frac.pop_back();
     if (whole == "0") whole = {};
 
     std::string intText(whole);
-    if (static_cast<int>(intText.size()) < minInt) intText.insert(0, static_cast<std::size_t>(minInt) - intText.size(), '0');
+    if (static_cast<int>(intText.size()) < minInt)
+        intText.insert(0, static_cast<std::size_t>(minInt) - intText.size(), '0');
     if (grouping && intText.size() > 3) {
         std::string grouped;
         const std::size_t lead = intText.size() % 3;
@@ -158,10 +173,18 @@ bool AppendStandard(std::string& out, const FormatArg::Value& v, std::string_vie
             AppendPattern(out, std::trunc(d), pattern);
             return true;
         }
-        case 'F': AppendPattern(out, d, "0." + std::string(static_cast<std::size_t>(n < 0 ? 2 : n), '0')); return true;
-        case 'N': AppendPattern(out, d, "#,0." + std::string(static_cast<std::size_t>(n < 0 ? 2 : n), '0')); return true;
-        case 'G': AppendGeneral(out, d, n <= 0 ? 15 : n); return true;
-        default: return false;
+        case 'F':
+            AppendPattern(out, d, "0." + std::string(static_cast<std::size_t>(n < 0 ? 2 : n), '0'));
+            return true;
+        case 'N':
+            AppendPattern(out, d,
+                          "#,0." + std::string(static_cast<std::size_t>(n < 0 ? 2 : n), '0'));
+            return true;
+        case 'G':
+            AppendGeneral(out, d, n <= 0 ? 15 : n);
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -171,7 +194,7 @@ void FormatTo(std::string& out, std::string_view format, std::span<const FormatA
     std::size_t i = 0;
     while (i < format.size()) {
         const char c = format[i];
-        if (c == '}' ) {
+        if (c == '}') {
             out += '}';
             i += (i + 1 < format.size() && format[i + 1] == '}') ? 2 : 1;
             continue;
@@ -194,9 +217,11 @@ void FormatTo(std::string& out, std::string_view format, std::span<const FormatA
         const std::string_view inner = format.substr(i + 1, close - i - 1);
         const std::size_t colon = inner.find(':');
         std::string_view indexText = inner.substr(0, colon);
-        const std::string_view spec = colon == std::string_view::npos ? std::string_view{} : inner.substr(colon + 1);
+        const std::string_view spec =
+            colon == std::string_view::npos ? std::string_view{} : inner.substr(colon + 1);
         std::size_t index = 0;
-        auto [p, ec] = std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
+        auto [p, ec] =
+            std::from_chars(indexText.data(), indexText.data() + indexText.size(), index);
         if (ec != std::errc() || p != indexText.data() + indexText.size() || index >= args.size()) {
             out += format.substr(i, close - i + 1);
         } else {

@@ -17,15 +17,17 @@
 #include <variant>
 
 class FormatArg {
-public:
+  public:
     using Value = std::variant<std::int64_t, std::uint64_t, float, double, bool, std::string_view>;
 
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>)
-    FormatArg(T v) : value_(static_cast<std::int64_t>(v)) {}
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_signed_v<T>)
+        FormatArg(T v)
+        : value_(static_cast<std::int64_t>(v)) {}
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>)
-    FormatArg(T v) : value_(static_cast<std::uint64_t>(v)) {}
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && std::is_unsigned_v<T>)
+        FormatArg(T v)
+        : value_(static_cast<std::uint64_t>(v)) {}
     FormatArg(float v) : value_(v) {}
     FormatArg(double v) : value_(v) {}
     FormatArg(bool v) : value_(v) {}
@@ -33,12 +35,11 @@ public:
     FormatArg(std::string_view v) : value_(v) {}
     FormatArg(const std::string& v) : value_(std::string_view(v)) {}
     template <class E>
-        requires std::is_enum_v<E>
-    FormatArg(E e) : value_(EnumName(e)) {}
+    requires std::is_enum_v<E> FormatArg(E e) : value_(EnumName(e)) {}
 
     const Value& value() const { return value_; }
 
-private:
+  private:
     Value value_;
 };
 

@@ -20,11 +20,16 @@ eng::Vec2 Gen::Pulse{0, 0};
 
 std::string_view EnumName(devicetype d) {
     switch (d) {
-        case devicetype::IPAD3: return "IPAD3";
-        case devicetype::IPAD: return "IPAD";
-        case devicetype::IPHONEOLD: return "IPHONEOLD";
-        case devicetype::IPHONENEW: return "IPHONENEW";
-        case devicetype::IPHONENEW5: return "IPHONENEW5";
+        case devicetype::IPAD3:
+            return "IPAD3";
+        case devicetype::IPAD:
+            return "IPAD";
+        case devicetype::IPHONEOLD:
+            return "IPHONEOLD";
+        case devicetype::IPHONENEW:
+            return "IPHONENEW";
+        case devicetype::IPHONENEW5:
+            return "IPHONENEW5";
     }
     return "IPHONEOLD";
 }

@@ -5,7 +5,7 @@
 #include "platform/object.h"
 
 class OnTouchDown final : public eng::Behaviour {
-public:
+  public:
     eng::Ref<eng::GameObject> HitFunction;
 
     void OnFrame() override;

@@ -23,7 +23,7 @@ struct AudioClip {
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
 class AudioSource final : public Component {
-public:
+  public:
     AudioClipRef clip;
     float volume = 1;
     bool loop = false;
@@ -38,7 +38,7 @@ public:
 
     std::uint64_t voiceId() const { return voice_; }
 
-private:
+  private:
     std::uint64_t voice_ = 0;
 };
 

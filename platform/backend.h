@@ -10,7 +10,7 @@
 namespace eng {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
 
     virtual std::string_view name() const = 0;

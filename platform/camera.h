@@ -18,7 +18,7 @@ struct Ray {
 };
 
 class Camera final : public Component {
-public:
+  public:
     bool orthographic = true;
     float orthographicSize = 384;  // half the view's height in world units
     float fieldOfView = 60;        // vertical, degrees
@@ -26,9 +26,12 @@ public:
     float farClipPlane = 1000;
     Color backgroundColor{0, 0, 0, 1};
     bool clearColor = true;
-    int depth = 0;                  // cameras draw in increasing depth
+    int depth = 0;                    // cameras draw in increasing depth
     std::uint32_t cullingMask = ~0u;  // bit per render layer
     bool enabled = true;
+    // Width over height of the view; 0 follows the screen. A fixed value stretches the
+    // view over screens of another shape.
+    float aspectOverride = 0;
 
     // The first enabled camera on a live, active object tagged "MainCamera".
     static Camera* main();

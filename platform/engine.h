@@ -18,7 +18,7 @@
 namespace eng {
 
 class Engine {
-public:
+  public:
     // Fine enough for any frame rate a display runs at, and exact for 1/60 s steps, so a
     // fixed-step run adds up to exact game times (30 frames are exactly 0.5 s).
     static constexpr std::int64_t kTicksPerSecond = 7'200'000;
@@ -88,7 +88,7 @@ public:
     void ComponentAttached(GameObject& object, Component& component);
     void ObjectActivated(GameObject& object);
 
-private:
+  private:
     struct RoutineEntry {
         Behaviour* owner;
         std::weak_ptr<LifeToken> ownerLife;
@@ -116,9 +116,9 @@ private:
 
     Backend& backend_;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Behaviour*> behaviours_;       // by execution order, then creation
-    std::vector<Behaviour*> incoming_;         // created, not yet in a frame
-    std::vector<Behaviour*> awaitingCreation_; // made inside construction
+    std::vector<Behaviour*> behaviours_;        // by execution order, then creation
+    std::vector<Behaviour*> incoming_;          // created, not yet in a frame
+    std::vector<Behaviour*> awaitingCreation_;  // made inside construction
     std::vector<RoutineEntry> routines_;
     std::vector<DelayedDestroy> delayed_;
     std::vector<Component*> componentsToDestroy_;

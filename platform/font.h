@@ -23,7 +23,7 @@ struct GlyphBitmap {
 };
 
 class Font {
-public:
+  public:
     // Null (with a message on the log console) when the file cannot be read or parsed.
     static std::shared_ptr<Font> Load(const std::string& path);
     // The game's face, found in the asset folders; null when it is missing.
@@ -46,7 +46,7 @@ public:
     void DrawText(Texture& target, std::string_view utf8, float x, float baseline, float pixels,
                   Color color) const;
 
-private:
+  private:
     Font() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;

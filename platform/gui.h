@@ -26,7 +26,7 @@ struct GuiStyle {
     Color textColor{1, 1, 1, 1};
     float fontSize = 24;  // GUI units
     bool centred = true;
-    float fixedWidth = 0;   // a slider thumb's width; 0 uses the rectangle's height
+    float fixedWidth = 0;  // a slider thumb's width; 0 uses the rectangle's height
 };
 
 struct GuiSkin {

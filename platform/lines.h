@@ -16,7 +16,7 @@ enum class LineType { Continuous, Discrete };  // one stroke through all points,
 enum class LineJoins { None, Weld };
 
 class Line final : public Renderer {
-public:
+  public:
     std::vector<Vec3> points;
     float width = 1;
     LineType type = LineType::Continuous;
@@ -41,7 +41,7 @@ public:
     // The point at that fraction (0 to 1) of the length, in the line object's space.
     Vec3 GetPoint01(float fraction) const;
 
-private:
+  private:
     bool drawn_ = false;
     unsigned version_ = 0;
 };

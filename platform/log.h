@@ -16,9 +16,15 @@ namespace LogConsole {
 using Sink = std::function<void(LogLevel, std::string_view)>;
 
 void Write(LogLevel level, std::string_view message);
-inline void Info(std::string_view message) { Write(LogLevel::Info, message); }
-inline void Warning(std::string_view message) { Write(LogLevel::Warning, message); }
-inline void Error(std::string_view message) { Write(LogLevel::Error, message); }
+inline void Info(std::string_view message) {
+    Write(LogLevel::Info, message);
+}
+inline void Warning(std::string_view message) {
+    Write(LogLevel::Warning, message);
+}
+inline void Error(std::string_view message) {
+    Write(LogLevel::Error, message);
+}
 
 // Replaces the destination; an empty sink restores standard error.
 void SetSink(Sink sink);

@@ -43,9 +43,7 @@ struct Color {
     constexpr Color() = default;
     constexpr Color(float r_, float g_, float b_, float a_ = 1) : r(r_), g(g_), b(b_), a(a_) {}
     constexpr bool operator==(const Color&) const = default;
-    constexpr Color operator*(const Color& o) const {
-        return {r * o.r, g * o.g, b * o.b, a * o.a};
-    }
+    constexpr Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b, a * o.a}; }
 };
 
 // Rectangle in GUI space: origin at the top-left, y growing downwards.
@@ -57,7 +55,9 @@ struct Rect {
     constexpr float yMax() const { return y + height; }
     constexpr Vec2 center() const { return {x + width / 2, y + height / 2}; }
     // Left and top edges are inside, right and bottom edges are not.
-    constexpr bool Contains(Vec2 p) const { return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax(); }
+    constexpr bool Contains(Vec2 p) const {
+        return p.x >= x && p.x < xMax() && p.y >= y && p.y < yMax();
+    }
     constexpr bool operator==(const Rect&) const = default;
 };
 

@@ -22,7 +22,7 @@ class Routine;
 struct LifeToken {};
 
 class Object {
-public:
+  public:
     Object() = default;
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -30,22 +30,21 @@ public:
 
     const std::shared_ptr<LifeToken>& life() const { return life_; }
 
-private:
+  private:
     std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 };
 
 // A weak handle to an engine object. Compares equal to nullptr once destroyed.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) : ptr_(p) {
         if (p) life_ = p->life();
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : Ref(o.get()) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(o.get()) {}
 
     T* get() const { return life_.expired() ? nullptr : ptr_; }
     T* operator->() const { return get(); }
@@ -63,7 +62,7 @@ public:
         life_.reset();
     }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<LifeToken> life_;
 };
@@ -72,11 +71,11 @@ private:
 using MessageArg = std::variant<std::monostate, int, float, std::string, GameObject*>;
 
 class Component : public Object {
-public:
+  public:
     GameObject& gameObject() const { return *owner_; }
     Transform& transform() const;
 
-private:
+  private:
     friend class GameObject;
     GameObject* owner_ = nullptr;
 };
@@ -84,7 +83,7 @@ private:
 // A component with steps the engine calls: creation (when the object is made), first
 // frame (before its first per-frame step), per frame, end of frame and the GUI pass.
 class Behaviour : public Component {
-public:
+  public:
     bool enabled = true;
 
     virtual void OnCreate() {}
@@ -108,14 +107,14 @@ public:
     void StartRoutine(Routine routine);
     void StopAllRoutines();
 
-private:
+  private:
     friend class Engine;
     bool created_ = false;
     bool started_ = false;
 };
 
 class Transform {
-public:
+  public:
     explicit Transform(GameObject& owner) : owner_(owner) {}
 
     GameObject& gameObject() const { return owner_; }
@@ -142,7 +141,7 @@ public:
     const std::vector<Transform*>& children() const { return children_; }
     Transform* Find(std::string_view childName) const;
 
-private:
+  private:
     friend class Engine;
     GameObject& owner_;
     Transform* parent_ = nullptr;
@@ -150,7 +149,7 @@ private:
 };
 
 class GameObject final : public Object {
-public:
+  public:
     std::string name;
     int layer = 0;
     std::string tag;
@@ -197,7 +196,7 @@ public:
 
     bool destroyed() const { return destroyed_; }
 
-private:
+  private:
     friend class Engine;
     explicit GameObject(std::string objectName) : name(std::move(objectName)) {}
     void Attach(std::unique_ptr<Component> component);
@@ -209,7 +208,9 @@ private:
     std::vector<std::unique_ptr<Component>> components_;
 };
 
-inline Transform& Component::transform() const { return owner_->transform(); }
+inline Transform& Component::transform() const {
+    return owner_->transform();
+}
 
 // Scene object operations.
 GameObject* CreateGameObject(std::string name, Transform* parent = nullptr);

@@ -15,7 +15,7 @@ namespace eng {
 inline constexpr std::string_view kPointerPressMessage = "OnPointerPress";
 
 class BoxCollider final : public Component {
-public:
+  public:
     Vec3 center{};
     Vec3 size{1, 1, 1};
     bool enabled = true;
@@ -34,7 +34,7 @@ enum RigidbodyConstraints : int {
 };
 
 class Rigidbody final : public Behaviour {
-public:
+  public:
     float mass = 1;
     bool useGravity = true;
     Vec3 velocity{};

@@ -12,7 +12,7 @@
 namespace eng {
 
 class Renderer : public Component {
-public:
+  public:
     // Shown only while enabled and its object is active.
     bool enabled = true;
     // Cameras draw the layers in their culling mask.
@@ -21,7 +21,9 @@ public:
     int sortingOrder = 0;
     MaterialRef material;
 
-    bool visible() const { return enabled && gameObject().activeInHierarchy() && !gameObject().destroyed(); }
+    bool visible() const {
+        return enabled && gameObject().activeInHierarchy() && !gameObject().destroyed();
+    }
 };
 
 // Triangles with texture coordinates, drawn with the renderer's material.
@@ -41,14 +43,14 @@ struct Mesh {
 using MeshRef = std::shared_ptr<Mesh>;
 
 class MeshRenderer final : public Renderer {
-public:
+  public:
     MeshRef mesh;
     Color color{};
 };
 
 // A flat textured rectangle in the object's x-y plane.
 class Quad final : public Renderer {
-public:
+  public:
     Vec2 size{64, 64};
     Vec2 pivot{0.5f, 0.5f};  // fraction of the size at the object's origin
     Color color{};

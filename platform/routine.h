@@ -18,24 +18,24 @@ namespace eng {
 
 // Something a routine waits for that finishes outside the frame loop's clock (a reply).
 class Completion {
-public:
+  public:
     Completion() : done_(std::make_shared<bool>(false)) {}
     void Complete() { *done_ = true; }
     bool done() const { return *done_; }
 
-private:
+  private:
     std::shared_ptr<bool> done_;
 };
 
 struct RoutineWait {
     enum class Kind { None, NextFrame, GameTime, External };
     Kind kind = Kind::None;
-    double until = 0;      // game time, for GameTime
-    Completion external;   // for External
+    double until = 0;     // game time, for GameTime
+    Completion external;  // for External
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
         Routine get_return_object() {
@@ -68,7 +68,7 @@ public:
     // Resumes until the next wait or the end.
     void Resume();
 
-private:
+  private:
     void Reset() {
         if (handle_) handle_.destroy();
         handle_ = {};

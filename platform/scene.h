@@ -29,11 +29,11 @@ void Load(std::string_view name);
 
 // Progress of an asynchronous load; it is done once the new scene stands.
 class AsyncLoad {
-public:
+  public:
     AsyncLoad() : state_(std::make_shared<bool>(false)) {}
     bool isDone() const { return *state_; }
 
-private:
+  private:
     friend class eng::Engine;
     std::shared_ptr<bool> state_;
 };

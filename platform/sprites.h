@@ -31,7 +31,7 @@ struct SpriteCollection {
 using SpriteCollectionRef = std::shared_ptr<const SpriteCollection>;
 
 class Sprite final : public Renderer {
-public:
+  public:
     SpriteCollectionRef collection;
     int faceId = 0;
     Color color{};

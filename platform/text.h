@@ -7,11 +7,20 @@
 
 namespace eng {
 
-enum class TextAnchor { LowerLeft, LowerCenter, LowerRight, MiddleLeft, MiddleCenter, MiddleRight,
-                        UpperLeft, UpperCenter, UpperRight };
+enum class TextAnchor {
+    LowerLeft,
+    LowerCenter,
+    LowerRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    UpperLeft,
+    UpperCenter,
+    UpperRight
+};
 
 class TextLabel final : public Renderer {
-public:
+  public:
     std::string text;
     Color color{};
     float size = 32;  // height of a line in world units
@@ -26,7 +35,7 @@ public:
     const std::string& shownText() const { return shown_; }
     unsigned version() const { return version_; }
 
-private:
+  private:
     std::string shown_;
     unsigned version_ = 0;
 };

@@ -25,7 +25,9 @@ namespace eng::Application {
 void SetTargetFrameRate(int framesPerSecond);
 int targetFrameRate();
 // The game is never hosted in an editor here; the diagnostic log checks it.
-constexpr bool isEditor() { return false; }
+constexpr bool isEditor() {
+    return false;
+}
 // Asks the backend to end the frame loop after this frame.
 void Quit();
 bool quitRequested();

@@ -55,8 +55,12 @@ void AudioSource::PlayOneShot(AudioClipRef oneShot, float volumeScale) {
     if (oneShot) StartVoice(*this, std::move(oneShot), volume * volumeScale, false);
 }
 
-std::vector<AudioOut::Voice>& AudioOut::voices() { return M().voices; }
-const std::vector<AudioOut::PlayRecord>& AudioOut::history() { return M().history; }
+std::vector<AudioOut::Voice>& AudioOut::voices() {
+    return M().voices;
+}
+const std::vector<AudioOut::PlayRecord>& AudioOut::history() {
+    return M().history;
+}
 void AudioOut::ClearHistory() {
     M().history.clear();
     M().voices.clear();

@@ -17,10 +17,15 @@ Camera* Camera::main() {
     return nullptr;
 }
 
-float Camera::pixelWidth() const { return static_cast<float>(Screen::width()); }
-float Camera::pixelHeight() const { return static_cast<float>(Screen::height()); }
+float Camera::pixelWidth() const {
+    return static_cast<float>(Screen::width());
+}
+float Camera::pixelHeight() const {
+    return static_cast<float>(Screen::height());
+}
 
 float Camera::aspect() const {
+    if (aspectOverride > 0) return aspectOverride;
     const float h = pixelHeight();
     return h > 0 ? pixelWidth() / h : 1.0f;
 }
@@ -53,13 +58,15 @@ Ray Camera::ScreenPointToRay(Vec2 screen) const {
     Ray ray;
     if (orthographic) {
         const float halfH = orthographicSize, halfW = halfH * aspect();
-        ray.origin = t.position() + right * (nx * halfW) + up * (ny * halfH) + forward * nearClipPlane;
+        ray.origin =
+            t.position() + right * (nx * halfW) + up * (ny * halfH) + forward * nearClipPlane;
         ray.direction = forward;
     } else {
         const float tanHalf = std::tan(fieldOfView * kDeg2Rad / 2);
         const Vec3 dir = forward + right * (nx * tanHalf * aspect()) + up * (ny * tanHalf);
         ray.direction = dir.Normalized();
-        ray.origin = t.position() + ray.direction * (nearClipPlane / Vec3::Dot(ray.direction, forward));
+        ray.origin =
+            t.position() + ray.direction * (nearClipPlane / Vec3::Dot(ray.direction, forward));
     }
     return ray;
 }

@@ -39,7 +39,9 @@ bool ByOrder(const Behaviour* a, const Behaviour* b) {
 
 }  // namespace
 
-Engine::Engine(Backend& backend) : backend_(backend), previous_(g_current) { g_current = this; }
+Engine::Engine(Backend& backend) : backend_(backend), previous_(g_current) {
+    g_current = this;
+}
 
 Engine::~Engine() {
     // Tear the scene down as a load would, so behaviours see their destruction step.
@@ -50,7 +52,9 @@ Engine::~Engine() {
     g_current = previous_;
 }
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+    return g_current;
+}
 
 bool Engine::Start(std::string_view firstScene) {
     auto it = SceneRegistry().find(Lower(firstScene));
@@ -207,7 +211,8 @@ void Engine::DestroyPending() {
     for (auto& o : objects_) {
         if (!o->destroyed_) continue;
         Transform* parent = o->transform().parent();
-        if (parent && !parent->gameObject().destroyed()) std::erase(parent->children_, &o->transform());
+        if (parent && !parent->gameObject().destroyed())
+            std::erase(parent->children_, &o->transform());
     }
     std::erase_if(objects_, [](const auto& o) { return o->destroyed_; });
 }
@@ -226,8 +231,8 @@ void Engine::StopRoutines(const Behaviour* owner) {
 }
 
 std::size_t Engine::routineCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(routines_.begin(), routines_.end(), [](const auto& r) { return !r.routine.done(); }));
+    return static_cast<std::size_t>(std::count_if(routines_.begin(), routines_.end(),
+                                                  [](const auto& r) { return !r.routine.done(); }));
 }
 
 void Engine::RunRoutines() {
@@ -362,7 +367,9 @@ void Scenes::Register(std::string_view name, Builder builder) {
     SceneRegistry()[Lower(name)] = {std::string(name), std::move(builder)};
 }
 
-bool Scenes::Exists(std::string_view name) { return SceneRegistry().count(Lower(name)) != 0; }
+bool Scenes::Exists(std::string_view name) {
+    return SceneRegistry().count(Lower(name)) != 0;
+}
 
 void Scenes::Load(std::string_view name) {
     if (auto* e = Engine::current()) e->RequestLoad(name, false, nullptr);
@@ -384,7 +391,9 @@ void Resources::Register(std::string_view path, Factory factory) {
     ResourceRegistry()[std::string(path)] = std::move(factory);
 }
 
-bool Resources::Exists(std::string_view path) { return ResourceRegistry().count(path) != 0; }
+bool Resources::Exists(std::string_view path) {
+    return ResourceRegistry().count(path) != 0;
+}
 
 GameObject* Resources::Instantiate(std::string_view path) {
     auto* e = Engine::current();

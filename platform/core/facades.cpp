@@ -11,12 +11,16 @@
 
 namespace eng {
 namespace {
-Engine* E() { return Engine::current(); }
+Engine* E() {
+    return Engine::current();
+}
 const InputFrame& NoInput() {
     static const InputFrame none;
     return none;
 }
-const InputFrame& In() { return E() ? E()->backend().input() : NoInput(); }
+const InputFrame& In() {
+    return E() ? E()->backend().input() : NoInput();
+}
 }  // namespace
 
 // ---- routines' waits -----------------------------------------------------------------
@@ -43,47 +47,74 @@ detail::WaitAwaiter WaitFor(const Completion& completion) {
 
 // ---- time ----------------------------------------------------------------------------
 
-float Time::time() { return E() ? static_cast<float>(E()->time()) : 0.0f; }
-double Time::timeAsDouble() { return E() ? E()->time() : 0.0; }
-float Time::deltaTime() { return E() ? static_cast<float>(E()->deltaTime()) : 0.0f; }
-float Time::unscaledDeltaTime() { return E() ? static_cast<float>(E()->unscaledDeltaTime()) : 0.0f; }
-float Time::timeScale() { return E() ? E()->timeScale() : 1.0f; }
+float Time::time() {
+    return E() ? static_cast<float>(E()->time()) : 0.0f;
+}
+double Time::timeAsDouble() {
+    return E() ? E()->time() : 0.0;
+}
+float Time::deltaTime() {
+    return E() ? static_cast<float>(E()->deltaTime()) : 0.0f;
+}
+float Time::unscaledDeltaTime() {
+    return E() ? static_cast<float>(E()->unscaledDeltaTime()) : 0.0f;
+}
+float Time::timeScale() {
+    return E() ? E()->timeScale() : 1.0f;
+}
 void Time::SetTimeScale(float scale) {
     if (E()) E()->SetTimeScale(scale);
 }
 float Time::realtimeSinceStartup() {
     return E() ? static_cast<float>(E()->backend().realtimeSinceStartup()) : 0.0f;
 }
-std::int64_t Time::frameCount() { return E() ? E()->frameCount() : 0; }
+std::int64_t Time::frameCount() {
+    return E() ? E()->frameCount() : 0;
+}
 
 void Application::SetTargetFrameRate(int fps) {
     if (E()) E()->SetTargetFrameRate(fps);
 }
-int Application::targetFrameRate() { return E() ? E()->targetFrameRate() : -1; }
+int Application::targetFrameRate() {
+    return E() ? E()->targetFrameRate() : -1;
+}
 void Application::Quit() {
     if (E()) E()->RequestQuit();
 }
-bool Application::quitRequested() { return E() && E()->quitRequested(); }
+bool Application::quitRequested() {
+    return E() && E()->quitRequested();
+}
 void Application::SetCursorVisible(bool visible) {
     if (E()) E()->SetCursorVisible(visible);
 }
-bool Application::cursorVisible() { return !E() || E()->cursorVisible(); }
+bool Application::cursorVisible() {
+    return !E() || E()->cursorVisible();
+}
 
 // ---- screen, input, audio, GUI -------------------------------------------------------
 
 std::string_view EnumName(ScreenOrientation o) {
     switch (o) {
-        case ScreenOrientation::Unknown: return "Unknown";
-        case ScreenOrientation::Portrait: return "Portrait";
-        case ScreenOrientation::PortraitUpsideDown: return "PortraitUpsideDown";
-        case ScreenOrientation::LandscapeLeft: return "LandscapeLeft";
-        case ScreenOrientation::LandscapeRight: return "LandscapeRight";
+        case ScreenOrientation::Unknown:
+            return "Unknown";
+        case ScreenOrientation::Portrait:
+            return "Portrait";
+        case ScreenOrientation::PortraitUpsideDown:
+            return "PortraitUpsideDown";
+        case ScreenOrientation::LandscapeLeft:
+            return "LandscapeLeft";
+        case ScreenOrientation::LandscapeRight:
+            return "LandscapeRight";
     }
     return "Unknown";
 }
 
-int Screen::width() { return E() ? E()->backend().screenWidth() : 0; }
-int Screen::height() { return E() ? E()->backend().screenHeight() : 0; }
+int Screen::width() {
+    return E() ? E()->backend().screenWidth() : 0;
+}
+int Screen::height() {
+    return E() ? E()->backend().screenHeight() : 0;
+}
 ScreenOrientation Screen::orientation() {
     return E() ? E()->backend().orientation() : ScreenOrientation::Unknown;
 }
@@ -93,39 +124,59 @@ void Screen::SetResolution(int width, int height, bool fullScreen) {
 
 std::string_view EnumName(TouchPhase p) {
     switch (p) {
-        case TouchPhase::Began: return "Began";
-        case TouchPhase::Moved: return "Moved";
-        case TouchPhase::Stationary: return "Stationary";
-        case TouchPhase::Ended: return "Ended";
-        case TouchPhase::Cancelled: return "Cancelled";
+        case TouchPhase::Began:
+            return "Began";
+        case TouchPhase::Moved:
+            return "Moved";
+        case TouchPhase::Stationary:
+            return "Stationary";
+        case TouchPhase::Ended:
+            return "Ended";
+        case TouchPhase::Cancelled:
+            return "Cancelled";
     }
     return "Began";
 }
 
-int Input::touchCount() { return static_cast<int>(In().touchCount); }
+int Input::touchCount() {
+    return static_cast<int>(In().touchCount);
+}
 Touch Input::GetTouch(int index) {
     const InputFrame& in = In();
     if (index < 0 || static_cast<std::size_t>(index) >= in.touchCount) return {};
     return in.touches[static_cast<std::size_t>(index)];
 }
-Vec2 Input::mousePosition() { return In().mousePosition; }
+Vec2 Input::mousePosition() {
+    return In().mousePosition;
+}
 static bool MouseFlag(const std::array<bool, 3>& flags, int b) {
     return b >= 0 && b < 3 && flags[static_cast<std::size_t>(b)];
 }
-bool Input::GetMouseButton(int b) { return MouseFlag(In().mouseHeld, b); }
-bool Input::GetMouseButtonDown(int b) { return MouseFlag(In().mouseWentDown, b); }
-bool Input::GetMouseButtonUp(int b) { return MouseFlag(In().mouseWentUp, b); }
+bool Input::GetMouseButton(int b) {
+    return MouseFlag(In().mouseHeld, b);
+}
+bool Input::GetMouseButtonDown(int b) {
+    return MouseFlag(In().mouseWentDown, b);
+}
+bool Input::GetMouseButtonUp(int b) {
+    return MouseFlag(In().mouseWentUp, b);
+}
 
-float AudioOut::masterVolume() { return E() ? E()->masterVolume() : 1.0f; }
+float AudioOut::masterVolume() {
+    return E() ? E()->masterVolume() : 1.0f;
+}
 void AudioOut::SetMasterVolume(float v) {
     if (E()) E()->SetMasterVolume(v);
 }
 
 std::string_view EnumName(GuiEventType t) {
     switch (t) {
-        case GuiEventType::None: return "None";
-        case GuiEventType::Layout: return "Layout";
-        case GuiEventType::Repaint: return "Repaint";
+        case GuiEventType::None:
+            return "None";
+        case GuiEventType::Layout:
+            return "Layout";
+        case GuiEventType::Repaint:
+            return "Repaint";
     }
     return "None";
 }

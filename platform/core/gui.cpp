@@ -64,21 +64,39 @@ bool PointerInGui(Vec2& out, bool& down, bool& held) {
 
 }  // namespace
 
-GuiEventType Gui::currentEventType() { return G().event; }
-Mat4 Gui::matrix() { return G().matrix; }
-void Gui::SetMatrix(const Mat4& m) { G().matrix = m; }
+GuiEventType Gui::currentEventType() {
+    return G().event;
+}
+Mat4 Gui::matrix() {
+    return G().matrix;
+}
+void Gui::SetMatrix(const Mat4& m) {
+    G().matrix = m;
+}
 void Gui::RotateAroundPivot(float angle, Vec2 pivot) {
     const Mat4 rot = Mat4::Translate({pivot.x, pivot.y, 0}) *
                      Mat4::TRS({}, Quat::AngleAxis(angle, {0, 0, 1}), {1, 1, 1}) *
                      Mat4::Translate({-pivot.x, -pivot.y, 0});
     G().matrix = rot * G().matrix;
 }
-Color Gui::color() { return G().color; }
-void Gui::SetColor(Color c) { G().color = c; }
-int Gui::depth() { return G().depth; }
-void Gui::SetDepth(int d) { G().depth = d; }
-GuiSkinRef Gui::skin() { return G().skin; }
-void Gui::SetSkin(GuiSkinRef s) { G().skin = s ? std::move(s) : std::make_shared<GuiSkin>(); }
+Color Gui::color() {
+    return G().color;
+}
+void Gui::SetColor(Color c) {
+    G().color = c;
+}
+int Gui::depth() {
+    return G().depth;
+}
+void Gui::SetDepth(int d) {
+    G().depth = d;
+}
+GuiSkinRef Gui::skin() {
+    return G().skin;
+}
+void Gui::SetSkin(GuiSkinRef s) {
+    G().skin = s ? std::move(s) : std::make_shared<GuiSkin>();
+}
 
 void Gui::DrawTexture(const Rect& r, const TextureRef& texture) {
     Emit(GuiDrawCommand::Kind::Texture, r, texture, {}, {});
@@ -120,7 +138,9 @@ float Gui::HorizontalSlider(const Rect& r, float value, float left, float right)
     return v;
 }
 
-const std::vector<GuiDrawCommand>& Gui::drawList() { return G().last; }
+const std::vector<GuiDrawCommand>& Gui::drawList() {
+    return G().last;
+}
 
 void detail::GuiBeginPass(GuiEventType event) {
     GuiState& g = G();

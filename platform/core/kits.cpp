@@ -15,7 +15,8 @@ namespace eng {
 void Sprite::SetSprite(std::string_view name) {
     const int id = collection ? collection->IndexOf(name) : -1;
     if (id < 0) {
-        LogConsole::Warning("sprite collection " + (collection ? collection->name : std::string("(none)")) +
+        LogConsole::Warning("sprite collection " +
+                            (collection ? collection->name : std::string("(none)")) +
                             " has no sprite \"" + std::string(name) + "\"");
         return;
     }
@@ -43,7 +44,8 @@ std::string_view Sprite::faceName() const {
 float Line::Length() const {
     float total = 0;
     const std::size_t step = type == LineType::Discrete ? 2 : 1;
-    for (std::size_t i = 0; i + 1 < points.size(); i += step) total += (points[i + 1] - points[i]).Length();
+    for (std::size_t i = 0; i + 1 < points.size(); i += step)
+        total += (points[i + 1] - points[i]).Length();
     return total;
 }
 
@@ -59,7 +61,8 @@ Vec3 Line::GetPoint01(float fraction) const {
         if (walked + seg >= target && seg > 0) return a + (b - a) * ((target - walked) / seg);
         walked += seg;
     }
-    return type == LineType::Discrete && points.size() % 2 == 1 ? points[points.size() - 2] : points.back();
+    return type == LineType::Discrete && points.size() % 2 == 1 ? points[points.size() - 2]
+                                                                : points.back();
 }
 
 Line* Lines::Make(std::string name, std::vector<Vec3> points, MaterialRef material, float width,
@@ -107,8 +110,7 @@ void Rigidbody::OnFrame() {
     Transform& t = transform();
     t.SetPosition(t.position() + velocity * dt);
     const Vec3 w = angularVelocity * dt;
-    if (w.x != 0 || w.y != 0 || w.z != 0)
-        t.SetRotation(Quat::Euler(w.x, w.y, w.z) * t.rotation());
+    if (w.x != 0 || w.y != 0 || w.z != 0) t.SetRotation(Quat::Euler(w.x, w.y, w.z) * t.rotation());
 }
 
 }  // namespace eng
@@ -137,8 +139,10 @@ void Mesh::RecalculateBounds() {
     } else {
         boundsMin = boundsMax = vertices[0];
         for (const Vec3& v : vertices) {
-            boundsMin = {std::min(boundsMin.x, v.x), std::min(boundsMin.y, v.y), std::min(boundsMin.z, v.z)};
-            boundsMax = {std::max(boundsMax.x, v.x), std::max(boundsMax.y, v.y), std::max(boundsMax.z, v.z)};
+            boundsMin = {std::min(boundsMin.x, v.x), std::min(boundsMin.y, v.y),
+                         std::min(boundsMin.z, v.z)};
+            boundsMax = {std::max(boundsMax.x, v.x), std::max(boundsMax.y, v.y),
+                         std::max(boundsMax.z, v.z)};
         }
     }
     ++version;

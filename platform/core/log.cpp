@@ -19,9 +19,12 @@ StdOut::Sink& OutSink() {
 
 const char* LevelTag(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "";
-        case LogLevel::Warning: return "warning: ";
-        case LogLevel::Error: return "error: ";
+        case LogLevel::Info:
+            return "";
+        case LogLevel::Warning:
+            return "warning: ";
+        case LogLevel::Error:
+            return "error: ";
     }
     return "";
 }
@@ -38,7 +41,9 @@ void LogConsole::Write(LogLevel level, std::string_view message) {
     std::fflush(stderr);
 }
 
-void LogConsole::SetSink(Sink sink) { ConsoleSink() = std::move(sink); }
+void LogConsole::SetSink(Sink sink) {
+    ConsoleSink() = std::move(sink);
+}
 
 void StdOut::WriteLine(std::string_view line) {
     if (const auto& sink = OutSink()) {
@@ -50,6 +55,8 @@ void StdOut::WriteLine(std::string_view line) {
     std::fflush(stdout);
 }
 
-void StdOut::SetSink(Sink sink) { OutSink() = std::move(sink); }
+void StdOut::SetSink(Sink sink) {
+    OutSink() = std::move(sink);
+}
 
 }  // namespace eng

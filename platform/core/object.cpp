@@ -97,7 +97,9 @@ void GameObject::BroadcastMessage(std::string_view message, const MessageArg& ar
 
 // ---- Behaviour -----------------------------------------------------------------------
 
-bool Behaviour::isActiveAndEnabled() const { return enabled && gameObject().activeInHierarchy(); }
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled && gameObject().activeInHierarchy();
+}
 
 void Behaviour::StartRoutine(Routine routine) {
     if (auto* e = Engine::current()) e->AddRoutine(this, std::move(routine));

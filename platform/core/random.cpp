@@ -14,7 +14,9 @@ std::uint64_t SplitMix(std::uint64_t& x) {
     return z ^ (z >> 31);
 }
 
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t Rotl(std::uint64_t x, int k) {
+    return (x << k) | (x >> (64 - k));
+}
 
 struct State {
     std::array<std::uint64_t, 4> s{};
@@ -55,15 +57,20 @@ State& S() {
 
 }  // namespace
 
-void Seed(std::uint64_t seed) { S().Reseed(seed); }
+void Seed(std::uint64_t seed) {
+    S().Reseed(seed);
+}
 
 int Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    const auto span = static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
+    const auto span =
+        static_cast<std::uint32_t>(static_cast<std::int64_t>(maxExclusive) - minInclusive);
     return static_cast<int>(static_cast<std::int64_t>(minInclusive) + S().Below(span));
 }
 
-float value() { return static_cast<float>(S().Next32() >> 8) / static_cast<float>((1u << 24) - 1); }
+float value() {
+    return static_cast<float>(S().Next32() >> 8) / static_cast<float>((1u << 24) - 1);
+}
 
 float Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * value();

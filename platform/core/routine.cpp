@@ -7,9 +7,12 @@ bool Routine::Due(double gameTime) const {
     const RoutineWait& w = handle_.promise().wait;
     switch (w.kind) {
         case RoutineWait::Kind::None:
-        case RoutineWait::Kind::NextFrame: return true;
-        case RoutineWait::Kind::GameTime: return gameTime >= w.until;
-        case RoutineWait::Kind::External: return w.external.done();
+        case RoutineWait::Kind::NextFrame:
+            return true;
+        case RoutineWait::Kind::GameTime:
+            return gameTime >= w.until;
+        case RoutineWait::Kind::External:
+            return w.external.done();
     }
     return true;
 }

@@ -113,8 +113,12 @@ void HeadlessBackend::Rotate() {
     std::swap(width_, height_);
     switch (orientation_) {
         case ScreenOrientation::LandscapeLeft:
-        case ScreenOrientation::LandscapeRight: orientation_ = ScreenOrientation::Portrait; break;
-        default: orientation_ = ScreenOrientation::LandscapeLeft; break;
+        case ScreenOrientation::LandscapeRight:
+            orientation_ = ScreenOrientation::Portrait;
+            break;
+        default:
+            orientation_ = ScreenOrientation::LandscapeLeft;
+            break;
     }
 }
 

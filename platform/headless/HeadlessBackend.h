@@ -30,7 +30,7 @@ struct TouchEvent {
 bool ParseTouchScript(std::string_view text, std::vector<TouchEvent>& out, std::string* error);
 
 class HeadlessBackend final : public Backend {
-public:
+  public:
     static constexpr double kFrameSeconds = 1.0 / 60.0;
 
     HeadlessBackend(int width = 1024, int height = 768);
@@ -66,7 +66,7 @@ public:
     int targetFrameRate() const { return targetFrameRate_; }
     int setResolutionCalls() const { return setResolutionCalls_; }
 
-private:
+  private:
     struct Finger {
         int pointer;
         Vec2 position;
@@ -87,7 +87,7 @@ private:
     std::vector<TouchEvent> script_;  // sorted by frame
     std::size_t scriptPos_ = 0;
     std::vector<TouchEvent> queued_;
-    std::vector<Finger> fingers_;      // in the order they went down
+    std::vector<Finger> fingers_;  // in the order they went down
     bool mouseQueued_ = false;
     InputFrame mouse_{};
 };

@@ -19,7 +19,11 @@ struct Font::Impl {
 char32_t NextCodepoint(std::string_view s, std::size_t& i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = byte(i);
-    int extra = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+    int extra = c < 0x80           ? 0
+                : (c >> 5) == 0x6  ? 1
+                : (c >> 4) == 0xE  ? 2
+                : (c >> 3) == 0x1E ? 3
+                                   : -1;
     if (extra < 0 || i + static_cast<std::size_t>(extra) >= s.size() + (extra == 0 ? 1 : 0)) {
         ++i;
         return 0xFFFD;
@@ -61,7 +65,8 @@ std::shared_ptr<Font> Font::Default() {
     static const std::shared_ptr<Font> font = [] {
         const std::string path = Files::FindAsset("fonts/DejaVuSans-Bold.ttf");
         if (path.empty()) {
-            LogConsole::Error("the game's font (fonts/DejaVuSans-Bold.ttf) is missing from the assets");
+            LogConsole::Error(
+                "the game's font (fonts/DejaVuSans-Bold.ttf) is missing from the assets");
             return std::shared_ptr<Font>();
         }
         return Load(path);
@@ -75,7 +80,9 @@ float Font::ScaleForPixelHeight(float pixels) const {
     return stbtt_ScaleForPixelHeight(&impl_->info, pixels);
 }
 
-float Font::Ascent(float pixels) const { return static_cast<float>(impl_->ascent) * ScaleForPixelHeight(pixels); }
+float Font::Ascent(float pixels) const {
+    return static_cast<float>(impl_->ascent) * ScaleForPixelHeight(pixels);
+}
 float Font::Descent(float pixels) const {
     return static_cast<float>(impl_->descent) * ScaleForPixelHeight(pixels);
 }
@@ -95,12 +102,14 @@ GlyphBitmap Font::Rasterize(char32_t cp, float pixels) const {
     g.offsetY = y0;
     g.coverage.assign(static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height), 0);
     if (g.width > 0 && g.height > 0)
-        stbtt_MakeGlyphBitmap(&impl_->info, g.coverage.data(), g.width, g.height, g.width, scale, scale, glyph);
+        stbtt_MakeGlyphBitmap(&impl_->info, g.coverage.data(), g.width, g.height, g.width, scale,
+                              scale, glyph);
     return g;
 }
 
 float Font::Kerning(char32_t a, char32_t b, float pixels) const {
-    return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a), static_cast<int>(b))) *
+    return static_cast<float>(stbtt_GetCodepointKernAdvance(&impl_->info, static_cast<int>(a),
+                                                            static_cast<int>(b))) *
            ScaleForPixelHeight(pixels);
 }
 
@@ -121,7 +130,8 @@ float Font::MeasureText(std::string_view text, float pixels) const {
 
 void Font::DrawText(Texture& target, std::string_view text, float x, float baseline, float pixels,
                     Color color) const {
-    if (target.rgba.size() < static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4)
+    if (target.rgba.size() <
+        static_cast<std::size_t>(target.width) * static_cast<std::size_t>(target.height) * 4)
         return;
     float pen = x;
     char32_t prev = 0;
@@ -135,10 +145,13 @@ void Font::DrawText(Texture& target, std::string_view text, float x, float basel
             for (int gx = 0; gx < g.width; ++gx) {
                 const int tx = ox + gx, ty = oy + gy;
                 if (tx < 0 || ty < 0 || tx >= target.width || ty >= target.height) continue;
-                const float a = color.a * g.coverage[static_cast<std::size_t>(gy * g.width + gx)] / 255.0f;
+                const float a =
+                    color.a * g.coverage[static_cast<std::size_t>(gy * g.width + gx)] / 255.0f;
                 if (a <= 0) continue;
-                std::uint8_t* p = &target.rgba[(static_cast<std::size_t>(ty) * static_cast<std::size_t>(target.width) +
-                                                static_cast<std::size_t>(tx)) * 4];
+                std::uint8_t* p = &target.rgba[(static_cast<std::size_t>(ty) *
+                                                    static_cast<std::size_t>(target.width) +
+                                                static_cast<std::size_t>(tx)) *
+                                               4];
                 const float src[3] = {color.r * 255, color.g * 255, color.b * 255};
                 const float da = p[3] / 255.0f;
                 const float outA = a + da * (1 - a);

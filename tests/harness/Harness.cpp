@@ -35,7 +35,8 @@ std::string MakeTempDir() {
 Harness::Harness(int width, int height) : dataDir_(MakeTempDir()), backend_(width, height) {
     ::setenv("GLYPHERY_DEVICE_ID", "harness-device", 1);
     eng::StdOut::SetSink([this](std::string_view line) { out_.emplace_back(line); });
-    eng::LogConsole::SetSink([this](eng::LogLevel, std::string_view m) { console_.emplace_back(m); });
+    eng::LogConsole::SetSink(
+        [this](eng::LogLevel, std::string_view m) { console_.emplace_back(m); });
     ResetSharedState();
     content::RegisterAll();
     engine_ = std::make_unique<eng::Engine>(backend_);
@@ -75,9 +76,13 @@ void Harness::Restart() {
     engine_ = std::make_unique<eng::Engine>(backend_);
 }
 
-void Harness::Start() { StartScene(content::kFirstScene); }
+void Harness::Start() {
+    StartScene(content::kFirstScene);
+}
 
-void Harness::StartScene(std::string_view scene) { engine_->Start(scene); }
+void Harness::StartScene(std::string_view scene) {
+    engine_->Start(scene);
+}
 
 void Harness::Step(int frames) {
     for (int i = 0; i < frames; ++i) backend_.Step(*engine_);
@@ -88,9 +93,15 @@ void Harness::StepSeconds(double seconds) {
     Step(frames);
 }
 
-void Harness::Down(int p, float x, float y) { backend_.QueueTouch(p, eng::TouchPhase::Began, {x, y}); }
-void Harness::Move(int p, float x, float y) { backend_.QueueTouch(p, eng::TouchPhase::Moved, {x, y}); }
-void Harness::Up(int p, float x, float y) { backend_.QueueTouch(p, eng::TouchPhase::Ended, {x, y}); }
+void Harness::Down(int p, float x, float y) {
+    backend_.QueueTouch(p, eng::TouchPhase::Began, {x, y});
+}
+void Harness::Move(int p, float x, float y) {
+    backend_.QueueTouch(p, eng::TouchPhase::Moved, {x, y});
+}
+void Harness::Up(int p, float x, float y) {
+    backend_.QueueTouch(p, eng::TouchPhase::Ended, {x, y});
+}
 void Harness::Cancel(int p, float x, float y) {
     backend_.QueueTouch(p, eng::TouchPhase::Cancelled, {x, y});
 }
@@ -112,7 +123,9 @@ std::vector<std::string> Harness::messages() const {
     return result;
 }
 
-bool Harness::HasMessage(std::string_view message) const { return CountMessage(message) > 0; }
+bool Harness::HasMessage(std::string_view message) const {
+    return CountMessage(message) > 0;
+}
 
 int Harness::CountMessage(std::string_view message) const {
     int n = 0;

@@ -17,7 +17,7 @@
 namespace harness {
 
 class Harness {
-public:
+  public:
     explicit Harness(int width = 1024, int height = 768);
     ~Harness();
     Harness(const Harness&) = delete;
@@ -69,7 +69,7 @@ public:
     // starts a fresh one over the same data folder: the next "process start".
     void Restart();
 
-private:
+  private:
     void ResetSharedState();
     void Shutdown();
 
