@@ -57,8 +57,12 @@ void Harness::ResetSharedState() {
     VaultStore::ResetForTesting();
     eng::Random::Seed(1);
     eng::AudioOut::ClearHistory();
-    D::cnt = 0;
+    // Emptying the word list logs its check; that line belongs to no run, so it is
+    // dropped and the run's numbering starts at 0.
+    const std::size_t lines = out_.size();
     Dict::LoadText("");
+    out_.resize(lines);
+    D::cnt = 0;
     Gen::ResetForTesting();
     First::instance = nullptr;
     First::startScene = "menuscene";
