@@ -26,7 +26,8 @@ find_bindir() {
 
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then
-    runuser -u postgres -- "$@"
+    # From a folder the postgres user can enter, or initdb warns about it.
+    (cd / && runuser -u postgres -- "$@")
   else
     "$@"
   fi
