@@ -119,6 +119,7 @@ void Board::OnFirstFrame() {
         if (panel) Gen::SlideInit(panel.get(), 1152);
 
     state = State::STARTNEWGAME;
+    firstFrame_ = true;
 }
 
 void Board::Play(const eng::AudioClipRef& clip) {

@@ -211,6 +211,7 @@ class Board final : public eng::Behaviour {
 
     eng::AudioSource* audio_ = nullptr;
     bool liftedFromGrid_ = false;  // the selected tile's cell contents were taken with it
+    bool firstFrame_ = false;      // the creation frame: the first game starts on the next one
     std::string scratch_;          // word text during a scan
     std::array<LetterStruct*, BoardYS> run_{};  // cells of the run during a scan
 };

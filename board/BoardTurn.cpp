@@ -16,6 +16,13 @@ constexpr float kSlideSpeed = 550;
 }
 
 void Board::OnFrame() {
+    // The engine runs an object's first per-frame step in its creation frame; the
+    // first game waits for the frame after, so the dictionary and the panels of the
+    // same scene have all had their own first frame by then.
+    if (firstFrame_) {
+        firstFrame_ = false;
+        return;
+    }
     ProcessInputs();
     const float now = eng::Time::time();
     switch (state) {

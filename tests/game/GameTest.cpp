@@ -1,0 +1,610 @@
+// Whole games on the headless backend, played through finger events as a player would:
+// the real start-up loads the game scene, and small word lists of our own make the
+// opening word and the deals known.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/Board.h"
+#include "board/Dict.h"
+#include "board/Letter.h"
+#include "board/Spark.h"
+#include "glue/First.h"
+#include "platform/audio.h"
+#include "platform/lines.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "platform/sprites.h"
+#include "platform/text.h"
+#include "platform/time.h"
+#include "prefs/VaultStore.h"
+#include "tests/harness/Harness.h"
+
+namespace {
+
+using State = Board::State;
+
+// The only odd word of 5 to 13 letters: the opening word, on columns 3..11 of row 2.
+constexpr std::string_view kOpeningList = "ADVENTURE\nZZ\n";
+// The only word that can be dealt is DACES. ADVENTURES is even, and DANCE sits on the
+// last line, which is never drawn.
+constexpr std::string_view kDealList = "DACES\nADVENTURES\nDANCE\n";
+
+constexpr eng::Color kGreen{0, 1, 0, 1};
+constexpr eng::Color kWhite{1, 1, 1, 1};
+constexpr eng::Color kRed{1, 0, 0, 1};
+constexpr eng::Color kPlaced{0.58f, 0.87f, 0.82f, 1};
+
+constexpr float kOkX = 928, kOkY = 704;
+
+int Count(std::string_view clip) {
+    const auto& h = eng::AudioOut::history();
+    return static_cast<int>(
+        std::count_if(h.begin(), h.end(), [&](const auto& r) { return r.clip == clip; }));
+}
+
+std::string Label(std::string_view panel) {
+    eng::GameObject* o = eng::Find(panel);
+    if (!o) return "<no " + std::string(panel) + ">";
+    eng::Transform* value = o->transform().Find("Value");
+    if (!value) return "<no value>";
+    auto* label = value->gameObject().GetComponent<eng::TextLabel>();
+    return label ? label->shownText() : "<no label>";
+}
+
+std::string LivesLabel() {
+    eng::GameObject* o = eng::Find("LivesValue");
+    auto* label = o ? o->GetComponent<eng::TextLabel>() : nullptr;
+    return label ? label->shownText() : "<no lives>";
+}
+
+std::string CountDown() {
+    eng::GameObject* o = eng::Find("CountDown");
+    auto* label = o ? o->GetComponent<eng::TextLabel>() : nullptr;
+    return label ? label->shownText() : "<no countdown>";
+}
+
+bool FrameShown() {
+    eng::GameObject* o = eng::Find("WordFrame");
+    auto* line = o ? o->GetComponent<eng::Line>() : nullptr;
+    return line && line->active();
+}
+
+class GameTest : public ::testing::Test {
+  protected:
+    // Runs the real start-up into the game scene and waits for the first deal to be
+    // revealed. The opening word comes from the first list, the deals from the second.
+    void StartGame(std::string_view openingList = kOpeningList,
+                   std::string_view dealList = kDealList) {
+        First::startScene = "GameScene";
+        h.Start();
+        ASSERT_TRUE(h.StepUntil(
+            [&] {
+                eng::GameObject* o = eng::Find("Board");
+                board = o ? o->GetComponent<Board>() : nullptr;
+                return board && board->state == State::STARTNEWGAME;
+            },
+            120));
+        Dict::LoadText(openingList);
+        h.Step();
+        ASSERT_EQ(board->state, State::NEWWORD);
+        Dict::LoadText(dealList);
+        ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 600));
+    }
+
+    bool WaitFor(State s, int maxFrames) {
+        return h.StepUntil([&] { return board->state == s; }, maxFrames);
+    }
+
+    Board::LetterStruct& Cell(int column, int row) { return *board->CellAt(column, row); }
+
+    // The screen point over the middle of dealt tile i while it is in the frame.
+    static eng::Vec2 InFrame(int i, int length) {
+        const float x0 = static_cast<float>(64 * (7 - length / 2) + 32);
+        return {x0 + 64.0f * static_cast<float>(i) + 32, 704};
+    }
+    // The screen point over the middle of a grid cell at the current scroll.
+    eng::Vec2 OnCell(int column, int row) const {
+        return {64.0f * static_cast<float>(column) + 64,
+                64.0f * static_cast<float>(row) + 64 + board->MovingOffset.y};
+    }
+
+    void Drag(eng::Vec2 from, eng::Vec2 to) {
+        h.Down(0, from.x, from.y);
+        h.Step();
+        h.Move(0, to.x, to.y);
+        h.Step();
+        h.Up(0, to.x, to.y);
+        h.Step();
+    }
+
+    // The first dealt letter ch still in the frame.
+    int Dealt(char ch) const {
+        for (int i = 0; i < static_cast<int>(board->NewWord.size()); ++i)
+            if (board->NewWord[static_cast<std::size_t>(i)] == ch &&
+                board->PlacedLetters[static_cast<std::size_t>(i)]->X == -1)
+                return i;
+        return -1;
+    }
+
+    void PlaceDealt(char ch, int column, int row) {
+        const int i = Dealt(ch);
+        ASSERT_GE(i, 0) << ch << " is not in the frame of " << board->NewWord;
+        Drag(InFrame(i, static_cast<int>(board->NewWord.size())), OnCell(column, row));
+        ASSERT_EQ(Cell(column, row).Ch, ch);
+    }
+
+    // D A (N) C E down column 7, over the X2 square at (7, 0), and S after ADVENTURE.
+    void PlaceDanceAndAdventures() {
+        PlaceDealt('D', 7, 4);
+        PlaceDealt('A', 7, 3);
+        PlaceDealt('C', 7, 1);
+        PlaceDealt('E', 7, 0);
+        PlaceDealt('S', 12, 2);
+    }
+
+    void PressOk() { h.Tap(kOkX, kOkY); }
+
+    harness::Harness h;
+    Board* board = nullptr;
+};
+
+TEST_F(GameTest, OpeningWordAndDealComeFromTheLists) {
+    StartGame();
+    for (int c = 0; c < 9; ++c) {
+        EXPECT_EQ(Cell(3 + c, 2).Ch, "ADVENTURE"[c]);
+        EXPECT_TRUE(Cell(3 + c, 2).Locked);
+    }
+    EXPECT_EQ(board->NewWord.size(), 5u);
+    EXPECT_EQ(board->NewWord.back(), 'S');
+    std::string sorted = board->NewWord;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, "ACDES");
+    EXPECT_TRUE(FrameShown());
+    EXPECT_EQ(LivesLabel(), "20");
+    EXPECT_EQ(Label("ScoreDisplay"), "0");
+}
+
+TEST_F(GameTest, DownAndAcrossWordsThroughLockedLettersScoreLockAndFlash) {
+    StartGame();
+    PlaceDanceAndAdventures();
+    EXPECT_EQ(board->ToPlaceCount, 0);
+    EXPECT_FALSE(FrameShown());
+
+    eng::GameObject* d = Cell(7, 4).Tile.get();
+    ASSERT_NE(d, nullptr);
+    auto* dSprite = d->GetComponent<eng::Sprite>();
+    EXPECT_EQ(dSprite->color, kPlaced);
+
+    PressOk();
+    ASSERT_EQ(board->PlacedWordCount, 2);
+    EXPECT_EQ(board->PlacedWords[0].Word, "DANCE");
+    EXPECT_EQ(board->PlacedWords[0].Value, 190);
+    EXPECT_EQ(board->PlacedWords[1].Word, "ADVENTURES");
+    EXPECT_EQ(board->PlacedWords[1].Value, 430);
+    for (const auto& [c, r] : {std::pair{7, 4}, {7, 3}, {7, 1}, {7, 0}, {12, 2}})
+        EXPECT_TRUE(Cell(c, r).Locked);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(board->PlacedLetters[static_cast<std::size_t>(i)]->Locked);
+
+    // D flashes twelve times with its word, green first, and ends white.
+    ASSERT_TRUE(WaitFor(State::HIGHLIGHTWORDS, 300));
+    std::vector<eng::Color> flashes;
+    bool labelSeen = false;
+    while (board->state == State::HIGHLIGHTWORDS) {
+        if (flashes.empty() || !(flashes.back() == dSprite->color))
+            flashes.push_back(dSprite->color);
+        labelSeen = labelSeen || eng::Find("MultiplierX2") != nullptr;
+        h.Step();
+    }
+    ASSERT_EQ(flashes.size(), 13u);
+    EXPECT_EQ(flashes[0], kPlaced);
+    for (std::size_t k = 1; k < flashes.size(); ++k)
+        EXPECT_EQ(flashes[k], k % 2 ? kGreen : kWhite) << k;
+    EXPECT_EQ(dSprite->color, kWhite);
+    EXPECT_TRUE(labelSeen) << "the X2 under E shows its label";
+    EXPECT_EQ(Count("win1") + Count("win2") + Count("win3"), 2);
+
+    // Words 190 + 430 in the win; X2 on DANCE (190) and the full-word 1000 in the bonus.
+    EXPECT_EQ(Label("WinDisplay"), "620");
+    EXPECT_EQ(Label("BonusDisplay"), "1190");
+    EXPECT_FALSE(board->gotorphens);
+
+    ASSERT_TRUE(WaitFor(State::TRANSFERWIN, 600));
+    EXPECT_EQ(Label("BonusDisplay"), "0");
+    EXPECT_EQ(Label("WinDisplay"), "1810");
+    ASSERT_TRUE(WaitFor(State::NEWWORD, 900));
+    EXPECT_EQ(Label("ScoreDisplay"), "1810");
+    EXPECT_EQ(Label("WinDisplay"), "0");
+    EXPECT_EQ(LivesLabel(), "20");
+    EXPECT_GT(Count("txfer"), 0);
+    EXPECT_EQ(Count("scoredone"), 2);
+
+    // The scored letters stay locked into the next turn.
+    ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 600));
+    EXPECT_EQ(Cell(7, 0).Ch, 'E');
+    EXPECT_TRUE(Cell(7, 0).Locked);
+}
+
+TEST_F(GameTest, OrphansFlashRedBreakAndCostLives) {
+    StartGame();
+    // One letter on the grid far from every word; the other four stay in the frame.
+    PlaceDealt('D', 1, 12);
+    eng::Ref<eng::GameObject> gridTile = Cell(1, 12).Tile;
+    const int last = static_cast<int>(board->NewWord.size()) - 1;
+    eng::Ref<eng::GameObject> lastTile = board->PlacedLetters[static_cast<std::size_t>(last)]->Tile;
+    auto* lastSprite = lastTile->GetComponent<eng::Sprite>();
+    eng::AudioOut::ClearHistory();
+
+    PressOk();
+    ASSERT_TRUE(WaitFor(State::HIGHLIGHTWORDS, 300));
+    EXPECT_EQ(board->PlacedWordCount, 0);
+    h.Step();  // no words: the orphans are marked in the same frame
+    EXPECT_TRUE(board->gotorphens);
+    EXPECT_EQ(Cell(1, 12).Ch, ' ');
+    EXPECT_EQ(Label("BonusDisplay"), "0") << "no full-word bonus with orphans";
+
+    ASSERT_TRUE(WaitFor(State::HIGHLIGHTORPHENS, 600));
+    EXPECT_EQ(board->PlacedWordIdx, last);
+    // White in the frame, then red, white, red; the fourth change (white) comes in the
+    // frame the tile breaks.
+    std::vector<eng::Color> flashes{lastSprite->color};
+    bool heart = false;
+    for (;;) {
+        h.Step();
+        heart = heart || eng::Find("HeartBreak") != nullptr;
+        if (!lastTile) break;
+        if (!(flashes.back() == lastSprite->color)) flashes.push_back(lastSprite->color);
+        ASSERT_LT(flashes.size(), 10u);
+    }
+    ASSERT_EQ(flashes.size(), 4u);
+    EXPECT_EQ(flashes[0], kWhite);
+    EXPECT_EQ(flashes[1], kRed);
+    EXPECT_EQ(flashes[2], kWhite);
+    EXPECT_EQ(flashes[3], kRed);
+    EXPECT_TRUE(heart);
+    EXPECT_EQ(LivesLabel(), "19");
+
+    ASSERT_TRUE(WaitFor(State::NEWWORD, 600));
+    EXPECT_FALSE(gridTile) << "the grid orphan's tile is destroyed";
+    EXPECT_FALSE(Cell(1, 12).Tile);
+    EXPECT_EQ(LivesLabel(), "15");
+    EXPECT_EQ(Count("lose"), 5);
+    EXPECT_EQ(Label("ScoreDisplay"), "0");
+}
+
+TEST_F(GameTest, PressingOkAtOnceEveryTurnEndsTheGameByLives) {
+    StartGame();
+    int turns = 0;
+    while (board->state == State::PLAYERPLACE) {
+        ++turns;
+        PressOk();
+        ASSERT_TRUE(h.StepUntil(
+            [&] { return board->state == State::PLAYERPLACE || board->state == State::GAMEOVER; },
+            1200));
+    }
+    EXPECT_EQ(turns, 4) << "20 lives, 5 orphans a turn";
+    EXPECT_EQ(LivesLabel(), "0");
+    ASSERT_EQ(board->state, State::GAMEOVER);
+    EXPECT_NE(eng::Find("GameOver"), nullptr);
+    EXPECT_EQ(Count("bang"), 1);
+    EXPECT_FALSE(h.HasMessage("GAMEOVER"));
+
+    h.StepSeconds(3.9);
+    EXPECT_FALSE(h.HasMessage("GAMEOVER")) << "four seconds' wait";
+    ASSERT_TRUE(WaitFor(State::SLIDEONCONTROLS, 30));
+    EXPECT_TRUE(h.HasMessage("GAMEOVER"));
+
+    eng::GameObject* controls = eng::Find("Controls");
+    ASSERT_NE(controls, nullptr);
+    ASSERT_TRUE(h.StepUntil([&] { return controls->transform().position().y == 80; }, 120));
+    h.Step(30);
+    EXPECT_EQ(controls->transform().position().y, 80) << "stays at 80";
+    EXPECT_EQ(Label("ScoreDisplay"), "0");
+    EXPECT_EQ(eng::Scenes::activeName(), "GameScene") << "a score of 0 is no new best";
+}
+
+TEST_F(GameTest, TheFuseEndsTheGameWhateverTheLives) {
+    StartGame();
+    // Half a letter placed: it is blown away unscored with the rest.
+    PlaceDealt('D', 7, 4);
+    eng::Ref<eng::GameObject> frameTile =
+        board->PlacedLetters[static_cast<std::size_t>(Dealt('S'))]->Tile;
+
+    std::vector<std::string> shown;
+    int frames = 0;
+    while (board->state == State::PLAYERPLACE && frames < 90 * 60 + 60) {
+        if (shown.empty() || shown.back() != CountDown()) shown.push_back(CountDown());
+        h.Step();
+        ++frames;
+    }
+    ASSERT_EQ(board->state, State::GAMEOVERINIT);
+    EXPECT_NEAR(frames, 90 * 60, 3);
+    h.Step();
+    ASSERT_EQ(board->state, State::GAMEOVER);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(CountDown(), "00.00");
+    EXPECT_GE(shown.front(), "89.9");
+    EXPECT_TRUE(std::find(shown.begin(), shown.end(), "45.00") != shown.end());
+    EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend())) << "counts down only";
+    EXPECT_EQ(LivesLabel(), "20");
+    EXPECT_EQ(Label("ScoreDisplay"), "0");
+    ASSERT_TRUE(frameTile);
+    EXPECT_NE(frameTile->GetComponent<eng::Rigidbody>(), nullptr) << "frame letters explode too";
+    EXPECT_FALSE(FrameShown());
+
+    ASSERT_TRUE(WaitFor(State::SLIDEONCONTROLS, 300));
+    EXPECT_TRUE(h.HasMessage("GAMEOVER"));
+    EXPECT_FALSE(frameTile) << "destroyed three seconds after the blast";
+}
+
+TEST_F(GameTest, PauseFreezesTheFuseAndResumes) {
+    StartGame();
+    h.StepSeconds(2);
+    const std::string before = CountDown();
+    EXPECT_LT(before, "88.1");
+
+    h.Tap(36, 732);  // the pause button's middle
+    h.StepSeconds(1.2);
+    EXPECT_EQ(eng::Time::timeScale(), 0);
+    EXPECT_EQ(eng::AudioOut::masterVolume(), 0);
+    const std::string frozen = CountDown();
+    const float gameTime = eng::Time::time();
+    h.StepSeconds(5);
+    EXPECT_EQ(CountDown(), frozen);
+    EXPECT_EQ(eng::Time::time(), gameTime);
+    EXPECT_EQ(board->state, State::PLAYERPLACE);
+
+    h.Tap(36, 732);
+    EXPECT_EQ(eng::Time::timeScale(), 1);
+    h.StepSeconds(1);
+    EXPECT_NEAR(std::stof(CountDown()), std::stof(frozen) - 1, 0.05)
+        << "resumed from where it stood";
+}
+
+TEST_F(GameTest, ScrollingStopsAtTheLimitsAndFollowsOnlyTheStrip) {
+    StartGame();
+    eng::GameObject* grid = eng::Find("GridObject");
+    eng::GameObject* locked = eng::Find("LockedLettersObject");
+    auto gesture = [&](std::initializer_list<eng::Vec2> path) {
+        auto it = path.begin();
+        h.Down(0, it->x, it->y);
+        h.Step();
+        for (++it; it != path.end(); ++it) {
+            h.Move(0, it->x, it->y);
+            h.Step();
+        }
+        const eng::Vec2 end = *std::prev(path.end());
+        h.Up(0, end.x, end.y);
+        h.Step();
+    };
+
+    gesture({{960, 740}, {960, 40}});
+    EXPECT_EQ(board->MovingOffset.y, -700);
+    gesture({{960, 740}, {960, 40}});
+    EXPECT_EQ(board->MovingOffset.y, -1390) << "the lower limit";
+    EXPECT_EQ(grid->transform().position().y, -1390);
+    EXPECT_EQ(locked->transform().position().y, -1390);
+    gesture({{960, 740}, {960, 40}});
+    EXPECT_EQ(board->MovingOffset.y, -1390);
+
+    // Leaving the strip freezes the board until the pointer comes back.
+    h.Down(0, 960, 100);
+    h.Step();
+    h.Move(0, 960, 300);
+    h.Step();
+    EXPECT_EQ(board->MovingOffset.y, -1190);
+    h.Move(0, 850, 600);
+    h.Step();
+    EXPECT_EQ(board->MovingOffset.y, -1190);
+    h.Move(0, 960, 400);
+    h.Step();
+    EXPECT_EQ(board->MovingOffset.y, -1090);
+    h.Up(0, 960, 400);
+    h.Step();
+
+    // A gesture over the grid itself does not scroll.
+    gesture({{800, 100}, {800, 600}});
+    EXPECT_EQ(board->MovingOffset.y, -1090);
+
+    gesture({{960, 20}, {960, 740}});
+    gesture({{960, 20}, {960, 740}});
+    EXPECT_EQ(board->MovingOffset.y, 0) << "the upper limit";
+    EXPECT_EQ(grid->transform().position().y, 0);
+    gesture({{960, 40}, {960, 300}});
+    EXPECT_EQ(board->MovingOffset.y, 0);
+}
+
+TEST_F(GameTest, DraggingRules) {
+    StartGame();
+    const int n = static_cast<int>(board->NewWord.size());
+    const int iD = Dealt('D');
+    eng::GameObject* tileD = board->PlacedLetters[static_cast<std::size_t>(iD)]->Tile.get();
+    const eng::Vec3 framePos = tileD->transform().position();
+
+    // Onto a locked letter of the opening word, and outside the grid: back to the frame.
+    for (const eng::Vec2 to : {OnCell(5, 2), eng::Vec2{1000, 300}}) {
+        eng::AudioOut::ClearHistory();
+        Drag(InFrame(iD, n), to);
+        EXPECT_EQ(tileD->transform().position(), framePos);
+        EXPECT_EQ(Count("pickup"), 1);
+        EXPECT_EQ(Count("locked"), 1);
+        EXPECT_FALSE(board->SelectedObj);
+        EXPECT_EQ(board->ToPlaceCount, n);
+    }
+    EXPECT_EQ(Cell(5, 2).Ch, 'V');
+
+    // Touching a locked letter selects nothing.
+    eng::AudioOut::ClearHistory();
+    h.Down(0, OnCell(4, 2).x, OnCell(4, 2).y);
+    h.Step();
+    EXPECT_EQ(Count("locked"), 1);
+    EXPECT_FALSE(board->SelectedObj);
+    h.Up(0, OnCell(4, 2).x, OnCell(4, 2).y);
+    h.Step();
+
+    // A letter on the grid that fails to move gets its cell back.
+    PlaceDealt('D', 1, 12);
+    EXPECT_EQ(board->ToPlaceCount, n - 1);
+    EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(iD)]->X, 1);
+    EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(iD)]->Y, 12);
+    eng::AudioOut::ClearHistory();
+    Drag(OnCell(1, 12), OnCell(6, 2));
+    EXPECT_EQ(Count("locked"), 1);
+    EXPECT_EQ(Cell(1, 12).Ch, 'D');
+    EXPECT_EQ(Cell(1, 12).Tile.get(), tileD);
+    EXPECT_EQ(tileD->transform().position(), (eng::Vec3{96, 800, 160}));
+
+    // Moved again: the count stays; the cell it left is free.
+    Drag(OnCell(1, 12), OnCell(2, 13));
+    EXPECT_EQ(board->ToPlaceCount, n - 1);
+    EXPECT_EQ(Cell(1, 12).Ch, ' ');
+    EXPECT_FALSE(Cell(1, 12).Tile);
+    EXPECT_EQ(Cell(2, 13).Ch, 'D');
+    EXPECT_EQ(Count("putdown"), 1);
+
+    // The last letter dropped hides the word frame.
+    int column = 0;
+    while (board->ToPlaceCount > 1) {
+        for (const char ch : board->NewWord)
+            if (Dealt(ch) >= 0) {
+                PlaceDealt(ch, column++, 14);
+                break;
+            }
+        EXPECT_TRUE(FrameShown());
+    }
+    for (const char ch : board->NewWord)
+        if (Dealt(ch) >= 0) PlaceDealt(ch, column, 14);
+    EXPECT_EQ(board->ToPlaceCount, 0);
+    EXPECT_FALSE(FrameShown());
+}
+
+TEST_F(GameTest, ReplayStartsAFreshGame) {
+    StartGame();
+    // Scroll away, then lose every life.
+    h.Down(0, 960, 600);
+    h.Step();
+    h.Move(0, 960, 300);
+    h.Step();
+    h.Up(0, 960, 300);
+    h.Step();
+    ASSERT_EQ(board->MovingOffset.y, -300);
+    eng::Ref<eng::GameObject> oldSquare = Cell(7, 0).Bonus;
+    ASSERT_TRUE(oldSquare);
+    while (board->state == State::PLAYERPLACE) {
+        PressOk();
+        ASSERT_TRUE(h.StepUntil(
+            [&] {
+                return board->state == State::PLAYERPLACE || board->state == State::SLIDEONCONTROLS;
+            },
+            1200));
+    }
+    eng::GameObject* controls = eng::Find("Controls");
+    ASSERT_TRUE(h.StepUntil([&] { return controls->transform().position().y == 80; }, 120));
+    EXPECT_EQ(LivesLabel(), "0");
+
+    h.Tap(292, 80);  // Replay
+    ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 900));
+    // Only DACES can open from the deal list.
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(Cell(5 + c, 2).Ch, "DACES"[c]);
+        EXPECT_TRUE(Cell(5 + c, 2).Locked);
+    }
+    EXPECT_EQ(Cell(3, 2).Ch, ' ');
+    EXPECT_EQ(LivesLabel(), "20");
+    EXPECT_EQ(Label("ScoreDisplay"), "0");
+    EXPECT_EQ(board->MovingOffset.y, 0);
+    EXPECT_EQ(eng::Find("GridObject")->transform().position().y, 0);
+    EXPECT_EQ(eng::Find("LockedLettersObject")->transform().position().y, 0);
+    EXPECT_FALSE(oldSquare) << "the last game's squares are gone";
+    EXPECT_TRUE(Cell(7, 0).Bonus);
+    EXPECT_EQ(eng::Find("GameOver"), nullptr);
+    EXPECT_EQ(controls->transform().position().y, -80);
+}
+
+TEST_F(GameTest, ANewPersonalBestGoesToTheHighScoreScene) {
+    StartGame();
+    PlaceDanceAndAdventures();
+    PressOk();
+    ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 1200));
+    ASSERT_EQ(Label("ScoreDisplay"), "1810");
+
+    // The fuse of the second turn burns out: 1810 beats the empty "Highest".
+    ASSERT_TRUE(WaitFor(State::IDLE, 90 * 60 + 60));
+    First::SetKey();
+    EXPECT_EQ(VaultStore::GetInt("CurrentScore", 0), 1810);
+    h.StepSeconds(4.9);
+    EXPECT_EQ(eng::Scenes::activeName(), "GameScene");
+    h.StepSeconds(0.2);
+    EXPECT_EQ(eng::Scenes::activeName(), "HighScoresScene");
+    EXPECT_NE(eng::Find("HighScoresSceneRoot"), nullptr);
+    EXPECT_FALSE(h.HasMessage("GAMEOVER"));
+}
+
+TEST_F(GameTest, AScoreEqualToTheBestIsNoNewBest) {
+    First::SetKey();
+    VaultStore::SetInt("Highest", 1810);
+    VaultStore::Save();
+    StartGame();
+    PlaceDanceAndAdventures();
+    PressOk();
+    ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 1200));
+    ASSERT_TRUE(WaitFor(State::SLIDEONCONTROLS, 90 * 60 + 400));
+    EXPECT_TRUE(h.HasMessage("GAMEOVER"));
+    First::SetKey();
+    EXPECT_EQ(VaultStore::GetInt("CurrentScore", -1), 0);
+}
+
+struct ButtonCase {
+    const char* name;
+    float x;
+    const char* scene;
+    const char* root;
+};
+
+class ControlsTest : public GameTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ControlsTest, ButtonLoadsItsSceneAfterTheClick) {
+    const ButtonCase& c = GetParam();
+    StartGame();
+    First::SetKey();
+    VaultStore::SetInt("CurrentScore", 77);  // Scores must clear it
+    VaultStore::Save();
+    while (board->state == State::PLAYERPLACE) {
+        PressOk();
+        ASSERT_TRUE(h.StepUntil(
+            [&] {
+                return board->state == State::PLAYERPLACE || board->state == State::SLIDEONCONTROLS;
+            },
+            1200));
+    }
+    eng::GameObject* controls = eng::Find("Controls");
+    ASSERT_TRUE(h.StepUntil([&] { return controls->transform().position().y == 80; }, 120));
+    eng::AudioOut::ClearHistory();
+
+    h.Tap(c.x, 80);
+    EXPECT_EQ(Count("click"), 1);
+    h.StepSeconds(0.8);
+    EXPECT_EQ(eng::Scenes::activeName(), "GameScene");
+    h.StepSeconds(0.2);
+    EXPECT_EQ(eng::Scenes::activeName(), c.scene);
+    if (c.root) {
+        EXPECT_NE(eng::Find(c.root), nullptr);
+    }
+    EXPECT_EQ(eng::Find("Board"), nullptr);
+    if (std::string_view(c.name) == "Scores") {
+        First::SetKey();
+        EXPECT_EQ(VaultStore::GetInt("CurrentScore", -1), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, ControlsTest,
+                         ::testing::Values(ButtonCase{"Scores", 512, "HighScoresScene",
+                                                      "HighScoresSceneRoot"},
+                                           ButtonCase{"Menu", 732, "MenuScene", nullptr}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
