@@ -1,13 +1,57 @@
-// The menu scene. Its screens arrive with the desktop work; until then it stands empty
-// so the start-up has somewhere to go.
+// The menu scene, laid out in the 1024 x 768 reference space: the title across the top,
+// the four buttons in a centred column under it (Play first, with the highlight frame),
+// and the strip along the bottom kept free for the banner.
+#include <string>
+
+#include "content/Art.h"
 #include "content/Scenes.h"
+#include "content/Sounds.h"
+#include "glue/Gen.h"
+#include "glue/SceneHelpers.h"
+#include "platform/audio.h"
 #include "platform/object.h"
 #include "platform/scene.h"
+#include "screens/MenuScene.h"
+#include "screens/ReferenceCamera.h"
 
 namespace content {
+namespace {
+
+constexpr float kButtonW = 320;
+constexpr float kButtonH = 88;
+constexpr float kButtonX = (Gen::NHR - kButtonW) / 2;
+constexpr float kFirstButtonY = 232;
+constexpr float kButtonStep = kButtonH + 16;
+
+void Pair(MyTexture2D& normal, MyTexture2D& pressed, const char* picture, int row) {
+    const eng::Rect r{kButtonX, kFirstButtonY + kButtonStep * static_cast<float>(row), kButtonW,
+                      kButtonH};
+    normal = MyTexture2D(r, Picture(picture), {1, 1, 1, 1}, true);
+    pressed = MyTexture2D(r, Picture(std::string(picture) + "-pressed"), {1, 1, 1, 1}, false);
+}
+
+}  // namespace
 
 void RegisterMenuScene() {
-    eng::Scenes::Register("MenuScene", [] { eng::CreateGameObject("MenuRoot"); });
+    eng::Scenes::Register("MenuScene", [] {
+        MakeReferenceCamera();
+
+        eng::GameObject* music = eng::CreateGameObject("MenuMusic");
+        auto* background = music->AddComponent<Background>();
+        background->SFXBackgound = Sound("music");
+        background->BackBackgroundMaterial = PictureMaterial("menu-background");
+
+        eng::GameObject* root = eng::CreateGameObject("MenuRoot");
+        root->AddComponent<eng::AudioSource>();
+        auto* menu = root->AddComponent<MenuScene>();
+        menu->SFX_Play = Sound("click");
+        menu->BackgroundMaterial = PictureMaterial("menu-background");
+        menu->FreeImage = MyTexture2D({192, 28, 640, 188}, Picture("title"), {1, 1, 1, 1}, true);
+        Pair(menu->ButtonPlay, menu->ButtonPlayPressed, "button-play", 0);
+        Pair(menu->ButtonScores, menu->ButtonScoresPressed, "button-scores", 1);
+        Pair(menu->ButtonOptions, menu->ButtonOptionsPressed, "button-options", 2);
+        Pair(menu->ButtonInfo, menu->ButtonInfoPressed, "button-info", 3);
+    });
 }
 
 }  // namespace content

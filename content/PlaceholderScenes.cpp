@@ -1,15 +1,42 @@
-// Screens that are still to come stand as empty scenes, so the flow between them works.
-#include "content/Scenes.h"
+// Screens whose own work is still to come: each stands as its backdrop, a caption and a
+// Menu button, so the flow between the screens works end to end.
 #include <string>
 
+#include "content/Art.h"
+#include "content/Scenes.h"
+#include "content/Sounds.h"
+#include "glue/Gen.h"
 #include "platform/object.h"
 #include "platform/scene.h"
+#include "screens/PlaceholderScreen.h"
+#include "screens/ReferenceCamera.h"
 
 namespace content {
 
 void RegisterPlaceholderScenes() {
-    for (const char* name : {"HighScoresScene", "OptionsScene", "InstructScene"})
-        eng::Scenes::Register(name, [name] { eng::CreateGameObject(std::string(name) + "Root"); });
+    struct Screen {
+        const char* scene;
+        const char* caption;
+    };
+    static constexpr Screen kScreens[] = {
+        {"HighScoresScene", "High scores"},
+        {"OptionsScene", "Options"},
+        {"InstructScene", "Instructions"},
+    };
+    for (const Screen& s : kScreens) {
+        eng::Scenes::Register(s.scene, [s] {
+            MakeReferenceCamera();
+            eng::GameObject* root = eng::CreateGameObject(std::string(s.scene) + "Root");
+            auto* screen = root->AddComponent<PlaceholderScreen>();
+            screen->Caption = s.caption;
+            screen->SFX_Play = Sound("click");
+            screen->BackgroundMaterial = PictureMaterial("menu-background");
+            const eng::Rect menuRect{(Gen::NHR - 320) / 2, 560, 320, 88};
+            screen->ButtonMenu = MyTexture2D(menuRect, Picture("button-menu"), {1, 1, 1, 1}, true);
+            screen->ButtonMenuPressed =
+                MyTexture2D(menuRect, Picture("button-menu-pressed"), {1, 1, 1, 1}, false);
+        });
+    }
 }
 
 }  // namespace content

@@ -116,6 +116,8 @@ void Gen::ResetForTesting() {
     last = eng::ScreenOrientation::Unknown;
     MUS_Volume = SFX_Volume = 0;
     HighlightFrameMat.reset();
+    HighlightFrame.reset();
+    HighlightFramePoints.clear();
     Pulse = {0, 0};
     cursor = {};
     down = 0;

@@ -6,11 +6,15 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
+#include "platform/lines.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/render.h"
 #include "platform/screen.h"
+
+class MyTexture2D;
 
 enum class devicetype : std::int32_t {
     IPAD3 = 0,
@@ -22,7 +26,7 @@ enum class devicetype : std::int32_t {
 std::string_view EnumName(devicetype d);
 
 class Gen {
-public:
+  public:
     // The reference space all screens lay out their GUI in.
     static constexpr float NHR = 1024;
     static constexpr float NVR = 768;
@@ -53,6 +57,20 @@ public:
     static void SetMUSVolume(int val);
     static void SetSFXVolume(int val);
     static std::int32_t cursor_getpressed();
+
+    // The animated frame around a screen's default button.
+    static eng::Ref<eng::Line> HighlightFrame;
+    static std::vector<eng::Vec3> HighlightFramePoints;
+
+    // Reference units to screen pixels, in place. z follows the vertical ratio.
+    static void ScaleRect(eng::Rect& rc);
+    static void ScaleVector3(eng::Vec3& v);
+    // Surrounds the button with a new highlight frame (an earlier frame stays).
+    static void HighlightButton(const MyTexture2D& button);
+    // A plane that exactly fills the main camera's view at that distance from it.
+    static eng::GameObject* CreateBackgroundPlane(std::string_view name, eng::Transform* parent,
+                                                  float depth, const eng::MaterialRef& mat,
+                                                  int segments);
 
     // Horizontal slides of the score panels.
     static void SlideInit(eng::GameObject* obj, float startX);

@@ -34,5 +34,8 @@ bool quitRequested();
 // Shows or hides the system's mouse cursor.
 void SetCursorVisible(bool visible);
 bool cursorVisible();
+// The render quality level (0 is the lowest); the renderer may read it to trim effects.
+int qualityLevel();
+void SetQualityLevel(int level);
 
 }  // namespace eng::Application

@@ -90,6 +90,15 @@ void Application::SetCursorVisible(bool visible) {
 bool Application::cursorVisible() {
     return !E() || E()->cursorVisible();
 }
+namespace {
+int g_qualityLevel = 0;
+}
+int Application::qualityLevel() {
+    return g_qualityLevel;
+}
+void Application::SetQualityLevel(int level) {
+    g_qualityLevel = level;
+}
 
 // ---- screen, input, audio, GUI -------------------------------------------------------
 

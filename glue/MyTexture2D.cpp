@@ -1,0 +1,44 @@
+#include "glue/MyTexture2D.h"
+
+#include <utility>
+
+#include "glue/Gen.h"
+#include "platform/gui.h"
+#include "platform/screen.h"
+
+MyTexture2D::MyTexture2D(eng::Rect theRect, eng::TextureRef theTex, eng::Color theColor,
+                         bool isenabled)
+    : enabled(isenabled), gRect(theRect), tex(std::move(theTex)), color(theColor) {}
+
+void MyTexture2D::Draw() const {
+    if (!enabled) return;
+    const eng::Color saved = eng::Gui::color();
+    eng::Gui::SetColor(color);
+    eng::Gui::DrawTexture(gRect, tex);
+    eng::Gui::SetColor(saved);
+}
+
+bool MyTexture2D::PressedAt(eng::Vec2 pos) const {
+    if (!Gen::presseddown[0]) return false;
+    // The screen height is read now: the screen may have turned since Gen::Init.
+    const float screenHeight = static_cast<float>(eng::Screen::height());
+    const eng::Vec2 gui{pos.x / Gen::RatioX, (screenHeight - pos.y) / Gen::RatioY};
+    return gRect.Contains(gui);
+}
+
+bool MyTexture2D::Button(eng::Vec2 pos) const {
+    if (!enabled) return false;
+    Draw();
+    if (eng::Gui::currentEventType() == eng::GuiEventType::Layout) return false;
+    return PressedAt(pos);
+}
+
+bool MyTexture2D::ButtonEx(eng::Vec2 pos, float angle) const {
+    if (!enabled) return false;
+    const eng::Mat4 saved = eng::Gui::matrix();
+    const eng::Vec2 centre = gRect.center();
+    eng::Gui::RotateAroundPivot(angle, {centre.x * Gen::RatioX, centre.y * Gen::RatioY});
+    Draw();
+    eng::Gui::SetMatrix(saved);
+    return PressedAt(pos);
+}

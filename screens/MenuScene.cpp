@@ -1,0 +1,76 @@
+#include "screens/MenuScene.h"
+
+#include <utility>
+
+#include "glue/D.h"
+#include "glue/First.h"
+#include "glue/Gen.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "prefs/VaultStore.h"
+
+void MenuScene::OnCreate() {
+    First::SetKey();
+    eng::AudioSource* source = gameObject().GetComponent<eng::AudioSource>();
+    if (!source) source = gameObject().AddComponent<eng::AudioSource>();
+    audio_ = source;
+    source->volume = Gen::SFX_Volume;
+
+    ButtonPlayPressed.enabled = false;
+    ButtonOptionsPressed.enabled = false;
+    ButtonScoresPressed.enabled = false;
+    ButtonInfoPressed.enabled = false;
+
+    Gen::CreateBackgroundPlane("Background", &transform(), 200, BackgroundMaterial, 1);
+    Gen::HighlightButton(ButtonPlay);
+}
+
+void MenuScene::OnGui() {
+    eng::Gui::SetSkin(customskin);
+    eng::Gui::SetMatrix(Gen::GUI_Matrix);
+    eng::Gui::SetDepth(0);
+
+    FreeImage.Draw();
+
+    // A used button is no longer drawn: its pressed picture stands in its place, so a
+    // second press of it meets nothing.
+    const eng::Vec2 pos = Gen::cursor[0];
+    if (!ButtonOptionsPressed.enabled && ButtonOptions.Button(pos)) {
+        ButtonOptionsPressed.enabled = true;
+        LoadScene("OptionsScene");
+    }
+    ButtonOptionsPressed.Draw();
+
+    if (!ButtonScoresPressed.enabled && ButtonScores.Button(pos)) {
+        // The high-score screen must open with nothing to enter.
+        VaultStore::SetInt("CurrentScore", 0);
+        VaultStore::Save();
+        ButtonScoresPressed.enabled = true;
+        LoadScene("HighScoresScene");
+    }
+    ButtonScoresPressed.Draw();
+
+    if (!ButtonInfoPressed.enabled && ButtonInfo.Button(pos)) {
+        ButtonInfoPressed.enabled = true;
+        LoadScene("InstructScene");
+    }
+    ButtonInfoPressed.Draw();
+
+    if (!ButtonPlayPressed.enabled && ButtonPlay.Button(pos)) {
+        eng::Prefs::SetInt("RunCount", eng::Prefs::GetInt("RunCount") + 1);
+        ButtonPlayPressed.enabled = true;
+        D::logx("LoadScene GameScene");
+        LoadScene("GameScene");
+    }
+    ButtonPlayPressed.Draw();
+}
+
+void MenuScene::LoadScene(std::string scene) {
+    StartRoutine(MenuRoutine(std::move(scene)));
+}
+
+eng::Routine MenuScene::MenuRoutine(std::string scene) {
+    if (eng::AudioSource* s = audio_.get(); s && SFX_Play) s->PlayOneShot(SFX_Play);
+    co_await eng::WaitSeconds(0.5f);
+    eng::Scenes::LoadAsync(scene);
+}
