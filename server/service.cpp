@@ -1,11 +1,18 @@
 #include "server/service.h"
 
 #include <httplib.h>
+#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <regex>
 
 #include "server/access_log.h"
@@ -68,7 +75,155 @@ bool single_field(const Form& form, std::string_view key, const std::string** ou
     return true;
 }
 
+// The library writes a reply's status line and headers with one send and its body with
+// another: two segments per reply, and with Nagle's algorithm on, the body waits for
+// the client's delayed acknowledgement. This stream gathers a whole reply and sends it
+// at once; it also reads through a buffer, since the library reads request lines a
+// byte at a time.
+class ConnectionStream final : public httplib::Stream {
+  public:
+    ConnectionStream(socket_t sock, int read_timeout_ms)
+        : sock_(sock), read_timeout_ms_(read_timeout_ms) {
+        out_.reserve(8192);
+    }
+
+    bool is_readable() const override { return in_pos_ < in_len_ || poll_in(read_timeout_ms_); }
+    bool is_writable() const override { return true; }
+
+    ssize_t read(char* ptr, size_t size) override {
+        if (in_pos_ == in_len_) {
+            // Whatever the handler wrote so far (a "100 Continue") goes out before
+            // waiting for the client.
+            if (!flush()) return -1;
+            if (!poll_in(read_timeout_ms_)) return -1;
+            const ssize_t n = ::recv(sock_, in_, sizeof in_, 0);
+            if (n <= 0) return n;
+            in_pos_ = 0;
+            in_len_ = static_cast<size_t>(n);
+        }
+        const size_t n = std::min(size, in_len_ - in_pos_);
+        std::memcpy(ptr, in_ + in_pos_, n);
+        in_pos_ += n;
+        return static_cast<ssize_t>(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override {
+        out_.append(ptr, size);
+        if (out_.size() >= 65536 && !flush()) return -1;
+        return static_cast<ssize_t>(size);
+    }
+
+    // Asked for on every request; the answer cannot change on one connection.
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        if (remote_port_ < 0) address(&::getpeername, remote_ip_, remote_port_);
+        ip = remote_ip_;
+        port = remote_port_;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        if (local_port_ < 0) address(&::getsockname, local_ip_, local_port_);
+        ip = local_ip_;
+        port = local_port_;
+    }
+    socket_t socket() const override { return sock_; }
+
+    bool has_buffered_input() const { return in_pos_ < in_len_; }
+
+    // Sends what was written; the socket's SO_SNDTIMEO bounds a stuck client.
+    bool flush() {
+        size_t off = 0;
+        while (off < out_.size()) {
+            const ssize_t n = ::send(sock_, out_.data() + off, out_.size() - off, MSG_NOSIGNAL);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                out_.clear();
+                return false;
+            }
+            off += static_cast<size_t>(n);
+        }
+        out_.clear();
+        return true;
+    }
+
+    bool poll_in(int timeout_ms) const {
+        pollfd p{sock_, POLLIN, 0};
+        int r;
+        do {
+            r = ::poll(&p, 1, timeout_ms);
+        } while (r < 0 && errno == EINTR);
+        return r > 0;
+    }
+
+  private:
+    using NameFn = int (*)(int, sockaddr*, socklen_t*);
+    void address(NameFn fn, std::string& ip, int& port) const {
+        sockaddr_storage addr{};
+        socklen_t len = sizeof addr;
+        ip.clear();
+        port = -1;
+        if (fn(sock_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return;
+        char host[NI_MAXHOST];
+        char serv[NI_MAXSERV];
+        if (getnameinfo(reinterpret_cast<sockaddr*>(&addr), len, host, sizeof host, serv,
+                        sizeof serv, NI_NUMERICHOST | NI_NUMERICSERV) == 0) {
+            ip = host;
+            port = std::atoi(serv);
+        }
+    }
+
+    socket_t sock_;
+    int read_timeout_ms_;
+    char in_[8192];
+    size_t in_pos_ = 0;
+    size_t in_len_ = 0;
+    std::string out_;
+    mutable std::string remote_ip_, local_ip_;
+    mutable int remote_port_ = -1, local_port_ = -1;
+};
+
 }  // namespace
+
+// One connection: requests in turn while the client keeps it alive, the server runs
+// and the keep-alive limits allow, each reply sent in one piece.
+class Service::HttpServer final : public httplib::Server {
+  public:
+    explicit HttpServer(bool tcp_nodelay) : tcp_nodelay_(tcp_nodelay) {}
+
+  private:
+    bool process_and_close_socket(socket_t sock) override {
+        const int nodelay = tcp_nodelay_ ? 1 : 0;
+        setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &nodelay, sizeof nodelay);
+        timeval send_timeout{static_cast<time_t>(write_timeout_sec_), 0};
+        setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout);
+
+        ConnectionStream strm(sock, static_cast<int>(read_timeout_sec_ * 1000));
+        bool ok = false;
+        for (size_t left = keep_alive_max_count_; left > 0; --left) {
+            if (!wait_for_request(strm)) break;
+            bool closed = false;
+            const bool last = left == 1 || svr_sock_ == INVALID_SOCKET;
+            ok = process_request(strm, last, closed, nullptr);
+            if (!strm.flush()) ok = false;
+            if (!ok || closed || last) break;
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return ok;
+    }
+
+    // Waits for the next request in short steps so that a stopping server lets idle
+    // connections go at once.
+    bool wait_for_request(ConnectionStream& strm) const {
+        if (strm.has_buffered_input()) return true;
+        const auto deadline = Clock::now() + std::chrono::seconds(keep_alive_timeout_sec_);
+        while (svr_sock_ != INVALID_SOCKET) {
+            if (strm.poll_in(100)) return true;
+            if (Clock::now() >= deadline) return false;
+        }
+        return false;
+    }
+
+    bool tcp_nodelay_;
+};
 
 Service::Service(const Config& config, std::unique_ptr<Storage> storage)
     : config_(config),
@@ -76,7 +231,7 @@ Service::Service(const Config& config, std::unique_ptr<Storage> storage)
       cache_(config.two_entries),
       limiter_(config.post_rate_per_minute, config.post_burst),
       commits_(*storage_, cache_, storage_->max_writers()),
-      http_(std::make_unique<httplib::Server>()) {
+      http_(std::make_unique<HttpServer>(config.tcp_nodelay)) {
     {
         std::lock_guard lock(cache_.update_mutex());
         cache_.replace(storage_->top(kTopSize));

@@ -40,6 +40,7 @@ class Service {
     void stop();
 
   private:
+    class HttpServer;
     void install_routes();
     void refresh_loop();
     void reload();
