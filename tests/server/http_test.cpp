@@ -115,6 +115,35 @@ TEST_F(ScoreService, HealthAndMethods) {
     EXPECT_EQ(s.get("/nothing-here").status, 404);
 }
 
+// Requests that arrive together on one connection are each answered, in order, and
+// the connection ends when the client's side does.
+TEST_F(ScoreService, PipelinedAndContinuedRequestsOnOneConnection) {
+    ServerProcess s({"--db", db(), "--post-rate", "0"});
+    ASSERT_TRUE(s.start()) << s.error();
+    const std::string post_body = signed_post("Pipe", 42);
+    const std::string post = std::string("POST ") + kPost +
+                             " HTTP/1.1\r\nHost: x\r\nContent-Type: "
+                             "application/x-www-form-urlencoded\r\nExpect: 100-continue\r\n"
+                             "Content-Length: " +
+                             std::to_string(post_body.size()) + "\r\n\r\n" + post_body;
+    const std::string fetch =
+        std::string("POST ") + kFetch + " HTTP/1.1\r\nHost: x\r\nContent-Length: 7\r\n\r\nlimit=5";
+    const std::string replies = s.raw(post + fetch + fetch);
+    EXPECT_NE(replies.find("HTTP/1.1 100 Continue\r\n"), std::string::npos) << replies;
+    const auto done = replies.find("\r\n\r\ndone");
+    const auto first = replies.find("\r\n\r\nPipe\t42\n");
+    ASSERT_NE(done, std::string::npos) << replies;
+    ASSERT_NE(first, std::string::npos) << replies;
+    EXPECT_LT(done, first);
+    EXPECT_NE(replies.find("\r\n\r\nPipe\t42\n", first + 1), std::string::npos) << replies;
+
+    const std::string closing = std::string("POST ") + kFetch +
+                                " HTTP/1.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+    const std::string one = s.raw(closing + fetch);
+    EXPECT_NE(one.find("Connection: close"), std::string::npos) << one;
+    EXPECT_EQ(one.find("HTTP/1.1", 1), std::string::npos) << "answered after close: " << one;
+}
+
 TEST_F(ScoreService, DefaultDatabaseLivesInTheDataFolder) {
     const std::string data = dir_.path() + "/xdg";
     {
