@@ -9,6 +9,7 @@
 #include "glue/Gen.h"
 #include "glue/SceneHelpers.h"
 #include "platform/audio.h"
+#include "platform/gui.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "screens/MenuScene.h"
@@ -45,6 +46,8 @@ void RegisterMenuScene() {
         root->AddComponent<eng::AudioSource>();
         auto* menu = root->AddComponent<MenuScene>();
         menu->SFX_Play = Sound("click");
+        static const eng::GuiSkinRef skin = std::make_shared<eng::GuiSkin>();
+        menu->customskin = skin;
         menu->BackgroundMaterial = PictureMaterial("menu-background");
         menu->FreeImage = MyTexture2D({192, 28, 640, 188}, Picture("title"), {1, 1, 1, 1}, true);
         Pair(menu->ButtonPlay, menu->ButtonPlayPressed, "button-play", 0);
