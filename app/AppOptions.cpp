@@ -24,13 +24,17 @@ bool ParseSize(const std::string& s, int& w, int& h) {
 const char* UsageText() {
     return "usage: glyphery [options]\n"
            "  --headless           run without a window on the deterministic backend\n"
-           "  --screen WxH         screen size in pixels for --headless (default 1024x768)\n"
+           "  --screen WxH         window (or --headless screen) size in pixels\n"
+           "                       (default 1024x768)\n"
            "  --frames N           stop after N frames\n"
            "  --seed N             seed of the random source\n"
            "  --data-dir DIR       folder for the preferences (default ~/.local/share/glyphery)\n"
-           "  --touches FILE       touch script for --headless: lines of\n"
+           "  --touches FILE       touch script replacing the live pointer: lines of\n"
            "                       \"frame pointer phase x y\" (phase: began, moved,\n"
-           "                       stationary, ended, cancelled; pixels, y up)\n"
+           "                       stationary, ended, cancelled; pixels, y up); in the\n"
+           "                       window every frame then lasts exactly 1/60 s\n"
+           "  --screenshot N:PNG   after drawing frame N, write the window to PNG\n"
+           "                       (repeatable; not with --headless)\n"
            "  --start-scene NAME   load NAME after start-up instead of the menu\n"
            "  --help               show this text\n";
 }
@@ -57,7 +61,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
                 return fail("--screen needs WIDTHxHEIGHT, for example 1024x768");
         } else if (a == "--frames") {
             std::int64_t n = 0;
-            if (!value(v) || !ParseInt(v, n) || n < 0) return fail("--frames needs a whole number of frames");
+            if (!value(v) || !ParseInt(v, n) || n < 0)
+                return fail("--frames needs a whole number of frames");
             out.frames = n;
         } else if (a == "--seed") {
             std::uint64_t n = 0;
@@ -69,6 +74,14 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
         } else if (a == "--touches") {
             if (!value(v) || v.empty()) return fail("--touches needs a file");
             out.touchesFile = v;
+        } else if (a == "--screenshot") {
+            std::int64_t n = 0;
+            if (!value(v)) return fail("--screenshot needs FRAME:PATH, for example 100:menu.png");
+            const auto sep = v.find(':');
+            if (sep == std::string::npos || !ParseInt(v.substr(0, sep), n) || n < 1 ||
+                sep + 1 >= v.size())
+                return fail("--screenshot needs FRAME:PATH, for example 100:menu.png");
+            out.screenshots.emplace_back(n, v.substr(sep + 1));
         } else if (a == "--start-scene") {
             if (!value(v) || v.empty()) return fail("--start-scene needs a scene name");
             out.startScene = v;

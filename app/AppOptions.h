@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace app {
@@ -18,6 +19,8 @@ struct AppOptions {
     std::string dataDir;
     std::string touchesFile;
     std::string startScene;
+    // After drawing frame N (counted from 1) the window's pixels go to a PNG file.
+    std::vector<std::pair<std::int64_t, std::string>> screenshots;
 };
 
 // False with a one-line reason in *error for a bad command line.

@@ -17,19 +17,25 @@
 #include "platform/random.h"
 #include "platform/time.h"
 #include "prefs/VaultStore.h"
+#if GLYPHERY_HAVE_DESKTOP
+#include "platform/sdl/SdlBackend.h"
+#endif
 
 namespace {
 
 std::atomic<bool> g_stop{false};
 
-void OnSignal(int) { g_stop = true; }
+void OnSignal(int) {
+    g_stop = true;
+}
 
 int Fail(const std::string& message) {
     std::fprintf(stderr, "glyphery: %s\n", message.c_str());
     return 2;
 }
 
-int RunHeadless(const app::AppOptions& opts, const std::vector<eng::headless::TouchEvent>& touches) {
+int RunHeadless(const app::AppOptions& opts,
+                const std::vector<eng::headless::TouchEvent>& touches) {
     eng::headless::HeadlessBackend backend(opts.screenWidth, opts.screenHeight);
     backend.AddTouchEvents(touches);
     eng::Engine engine(backend);
@@ -39,6 +45,28 @@ int RunHeadless(const app::AppOptions& opts, const std::vector<eng::headless::To
         backend.Step(engine);
     }
     return 0;
+}
+
+int RunDesktop(const app::AppOptions& opts, const std::vector<eng::headless::TouchEvent>& touches) {
+#if GLYPHERY_HAVE_DESKTOP
+    eng::sdl::SdlBackend backend;
+    std::string error;
+    if (!backend.Open(opts.screenWidth, opts.screenHeight, &error))
+        return Fail("cannot open a window: " + error + " (use --headless)");
+    if (!opts.touchesFile.empty()) backend.UseTouchScript(touches);
+    for (const auto& [frame, path] : opts.screenshots) backend.AddScreenshot(frame, path);
+    eng::Engine engine(backend);
+    if (!engine.Start(content::kFirstScene)) return Fail("the start-up scene is missing");
+    while (!g_stop) {
+        if (opts.frames && engine.frameCount() >= *opts.frames) break;
+        if (!backend.Step(engine)) break;
+    }
+    return backend.screenshotsOk() ? 0 : 1;
+#else
+    (void)opts;
+    (void)touches;
+    return Fail("cannot open a window: this build has no desktop backend (use --headless)");
+#endif
 }
 
 }  // namespace
@@ -77,9 +105,9 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
-    if (!opts.headless)
-        eng::LogConsole::Warning("this build has no desktop backend yet; running headless");
-    const int rc = RunHeadless(opts, touches);
+    if (opts.headless && !opts.screenshots.empty())
+        return Fail("--screenshot needs the window; it does not work with --headless");
+    const int rc = opts.headless ? RunHeadless(opts, touches) : RunDesktop(opts, touches);
 
     VaultStore::Shutdown();
     eng::Prefs::Save();

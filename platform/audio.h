@@ -59,6 +59,10 @@ std::vector<Voice>& voices();
 // Moves every voice on by that many samples and ends those that are over; a backend
 // without sound output calls it so voices end on time.
 void Advance(std::size_t samples);
+// Writes the next n samples of every voice together into out (mono, -1..1): each voice
+// at its volume times the master volume, looping voices wrapping round, others falling
+// silent at their end. Does not move the voices on; Advance(n) does that after.
+void Mix(float* out, std::size_t n);
 
 struct PlayRecord {
     std::string clip;

@@ -66,6 +66,30 @@ void AudioOut::ClearHistory() {
     M().voices.clear();
 }
 
+void AudioOut::Mix(float* out, std::size_t n) {
+    std::fill(out, out + n, 0.0f);
+    const float master = masterVolume();
+    if (master <= 0) return;
+    for (const Voice& v : M().voices) {
+        if (!v.clip || !v.source) continue;
+        const std::vector<float>& s = v.clip->samples;
+        const std::size_t len = s.size();
+        if (len == 0) continue;
+        const float gain = v.volume * master;
+        if (gain == 0) continue;
+        std::size_t pos = v.position;
+        if (v.loop) pos %= len;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (pos >= len) {
+                if (!v.loop) break;
+                pos = 0;
+            }
+            out[i] += s[pos++] * gain;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
 void AudioOut::Advance(std::size_t samples) {
     auto& voices = M().voices;
     for (auto& v : voices) {

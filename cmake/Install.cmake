@@ -1,0 +1,9 @@
+# What `cmake --install` puts where: the game, its data files (found at run time through
+# glyphery::build::kInstallAssetDir, CMAKE_INSTALL_PREFIX/share/glyphery), a desktop
+# entry and an icon for the application menus.
+include(GNUInstallDirs)
+
+install(TARGETS glyphery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/assets/dictionary.txt ${CMAKE_SOURCE_DIR}/assets/dictionary.LICENSE
+        DESTINATION share/glyphery)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/fonts DESTINATION share/glyphery)

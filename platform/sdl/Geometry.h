@@ -1,0 +1,53 @@
+// What the GL renderer draws, worked out without GL: vertices of quads, strokes and text
+// in world or GUI space, and the matrices that carry them to the screen. Kept apart so
+// tests check it without a window and a WebGL backend can share it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/font.h"
+#include "platform/lines.h"
+#include "platform/math.h"
+#include "platform/text.h"
+
+namespace eng::gl {
+
+// One vertex of the renderer's single vertex format. uv has v growing upwards, like
+// material offsets; the renderer flips it for textures stored top row first.
+struct Vertex {
+    float x, y, z;
+    float u, v;
+    float r, g, b, a;
+};
+
+// Clip space of a camera: projection times world-to-camera.
+Mat4 ViewProjection(const Camera& camera);
+
+// Pixels with the origin at the top-left, y down (the GUI's screen space), to clip space.
+Mat4 ScreenPixelsToClip(int width, int height);
+
+// Where a clip-space point lands in window pixels, origin at the bottom-left.
+Vec2 ClipToWindow(const Mat4& clip, Vec3 world, int width, int height);
+
+// Appends two triangles for the rectangle [x0,x1] x [y0,y1] in the local space of m, with
+// texture coordinates [u0,u1] x [v0,v1] (v0 at y0).
+void AppendRect(std::vector<Vertex>& out, const Mat4& m, float x0, float y0, float x1, float y1,
+                float u0, float v0, float u1, float v1, Color c, float z = 0);
+
+// Appends the triangles of a stroke through points (already in world space), width
+// wide, across the x-y plane. Continuous lines mitre their corners when welded (and
+// close the loop when the last point meets the first); discrete lines draw pairs of
+// points as separate segments. u runs along the stroke: one texture repeat every
+// textureScale world units (stretched once over the whole stroke when it is 0 or less),
+// shifted by uOffset; v runs across it from 0 to 1.
+void AppendStroke(std::vector<Vertex>& out, const std::vector<Vec3>& points, float width,
+                  LineType type, LineJoins joins, float textureScale, float uOffset, Color c);
+
+// Where a block of text sits relative to its anchor point: the offset of the first
+// line's baseline start, in the same units as the width and line height given.
+Vec2 TextOrigin(TextAnchor anchor, float width, float lineHeight, float ascent, int lines);
+
+}  // namespace eng::gl

@@ -1,0 +1,605 @@
+#include "platform/sdl/GlRenderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/lines.h"
+#include "platform/log.h"
+#include "platform/sprites.h"
+#include "platform/text.h"
+
+namespace eng::gl {
+namespace {
+
+// One dialect for GL ES 3.0 and WebGL 2.
+constexpr const char* kVertexShader = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+constexpr const char* kFragmentShader = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+// Line heights the glyph atlases are baked at; a label uses the first one at least as
+// tall as it shows on screen, so text is never magnified much.
+constexpr std::array<int, 13> kBuckets = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128, 160, 200};
+constexpr int kAtlasSize = 1024;
+
+unsigned Compile(GLenum kind, const char* source, std::string* error) {
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        std::array<char, 1024> log{};
+        glGetShaderInfoLog(s, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        if (error) *error = std::string("shader: ") + log.data();
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+unsigned MakeSampler(GLint wrap, GLint minFilter) {
+    GLuint s = 0;
+    glGenSamplers(1, &s);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+    glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+    glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, minFilter);
+    glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    return s;
+}
+
+// A white rounded rectangle, stretched by nine slices under GUI boxes without a picture.
+TextureRef MakeRoundedBox() {
+    constexpr int kSize = 64;
+    constexpr float kRadius = 24;
+    auto t = std::make_shared<Texture>();
+    t->name = "gui-rounded-box";
+    t->width = t->height = kSize;
+    t->rgba.resize(kSize * kSize * 4);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            const float cx = std::clamp(px, kRadius, kSize - kRadius);
+            const float cy = std::clamp(py, kRadius, kSize - kRadius);
+            const float d = std::hypot(px - cx, py - cy);
+            const float a = std::clamp(kRadius - d + 0.5f, 0.0f, 1.0f);
+            std::uint8_t* p = &t->rgba[static_cast<std::size_t>((y * kSize + x) * 4)];
+            p[0] = p[1] = p[2] = 255;
+            p[3] = static_cast<std::uint8_t>(a * 255);
+        }
+    t->version = 1;
+    return t;
+}
+
+float ColumnLength(const Mat4& m, int column) {
+    const auto& c = m.m[static_cast<std::size_t>(column)];
+    return std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+}
+
+// Where a renderer sits for back-to-front order: its object's origin, except for strokes
+// and meshes, whose points carry their own depth (a frame drawn at z 150 from an object
+// at the origin).
+Vec3 DrawCentre(const Renderer& r) {
+    const Transform& t = r.transform();
+    if (auto* l = dynamic_cast<const Line*>(&r); l && !l->points.empty()) {
+        Vec3 lo = l->points.front(), hi = lo;
+        for (const Vec3& p : l->points) {
+            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
+        }
+        return t.TransformPoint((lo + hi) * 0.5f);
+    }
+    if (auto* m = dynamic_cast<const MeshRenderer*>(&r); m && m->mesh && !m->mesh->vertices.empty())
+        return t.TransformPoint((m->mesh->boundsMin + m->mesh->boundsMax) * 0.5f);
+    return t.position();
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() {
+    for (auto& [key, entry] : textures_) glDeleteTextures(1, &entry.id);
+    for (auto& a : atlases_) glDeleteTextures(1, &a->id);
+    if (white_) glDeleteTextures(1, &white_);
+    const GLuint samplers[] = {samplerClamp_, samplerRepeat_, samplerExact_};
+    glDeleteSamplers(3, samplers);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+}
+
+bool GlRenderer::Init(std::string* error) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
+    if (!vs) return false;
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
+    if (!fs) {
+        glDeleteShader(vs);
+        return false;
+    }
+    program_ = glCreateProgram();
+    glAttachShader(program_, vs);
+    glAttachShader(program_, fs);
+    glLinkProgram(program_);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program_, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        std::array<char, 1024> log{};
+        glGetProgramInfoLog(program_, static_cast<GLsizei>(log.size()), nullptr, log.data());
+        if (error) *error = std::string("shader link: ") + log.data();
+        return false;
+    }
+    matrixLocation_ = glGetUniformLocation(program_, "uMatrix");
+    glUseProgram(program_);
+    glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+
+    samplerClamp_ = MakeSampler(GL_CLAMP_TO_EDGE, GL_LINEAR_MIPMAP_LINEAR);
+    samplerRepeat_ = MakeSampler(GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR);
+    samplerExact_ = MakeSampler(GL_CLAMP_TO_EDGE, GL_LINEAR);
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glGenerateMipmap(GL_TEXTURE_2D);
+
+    roundedBox_ = MakeRoundedBox();
+    font_ = Font::Default();
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    vertices_.reserve(16384);
+    batches_.reserve(256);
+    if (glGetError() != GL_NO_ERROR) {
+        if (error) *error = "GL error during set-up";
+        return false;
+    }
+    return true;
+}
+
+bool GlRenderer::HasPixels(const TextureRef& t) const {
+    return t && t->width > 0 && t->height > 0 &&
+           t->rgba.size() ==
+               static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4;
+}
+
+unsigned GlRenderer::TextureFor(const TextureRef& t) {
+    if (!HasPixels(t)) return white_;
+    auto [it, fresh] = textures_.try_emplace(t.get());
+    TextureEntry& e = it->second;
+    // The same address may come back for a new texture after the old one died.
+    const bool reused = !fresh && e.owner.lock() != t;
+    if (fresh || reused || e.version != t->version) {
+        if (!e.id) glGenTextures(1, &e.id);
+        glBindTexture(GL_TEXTURE_2D, e.id);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t->rgba.data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        e.owner = t;
+        e.version = t->version;
+    }
+    return e.id;
+}
+
+GlRenderer::Atlas& GlRenderer::AtlasFor(float pixels) {
+    int want = kBuckets.back();
+    for (int b : kBuckets)
+        if (static_cast<float>(b) >= pixels) {
+            want = b;
+            break;
+        }
+    for (auto& a : atlases_)
+        if (a->pixels == want) return *a;
+    auto a = std::make_unique<Atlas>();
+    a->pixels = want;
+    if (font_) {
+        a->ascent = font_->Ascent(static_cast<float>(want));
+        a->descent = font_->Descent(static_cast<float>(want));
+    }
+    glGenTextures(1, &a->id);
+    glBindTexture(GL_TEXTURE_2D, a->id);
+    scratch_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 scratch_.data());
+    atlases_.push_back(std::move(a));
+    return *atlases_.back();
+}
+
+const GlRenderer::Glyph* GlRenderer::GlyphFor(Atlas& atlas, char32_t cp) {
+    if (auto it = atlas.glyphs.find(cp); it != atlas.glyphs.end()) return &it->second;
+    if (!font_) return nullptr;
+    const GlyphBitmap bmp = font_->Rasterize(cp, static_cast<float>(atlas.pixels));
+    Glyph g;
+    g.width = bmp.width;
+    g.height = bmp.height;
+    g.offsetX = bmp.offsetX;
+    g.offsetY = bmp.offsetY;
+    g.advance = bmp.advance;
+    if (bmp.width > 0 && bmp.height > 0) {
+        if (atlas.penX + bmp.width + 1 > kAtlasSize) {
+            atlas.penX = 1;
+            atlas.penY += atlas.rowHeight + 1;
+            atlas.rowHeight = 0;
+        }
+        if (atlas.penY + bmp.height + 1 > kAtlasSize) {
+            if (!atlas.full)
+                LogConsole::Warning("glyph atlas of " + std::to_string(atlas.pixels) +
+                                    " px is full; further glyphs are not drawn");
+            atlas.full = true;
+            return nullptr;
+        }
+        // White with coverage as alpha, so one shader draws text and pictures alike.
+        scratch_.resize(static_cast<std::size_t>(bmp.width) * bmp.height * 4);
+        for (std::size_t i = 0; i < bmp.coverage.size(); ++i) {
+            scratch_[i * 4] = scratch_[i * 4 + 1] = scratch_[i * 4 + 2] = 255;
+            scratch_[i * 4 + 3] = bmp.coverage[i];
+        }
+        glBindTexture(GL_TEXTURE_2D, atlas.id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, atlas.penX, atlas.penY, bmp.width, bmp.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, scratch_.data());
+        const float s = 1.0f / kAtlasSize;
+        g.u0 = static_cast<float>(atlas.penX) * s;
+        g.v0 = static_cast<float>(atlas.penY) * s;
+        g.u1 = static_cast<float>(atlas.penX + bmp.width) * s;
+        g.v1 = static_cast<float>(atlas.penY + bmp.height) * s;
+        atlas.penX += bmp.width + 1;
+        atlas.rowHeight = std::max(atlas.rowHeight, bmp.height);
+    }
+    return &atlas.glyphs.emplace(cp, g).first->second;
+}
+
+float GlRenderer::MeasureLine(Atlas& atlas, std::string_view line, float scale) {
+    float w = 0;
+    char32_t prev = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const char32_t cp = NextCodepoint(line, i);
+        if (prev) w += font_->Kerning(prev, cp, static_cast<float>(atlas.pixels));
+        if (const Glyph* g = GlyphFor(atlas, cp)) w += g->advance;
+        prev = cp;
+    }
+    return w * scale;
+}
+
+void GlRenderer::Use(unsigned texture, Wrap wrap) {
+    const unsigned sampler = wrap == Wrap::Repeat  ? samplerRepeat_
+                             : wrap == Wrap::Exact ? samplerExact_
+                                                   : samplerClamp_;
+    if (!batches_.empty()) {
+        Batch& last = batches_.back();
+        if (last.texture == texture && last.sampler == sampler) return;
+        last.count = vertices_.size() - last.first;
+        if (last.count == 0) {
+            last = {texture, sampler, vertices_.size(), 0};
+            return;
+        }
+    }
+    batches_.push_back({texture, sampler, vertices_.size(), 0});
+}
+
+void GlRenderer::Flush(const Mat4& clip) {
+    if (!batches_.empty()) batches_.back().count = vertices_.size() - batches_.back().first;
+    if (!vertices_.empty()) {
+        const std::size_t bytes = vertices_.size() * sizeof(Vertex);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+        if (bytes > vboBytes_) {
+            vboBytes_ = bytes + bytes / 2;
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboBytes_), nullptr,
+                         GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), vertices_.data());
+        glUniformMatrix4fv(matrixLocation_, 1, GL_FALSE, &clip.m[0][0]);
+        for (const Batch& b : batches_) {
+            if (b.count == 0) continue;
+            glBindTexture(GL_TEXTURE_2D, b.texture);
+            glBindSampler(0, b.sampler);
+            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(b.first), static_cast<GLsizei>(b.count));
+            ++drawCalls_;
+        }
+    }
+    vertices_.clear();
+    batches_.clear();
+}
+
+void GlRenderer::Render(const Engine& engine, int width, int height) {
+    drawCalls_ = 0;
+    ++frames_;
+    glViewport(0, 0, width, height);
+    glUseProgram(program_);
+    glBindVertexArray(vao_);
+    glActiveTexture(GL_TEXTURE0);
+
+    cameras_.clear();
+    for (const auto& o : engine.objects()) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (auto* cam = dynamic_cast<const Camera*>(c.get()); cam && cam->enabled)
+                cameras_.push_back(cam);
+    }
+    std::stable_sort(cameras_.begin(), cameras_.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    if (cameras_.empty() || !cameras_.front()->clearColor) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    for (const Camera* cam : cameras_) DrawCamera(engine, *cam, width, height);
+    DrawGui(width, height);
+
+    // Forget textures whose pictures are gone, now and then rather than every frame.
+    if (frames_ % 600 == 0)
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second.owner.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+}
+
+void GlRenderer::DrawCamera(const Engine& engine, const Camera& camera, int width, int height) {
+    (void)width;
+    if (camera.clearColor) {
+        const Color c = camera.backgroundColor;
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    const Transform& ct = camera.transform();
+    const Vec3 camPos = ct.position();
+    const Vec3 forward = ct.rotation().Rotate({0, 0, 1});
+
+    items_.clear();
+    std::size_t sequence = 0;
+    for (const auto& o : engine.objects()) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components()) {
+            auto* r = dynamic_cast<const Renderer*>(c.get());
+            if (!r || !r->enabled) continue;
+            if (r->renderLayer < 0 || r->renderLayer > 31 ||
+                !(camera.cullingMask & (1u << static_cast<unsigned>(r->renderLayer))))
+                continue;
+            const float depth = Vec3::Dot(DrawCentre(*r) - camPos, forward);
+            items_.push_back({depth, r->sortingOrder, sequence++, r});
+        }
+    }
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.depth != b.depth) return a.depth > b.depth;
+        if (a.order != b.order) return a.order < b.order;
+        return a.sequence < b.sequence;
+    });
+    for (const Item& it : items_) EmitRenderer(*it.renderer, camera, height);
+    Flush(ViewProjection(camera));
+}
+
+void GlRenderer::EmitRenderer(const Renderer& r, const Camera& camera, int height) {
+    const Transform& t = r.transform();
+    const Mat4 m = t.localToWorld();
+    const Material* mat = r.material.get();
+    const Color matColor = mat ? mat->color : Color{};
+    const Vec2 scale = mat ? mat->mainTextureScale : Vec2{1, 1};
+    const Vec2 offset = mat ? mat->mainTextureOffset : Vec2{};
+    const bool plainUv = scale == Vec2{1, 1} && offset == Vec2{};
+
+    // Texture rows are stored top row first, so t = 1 - v.
+    auto rect = [&](Vec2 size, Vec2 pivot, Color c, bool materialUv) {
+        const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
+        const Vec2 s = materialUv ? scale : Vec2{1, 1};
+        const Vec2 o = materialUv ? offset : Vec2{};
+        AppendRect(vertices_, m, x0, y0, x0 + size.x, y0 + size.y, o.x, 1 - o.y, s.x + o.x,
+                   1 - (s.y + o.y), c);
+    };
+
+    if (auto* q = dynamic_cast<const Quad*>(&r)) {
+        const TextureRef tex = mat ? mat->mainTexture : nullptr;
+        Use(TextureFor(tex), plainUv ? Wrap::Clamp : Wrap::Repeat);
+        rect(q->size, q->pivot, q->color * matColor, true);
+    } else if (auto* s = dynamic_cast<const Sprite*>(&r)) {
+        const SpriteFace* f = s->face();
+        if (!f) return;
+        Use(TextureFor(f->texture), Wrap::Clamp);
+        rect(f->size, f->pivot, s->color * matColor, false);
+    } else if (auto* l = dynamic_cast<const Line*>(&r)) {
+        if (!l->drawn() || l->points.size() < 2) return;
+        const TextureRef tex = mat ? mat->mainTexture : nullptr;
+        Use(TextureFor(tex), Wrap::Repeat);
+        // Points are in the line object's space; the stroke's width stays in world units.
+        strokePoints_.clear();
+        for (const Vec3& p : l->points) strokePoints_.push_back(m.MultiplyPoint(p));
+        AppendStroke(vertices_, strokePoints_, l->width, l->type, l->joins, l->textureScale,
+                     offset.x, l->color * matColor);
+    } else if (auto* mr = dynamic_cast<const MeshRenderer*>(&r)) {
+        const Mesh* mesh = mr->mesh.get();
+        if (!mesh) return;
+        const TextureRef tex = mat ? mat->mainTexture : nullptr;
+        Use(TextureFor(tex), plainUv ? Wrap::Clamp : Wrap::Repeat);
+        const Color c = mr->color * matColor;
+        const bool hasUv = mesh->uv.size() == mesh->vertices.size();
+        for (int index : mesh->triangles) {
+            if (index < 0 || static_cast<std::size_t>(index) >= mesh->vertices.size()) continue;
+            const auto i = static_cast<std::size_t>(index);
+            const Vec3 p = m.MultiplyPoint(mesh->vertices[i]);
+            const Vec2 uv = hasUv ? mesh->uv[i] : Vec2{};
+            vertices_.push_back({p.x, p.y, p.z, uv.x * scale.x + offset.x,
+                                 1 - (uv.y * scale.y + offset.y), c.r, c.g, c.b, c.a});
+        }
+    } else if (auto* label = dynamic_cast<const TextLabel*>(&r)) {
+        if (label->shownText().empty()) return;
+        // Bake the glyphs at the height the label has on screen.
+        float pixelsPerUnit = 1;
+        const float viewHeight =
+            camera.orthographic
+                ? camera.orthographicSize * 2
+                : 2 * std::tan(camera.fieldOfView * kDeg2Rad / 2) *
+                      std::max(Vec3::Dot(t.position() - camera.transform().position(),
+                                         camera.transform().rotation().Rotate({0, 0, 1})),
+                               camera.nearClipPlane);
+        if (viewHeight > 0) pixelsPerUnit = static_cast<float>(height) / viewHeight;
+        const float pixels = label->size * ColumnLength(m, 1) * pixelsPerUnit;
+        EmitText(m, label->shownText(), label->size, pixels, label->anchor, {0, 0}, false,
+                 label->color * matColor);
+    }
+}
+
+void GlRenderer::EmitText(const Mat4& m, std::string_view text, float lineHeight, float pixelHeight,
+                          TextAnchor anchor, Vec2 at, bool yDown, Color color) {
+    if (!font_) {
+        if (!fontWarned_) LogConsole::Warning("no font found; text is not drawn");
+        fontWarned_ = true;
+        return;
+    }
+    if (lineHeight <= 0 || pixelHeight <= 0) return;
+    Atlas& atlas = AtlasFor(pixelHeight);
+    const float k = lineHeight / static_cast<float>(atlas.pixels);
+    int lines = 1;
+    for (char ch : text) lines += ch == '\n';
+    Use(atlas.id, Wrap::Exact);
+    const float dir = yDown ? -1.0f : 1.0f;
+
+    int lineNo = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(start, end - start);
+        const float w = MeasureLine(atlas, line, k);
+        const Vec2 o = TextOrigin(anchor, w, lineHeight, atlas.ascent * k, lines);
+        float pen = at.x + o.x;
+        const float baseline = at.y + dir * (o.y - lineHeight * static_cast<float>(lineNo));
+        char32_t prev = 0;
+        for (std::size_t i = 0; i < line.size();) {
+            const char32_t cp = NextCodepoint(line, i);
+            if (prev) pen += font_->Kerning(prev, cp, static_cast<float>(atlas.pixels)) * k;
+            prev = cp;
+            const Glyph* g = GlyphFor(atlas, cp);
+            if (!g) continue;
+            if (g->width > 0) {
+                const float x0 = pen + static_cast<float>(g->offsetX) * k;
+                const float x1 = x0 + static_cast<float>(g->width) * k;
+                const float top = baseline - dir * static_cast<float>(g->offsetY) * k;
+                const float bottom = top - dir * static_cast<float>(g->height) * k;
+                AppendRect(vertices_, m, x0, bottom, x1, top, g->u0, g->v1, g->u1, g->v0, color);
+            }
+            pen += g->advance * k;
+        }
+        ++lineNo;
+        if (end == text.size()) break;
+        start = end + 1;
+    }
+}
+
+void GlRenderer::EmitNineSlice(const Mat4& m, const Rect& r, float corner, Color c) {
+    const float cw = std::min(corner, r.width / 2), ch = std::min(corner, r.height / 2);
+    const float xs[4] = {r.x, r.x + cw, r.xMax() - cw, r.xMax()};
+    const float ys[4] = {r.y, r.y + ch, r.yMax() - ch, r.yMax()};
+    constexpr float us[4] = {0, 24.0f / 64, 40.0f / 64, 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i)
+            AppendRect(vertices_, m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], us[j], us[i + 1],
+                       us[j + 1], c);
+}
+
+void GlRenderer::DrawGui(int width, int height) {
+    const auto& list = Gui::drawList();
+    if (list.empty()) return;
+    guiOrder_.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) guiOrder_[i] = i;
+    // Lower depths in front, so they draw last; equal depths keep their call order.
+    std::stable_sort(guiOrder_.begin(), guiOrder_.end(),
+                     [&](std::size_t a, std::size_t b) { return list[a].depth > list[b].depth; });
+    for (std::size_t index : guiOrder_) {
+        const GuiDrawCommand& cmd = list[index];
+        const Rect& r = cmd.rect;
+        switch (cmd.kind) {
+            case GuiDrawCommand::Kind::Texture:
+                // Nothing to stretch: a picture without pixels draws nothing.
+                if (!HasPixels(cmd.texture)) break;
+                Use(TextureFor(cmd.texture), Wrap::Clamp);
+                AppendRect(vertices_, cmd.matrix, r.x, r.y, r.xMax(), r.yMax(), 0, 0, 1, 1,
+                           cmd.color);
+                break;
+            case GuiDrawCommand::Kind::Box:
+            case GuiDrawCommand::Kind::Label: {
+                if (HasPixels(cmd.style.background)) {
+                    Use(TextureFor(cmd.style.background), Wrap::Clamp);
+                    AppendRect(vertices_, cmd.matrix, r.x, r.y, r.xMax(), r.yMax(), 0, 0, 1, 1,
+                               cmd.color);
+                } else if (cmd.kind == GuiDrawCommand::Kind::Box) {
+                    Use(TextureFor(roundedBox_), Wrap::Clamp);
+                    EmitNineSlice(cmd.matrix, r, 10, Color{0.05f, 0.07f, 0.15f, 0.6f} * cmd.color);
+                }
+                if (cmd.text.empty()) break;
+                const float size = cmd.style.fontSize;
+                const float pixels = size * ColumnLength(cmd.matrix, 1);
+                const bool centred = cmd.style.centred;
+                const Vec2 at = centred ? r.center() : Vec2{r.x + 4, r.y};
+                EmitText(cmd.matrix, cmd.text, size, pixels,
+                         centred ? TextAnchor::MiddleCenter : TextAnchor::UpperLeft, at, true,
+                         cmd.style.textColor * cmd.color);
+                break;
+            }
+        }
+    }
+    Flush(ScreenPixelsToClip(width, height));
+}
+
+void GlRenderer::ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const {
+    const auto w = static_cast<std::size_t>(std::max(width, 0));
+    const auto h = static_cast<std::size_t>(std::max(height, 0));
+    rgba.resize(w * h * 4);
+    if (rgba.empty()) return;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    // GL reads bottom row first.
+    const std::size_t row = w * 4;
+    std::vector<std::uint8_t> tmp(row);
+    for (std::size_t y = 0; y < h / 2; ++y) {
+        std::uint8_t* a = &rgba[y * row];
+        std::uint8_t* b = &rgba[(h - 1 - y) * row];
+        std::copy(a, a + row, tmp.begin());
+        std::copy(b, b + row, a);
+        std::copy(tmp.begin(), tmp.end(), b);
+    }
+}
+
+}  // namespace eng::gl

@@ -1,0 +1,121 @@
+// Draws the engine's scene and GUI pass with OpenGL ES 3.0. It needs nothing but a
+// current GL ES 3 (or WebGL 2) context, so a browser backend can reuse it as it is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/font.h"
+#include "platform/gui.h"
+#include "platform/render.h"
+#include "platform/renderer.h"
+#include "platform/sdl/Geometry.h"
+
+namespace eng {
+class Engine;
+class Camera;
+class TextLabel;
+}  // namespace eng
+
+namespace eng::gl {
+
+class GlRenderer {
+  public:
+    GlRenderer() = default;
+    ~GlRenderer();
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    // Compiles the shaders and makes the buffers; false with the reason when the context
+    // cannot. Call with the context current.
+    bool Init(std::string* error);
+
+    // Draws every enabled camera's view (by depth), then the GUI pass, into a
+    // width x height drawable.
+    void Render(const Engine& engine, int width, int height);
+
+    // The drawable's pixels as RGBA, top row first.
+    void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
+
+    std::size_t drawCalls() const { return drawCalls_; }
+
+  private:
+    struct TextureEntry {
+        std::weak_ptr<Texture> owner;
+        unsigned id = 0;
+        std::uint32_t version = 0;
+    };
+    struct Glyph {
+        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        int width = 0, height = 0, offsetX = 0, offsetY = 0;
+        float advance = 0;
+    };
+    struct Atlas {
+        int pixels = 0;
+        unsigned id = 0;
+        int penX = 1, penY = 1, rowHeight = 0;
+        bool full = false;
+        float ascent = 0, descent = 0;
+        std::unordered_map<char32_t, Glyph> glyphs;
+    };
+    struct Batch {
+        unsigned texture;
+        unsigned sampler;
+        std::size_t first;
+        std::size_t count;
+    };
+    struct Item {
+        float depth;
+        int order;
+        std::size_t sequence;
+        const Renderer* renderer;
+    };
+    enum class Wrap { Clamp, Repeat, Exact };
+
+    // The GL texture for these pixels (uploaded on first use and when their version
+    // changes), or the plain white one when there are none.
+    unsigned TextureFor(const TextureRef& texture);
+    bool HasPixels(const TextureRef& texture) const;
+    Atlas& AtlasFor(float pixels);
+    const Glyph* GlyphFor(Atlas& atlas, char32_t codepoint);
+    float MeasureLine(Atlas& atlas, std::string_view line, float scale);
+
+    void Use(unsigned texture, Wrap wrap);
+    void Flush(const Mat4& clip);
+
+    void DrawCamera(const Engine& engine, const Camera& camera, int width, int height);
+    void EmitRenderer(const Renderer& r, const Camera& camera, int height);
+    // Text in a local space with y up (scene) or y down (GUI), starting its block at the
+    // given anchor point.
+    void EmitText(const Mat4& m, std::string_view text, float lineHeight, float pixelHeight,
+                  TextAnchor anchor, Vec2 at, bool yDown, Color color);
+    void DrawGui(int width, int height);
+    void EmitNineSlice(const Mat4& m, const Rect& r, float corner, Color c);
+
+    unsigned program_ = 0;
+    int matrixLocation_ = -1;
+    unsigned vao_ = 0, vbo_ = 0;
+    std::size_t vboBytes_ = 0;
+    unsigned samplerClamp_ = 0, samplerRepeat_ = 0, samplerExact_ = 0;
+    unsigned white_ = 0;
+    TextureRef roundedBox_;
+    FontRef font_;
+    bool fontWarned_ = false;
+
+    std::unordered_map<const Texture*, TextureEntry> textures_;
+    std::vector<std::unique_ptr<Atlas>> atlases_;
+    std::vector<Vertex> vertices_;
+    std::vector<Vec3> strokePoints_;
+    std::vector<Batch> batches_;
+    std::vector<Item> items_;
+    std::vector<const Camera*> cameras_;
+    std::vector<std::size_t> guiOrder_;
+    std::vector<std::uint8_t> scratch_;
+    std::size_t drawCalls_ = 0;
+    std::uint64_t frames_ = 0;
+};
+
+}  // namespace eng::gl

@@ -1,0 +1,353 @@
+#include "platform/sdl/SdlBackend.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/sdl/GlRenderer.h"
+#include "platform/sdl/Screenshot.h"
+
+namespace eng::sdl {
+namespace {
+
+// About 80 ms of sound waits in the device's queue: enough to ride out a slow frame,
+// short enough that a click still sounds with the tap.
+constexpr std::size_t kQueuedSamples = AudioClip::kSampleRate * 80 / 1000;
+
+double ThreadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+bool IsEdge(TouchPhase p) {
+    return p == TouchPhase::Began || p == TouchPhase::Ended || p == TouchPhase::Cancelled;
+}
+
+}  // namespace
+
+SdlBackend::SdlBackend() = default;
+
+SdlBackend::~SdlBackend() {
+    if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
+    if (context_) {
+        SDL_GL_MakeCurrent(window_, context_);
+        renderer_.reset();
+        SDL_GL_DeleteContext(context_);
+    }
+    if (window_) SDL_DestroyWindow(window_);
+    if (sdlStarted_) SDL_Quit();
+}
+
+bool SdlBackend::Open(int width, int height, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    // Touches arrive as finger events; the mouse synthesized from them would count twice.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // GL ES through EGL, which Mesa offers on X11 and Wayland alike.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
+    sdlStarted_ = true;
+    startCounter_ = lastCounter_ = SDL_GetPerformanceCounter();
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+
+    window_ =
+        SDL_CreateWindow("Glyphery", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return fail(SDL_GetError());
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) return fail(std::string("no OpenGL ES 3.0 context: ") + SDL_GetError());
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) return fail(SDL_GetError());
+    if (SDL_GL_SetSwapInterval(1) != 0)
+        LogConsole::Warning(std::string("no vsync: ") + SDL_GetError());
+
+    renderer_ = std::make_unique<gl::GlRenderer>();
+    std::string why;
+    if (!renderer_->Init(&why)) return fail(why);
+    UpdateSize();
+    orientation_ =
+        width_ >= height_ ? ScreenOrientation::LandscapeLeft : ScreenOrientation::Portrait;
+
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+        SDL_AudioSpec want{};
+        want.freq = AudioClip::kSampleRate;
+        want.format = AUDIO_F32SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        SDL_AudioSpec have{};
+        audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audioDevice_) SDL_PauseAudioDevice(audioDevice_, 0);
+    }
+    if (!audioDevice_)
+        LogConsole::Warning(std::string("no audio device (") + SDL_GetError() +
+                            "); playing silent");
+    mix_.reserve(AudioClip::kSampleRate / 2);
+    return true;
+}
+
+double SdlBackend::realtimeSinceStartup() const {
+    if (!sdlStarted_) return 0;
+    return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlBackend::SetCursorVisible(bool visible) {
+    if (sdlStarted_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlBackend::SetResolution(int width, int height, bool fullScreen) {
+    if (!window_) return;
+    if (fullScreen != fullScreen_) {
+        SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        fullScreen_ = fullScreen;
+    }
+    // The game hands back the size it read; only a real change moves the window.
+    if (fullScreen_ || width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const double sx = width_ > 0 ? static_cast<double>(ww) / width_ : 1;
+    const double sy = height_ > 0 ? static_cast<double>(wh) / height_ : 1;
+    SDL_SetWindowSize(window_, static_cast<int>(std::lround(width * sx)),
+                      static_cast<int>(std::lround(height * sy)));
+}
+
+void SdlBackend::UseTouchScript(const std::vector<headless::TouchEvent>& events) {
+    scripted_ = true;
+    script_ = events;
+    std::stable_sort(script_.begin(), script_.end(),
+                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
+    scriptPos_ = 0;
+}
+
+void SdlBackend::AddScreenshot(std::int64_t frame, std::string path) {
+    screenshots_.emplace_back(frame, std::move(path));
+}
+
+void SdlBackend::UpdateSize() {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return;
+    width_ = w;
+    height_ = h;
+    // A desktop has no orientation. Every new size flips between the two orientations
+    // of its shape, so the game's orientation test notices the change and lays itself
+    // out again for the new size.
+    if (w >= h)
+        orientation_ = orientation_ == ScreenOrientation::LandscapeLeft
+                           ? ScreenOrientation::LandscapeRight
+                           : ScreenOrientation::LandscapeLeft;
+    else
+        orientation_ = orientation_ == ScreenOrientation::Portrait
+                           ? ScreenOrientation::PortraitUpsideDown
+                           : ScreenOrientation::Portrait;
+}
+
+Vec2 SdlBackend::WindowToPixels(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    const float sx = static_cast<float>(width_) / static_cast<float>(std::max(ww, 1));
+    const float sy = static_cast<float>(height_) / static_cast<float>(std::max(wh, 1));
+    return {x * sx, static_cast<float>(height_) - y * sy};
+}
+
+int SdlBackend::PointerForFinger(std::int64_t fingerId, bool create) {
+    for (const auto& [id, pointer] : touchIds_)
+        if (id == fingerId) return pointer;
+    if (!create) return -1;
+    for (int p = 1; p < static_cast<int>(InputFrame::kMaxTouches); ++p)
+        if (std::none_of(touchIds_.begin(), touchIds_.end(),
+                         [p](const auto& e) { return e.second == p; })) {
+            touchIds_.emplace_back(fingerId, p);
+            return p;
+        }
+    return -1;
+}
+
+void SdlBackend::PollEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                closed_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
+                    SetResolution(width_, height_, !fullScreen_);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                mousePixels_ =
+                    WindowToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                mouseHeld_ = e.type == SDL_MOUSEBUTTONDOWN;
+                if (!scripted_)
+                    pending_.push_back(
+                        {0, mouseHeld_ ? TouchPhase::Began : TouchPhase::Ended, mousePixels_});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                mousePixels_ =
+                    WindowToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                if (!scripted_ && mouseHeld_)
+                    pending_.push_back({0, TouchPhase::Moved, mousePixels_});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                if (scripted_) break;
+                const int pointer = PointerForFinger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
+                if (pointer < 0) break;
+                const Vec2 p{e.tfinger.x * static_cast<float>(width_),
+                             (1 - e.tfinger.y) * static_cast<float>(height_)};
+                const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                                         : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                                  : TouchPhase::Moved;
+                pending_.push_back({pointer, phase, p});
+                if (e.type == SDL_FINGERUP)
+                    std::erase_if(touchIds_, [&](const auto& t) { return t.second == pointer; });
+                break;
+            }
+            default:
+                break;
+        }
+    }
+}
+
+void SdlBackend::ApplyPending() {
+    // A press and its release in the same frame would hide the press; an edge that
+    // meets another edge of the same pointer waits for the next frame, with all that
+    // came after it.
+    std::size_t used = 0;
+    for (; used < pending_.size(); ++used) {
+        const PointerEvent& e = pending_[used];
+        auto it = std::find_if(fingers_.begin(), fingers_.end(),
+                               [&](const Finger& f) { return f.pointer == e.pointer; });
+        if (it != fingers_.end() && IsEdge(e.phase) && IsEdge(it->phase)) break;
+        if (e.phase == TouchPhase::Began) {
+            if (it == fingers_.end())
+                fingers_.push_back({e.pointer, e.position, TouchPhase::Began});
+            else
+                *it = {e.pointer, e.position, TouchPhase::Moved};
+            continue;
+        }
+        if (it == fingers_.end()) continue;  // a release or move of a pointer not down
+        it->position = e.position;
+        if (e.phase == TouchPhase::Moved) {
+            if (it->phase == TouchPhase::Stationary) it->phase = TouchPhase::Moved;
+        } else {
+            it->phase = e.phase;
+        }
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+void SdlBackend::BuildInput(std::int64_t frame) {
+    std::erase_if(fingers_, [](const Finger& f) {
+        return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Cancelled;
+    });
+    for (Finger& f : fingers_) f.phase = TouchPhase::Stationary;
+    if (scripted_) {
+        while (scriptPos_ < script_.size() && script_[scriptPos_].frame <= frame) {
+            const auto& s = script_[scriptPos_++];
+            pending_.push_back({s.pointer, s.phase, s.position});
+        }
+    }
+    ApplyPending();
+
+    const bool wasHeld = frame_.mouseHeld[0];
+    frame_ = InputFrame{};
+    frame_.mousePosition = mousePixels_;
+    frame_.mouseHeld[0] = mouseHeld_;
+    frame_.mouseWentDown[0] = mouseHeld_ && !wasHeld;
+    frame_.mouseWentUp[0] = !mouseHeld_ && wasHeld;
+    for (const Finger& f : fingers_) frame_.AddTouch({f.pointer, f.position, f.phase});
+}
+
+void SdlBackend::PumpAudio(double seconds) {
+    std::size_t n = 0;
+    if (scripted_) {
+        // Scripted runs keep game time exact, so sound moves on by exactly one frame.
+        n = AudioClip::kSampleRate / 60;
+    } else if (audioDevice_) {
+        const std::size_t queued = SDL_GetQueuedAudioSize(audioDevice_) / sizeof(float);
+        n = queued < kQueuedSamples ? kQueuedSamples - queued : 0;
+    } else {
+        silentSamples_ += seconds * AudioClip::kSampleRate;
+        n = static_cast<std::size_t>(silentSamples_);
+        silentSamples_ -= static_cast<double>(n);
+    }
+    if (n == 0) return;
+    if (audioDevice_) {
+        if (scripted_ && SDL_GetQueuedAudioSize(audioDevice_) / sizeof(float) > kQueuedSamples * 4)
+            SDL_ClearQueuedAudio(audioDevice_);
+        mix_.resize(n);
+        AudioOut::Mix(mix_.data(), n);
+        SDL_QueueAudio(audioDevice_, mix_.data(), static_cast<Uint32>(n * sizeof(float)));
+    }
+    AudioOut::Advance(n);
+}
+
+bool SdlBackend::Step(Engine& engine) {
+    PollEvents();
+    if (closed_) return false;
+    UpdateSize();
+
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    double dt = static_cast<double>(now - lastCounter_) / freq;
+    lastCounter_ = now;
+    // A long stall (a dragged window, a breakpoint) must not fast-forward the game.
+    dt = scripted_ ? kFixedFrameSeconds : std::clamp(dt, 0.0, 0.1);
+
+    const double cpu0 = ThreadCpuSeconds();
+    BuildInput(engine.frameCount() + 1);
+    engine.Iterate(dt);
+    renderer_->Render(engine, width_, height_);
+    const std::int64_t frame = engine.frameCount();
+    for (const auto& [at, path] : screenshots_) {
+        if (at != frame) continue;
+        renderer_->ReadPixels(width_, height_, pixels_);
+        std::string error;
+        if (gl::WritePng(path, width_, height_, pixels_, &error))
+            LogConsole::Info("screenshot of frame " + std::to_string(frame) + ": " + path);
+        else {
+            LogConsole::Warning("screenshot: " + error);
+            screenshotsOk_ = false;
+        }
+    }
+    lastWorkSeconds_ = ThreadCpuSeconds() - cpu0;
+    PumpAudio(dt);
+    SDL_GL_SwapWindow(window_);
+
+    // Without a display that paces the swaps (vsync refused, a virtual screen), hold
+    // the frame rate the game asked for instead of spinning. Scripted runs go flat out.
+    if (!scripted_) {
+        const int fps = targetFrameRate_ > 0 ? targetFrameRate_ : 60;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        const double left = 1.0 / fps - spent;
+        if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
+    }
+    return !closed_ && !engine.quitRequested();
+}
+
+}  // namespace eng::sdl

@@ -1,0 +1,125 @@
+// The desktop backend: an SDL2 window with an OpenGL ES 3.0 context, touches and the
+// mouse as pointers, and sound through an SDL audio device fed with the engine's mix.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/headless/HeadlessBackend.h"
+
+struct SDL_Window;
+
+namespace eng {
+class Engine;
+}
+
+namespace eng::gl {
+class GlRenderer;
+}
+
+namespace eng::sdl {
+
+class SdlBackend final : public Backend {
+  public:
+    static constexpr double kFixedFrameSeconds = 1.0 / 60.0;
+
+    SdlBackend();
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    // Opens the window (width x height window units), its GL context, the renderer and
+    // the audio device. False with SDL's reason when there is no window to be had; a
+    // missing audio device only costs the sound.
+    bool Open(int width, int height, std::string* error);
+
+    std::string_view name() const override { return "sdl"; }
+    int screenWidth() const override { return width_; }
+    int screenHeight() const override { return height_; }
+    ScreenOrientation orientation() const override { return orientation_; }
+    void SetResolution(int width, int height, bool fullScreen) override;
+    const InputFrame& input() const override { return frame_; }
+    double realtimeSinceStartup() const override;
+    void SetMasterVolume(float volume) override { masterVolume_ = volume; }
+    void SetCursorVisible(bool visible) override;
+    void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
+
+    // Scripted pointers replace the live mouse and touches for the whole run, and every
+    // frame then lasts exactly 1/60 s of game time, so a run replays the same way.
+    void UseTouchScript(const std::vector<headless::TouchEvent>& events);
+    // After drawing that frame (counted from 1), its pixels go to a PNG file.
+    void AddScreenshot(std::int64_t frame, std::string path);
+
+    // Runs one frame: window events, input, the engine's frame, drawing, sound. False
+    // once the window has been closed.
+    bool Step(Engine& engine);
+
+    bool closed() const { return closed_; }
+    bool audioOpen() const { return audioDevice_ != 0; }
+    // Seconds of processor time the last frame's engine step and drawing took (the
+    // wait for the display excluded).
+    double lastWorkSeconds() const { return lastWorkSeconds_; }
+    // False when a screenshot could not be written.
+    bool screenshotsOk() const { return screenshotsOk_; }
+
+  private:
+    struct PointerEvent {
+        int pointer;
+        TouchPhase phase;
+        Vec2 position;
+    };
+    struct Finger {
+        int pointer;
+        Vec2 position;
+        TouchPhase phase;
+    };
+
+    void PollEvents();
+    void UpdateSize();
+    void BuildInput(std::int64_t frame);
+    void ApplyPending();
+    void PumpAudio(double seconds);
+    Vec2 WindowToPixels(float x, float y) const;
+    int PointerForFinger(std::int64_t fingerId, bool create);
+
+    SDL_Window* window_ = nullptr;
+    void* context_ = nullptr;
+    std::unique_ptr<gl::GlRenderer> renderer_;
+    std::uint32_t audioDevice_ = 0;
+    bool sdlStarted_ = false;
+
+    int width_ = 1024;
+    int height_ = 768;
+    ScreenOrientation orientation_ = ScreenOrientation::LandscapeLeft;
+    bool fullScreen_ = false;
+    InputFrame frame_{};
+    float masterVolume_ = 1;
+    int targetFrameRate_ = -1;
+    bool closed_ = false;
+
+    std::uint64_t startCounter_ = 0;
+    std::uint64_t lastCounter_ = 0;
+    double lastWorkSeconds_ = 0;
+    double silentSamples_ = 0;
+    std::vector<float> mix_;
+
+    bool scripted_ = false;
+    std::vector<headless::TouchEvent> script_;
+    std::size_t scriptPos_ = 0;
+    std::vector<PointerEvent> pending_;
+    std::vector<Finger> fingers_;
+    // Touch-screen fingers by SDL finger id; their pointers count from 1, the mouse is 0.
+    std::vector<std::pair<std::int64_t, int>> touchIds_;
+    Vec2 mousePixels_{};
+    bool mouseHeld_ = false;
+
+    std::vector<std::pair<std::int64_t, std::string>> screenshots_;
+    std::vector<std::uint8_t> pixels_;
+    bool screenshotsOk_ = true;
+};
+
+}  // namespace eng::sdl
