@@ -1,4 +1,5 @@
 // The first scene: the start-up object with the highlight frame's material and texture.
+#include "content/Art.h"
 #include "content/Content.h"
 #include "content/Scenes.h"
 #include "glue/First.h"
@@ -10,8 +11,7 @@ void RegisterStartScene() {
     eng::Scenes::Register(kFirstScene, [] {
         eng::GameObject* go = eng::CreateGameObject("First");
         auto* first = go->AddComponent<First>();
-        auto texture = std::make_shared<eng::Texture>();
-        texture->name = "HighlightStripes";
+        eng::TextureRef texture = Picture("highlight-stripes");
         first->HighlightTexture = texture;
         first->HighlightMaterial = eng::MakeMaterial("HighlightFrame", texture);
     });
