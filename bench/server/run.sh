@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--bin PATH] [--duration SECONDS] [--out FILE]" >&2; exit 2 ;;
   esac
 done
-for tool in wrk nginx md5sum curl; do
+for tool in wrk nginx md5sum; do
   command -v "$tool" >/dev/null || [ -x "/usr/sbin/$tool" ] ||
     { echo "$tool is missing: tools/setup-deps.sh bench" >&2; exit 2; }
 done
@@ -88,13 +88,22 @@ start_server() {  # db extra-args... ; sets port and server_pid
   done
   [ -n "$port" ] || { cat "$work/server.log" >&2; exit 1; }
 }
+# A form POST over bash's /dev/tcp; prints the reply body.
+post_form() {  # path body
+  local path=$1 body=$2
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'POST %s HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: %d\r\nConnection: close\r\n\r\n%s' \
+    "$path" "${#body}" "$body" >&3
+  sed '1,/^\r$/d' <&3
+  exec 3<&-
+}
 stop_server() { kill -TERM "$server_pid"; wait "$server_pid" 2>/dev/null || true; }
 
 seed() {  # 100 entries so that a fetch answers a full table
   for i in $(seq 1 100); do
     name="seed$i"; score=$(( i * 1000 ))
     hash=$(printf '%s%s%s' "$name" "$score" "$secret" | md5sum | cut -c1-32)
-    curl -s -o /dev/null -d "name=$name&score=$score&hash=$hash" "http://127.0.0.1:$port$post_path"
+    post_form "$post_path" "name=$name&score=$score&hash=$hash" >/dev/null
   done
 }
 
@@ -136,7 +145,7 @@ for backend in sqlite postgresql; do
     start_server "$db" --tcp-nodelay "$nodelay"
     [ "$nodelay" = on ] && seed
     [ "$backend" = sqlite ] && [ "$nodelay" = on ] &&
-      curl -s -d limit=100 "http://127.0.0.1:$port$fetch_path" > "$work/top100.txt"
+      post_form "$fetch_path" "limit=100" > "$work/top100.txt"
     suffix=""; [ "$nodelay" = off ] && suffix=" nodelay=off"
     for c in 1 16 64; do
       run_wrk "fetch $backend$suffix" "$c" "http://127.0.0.1:$port$fetch_path" "$work/fetch.lua"
