@@ -1,0 +1,95 @@
+// The engine's sound mix, which the desktop backend sends to the audio device.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/headless/HeadlessBackend.h"
+
+namespace {
+
+eng::AudioClipRef Clip(std::vector<float> samples) {
+    auto c = std::make_shared<eng::AudioClip>();
+    c->name = "test";
+    c->samples = std::move(samples);
+    return c;
+}
+
+class Mix : public ::testing::Test {
+  protected:
+    void SetUp() override { eng::AudioOut::ClearHistory(); }
+    void TearDown() override { eng::AudioOut::ClearHistory(); }
+
+    eng::AudioSource* Source(float volume, bool loop) {
+        eng::GameObject* o = engine.Create("Speaker", nullptr);
+        auto* s = o->AddComponent<eng::AudioSource>();
+        s->volume = volume;
+        s->loop = loop;
+        return s;
+    }
+    std::vector<float> Next(std::size_t n) {
+        std::vector<float> out(n, 9.0f);
+        eng::AudioOut::Mix(out.data(), n);
+        eng::AudioOut::Advance(n);
+        return out;
+    }
+
+    eng::headless::HeadlessBackend backend;
+    eng::Engine engine{backend};
+};
+
+TEST_F(Mix, VoicesAddUpAtTheirVolumesTimesTheMasterVolume) {
+    struct Case {
+        float master, a, b, expected;
+    };
+    for (const Case c :
+         {Case{1, 1, 1, 0.3f}, Case{1, 0.5f, 1, 0.2f}, Case{0.5f, 1, 1, 0.15f}, Case{0, 1, 1, 0}}) {
+        eng::AudioOut::ClearHistory();
+        engine.SetMasterVolume(c.master);
+        auto* a = Source(c.a, false);
+        a->clip = Clip({0.2f, 0.2f});
+        a->Play();
+        auto* b = Source(c.b, false);
+        b->PlayOneShot(Clip({0.1f, 0.1f}));
+        const std::vector<float> out = Next(2);
+        EXPECT_NEAR(out[0], c.expected, 1e-6f) << "master " << c.master << " a " << c.a;
+        EXPECT_NEAR(out[1], c.expected, 1e-6f) << "master " << c.master << " a " << c.a;
+    }
+}
+
+TEST_F(Mix, OneShotFallsSilentAtItsEndAndIsGoneAfterAdvance) {
+    auto* s = Source(1, false);
+    s->clip = Clip({0.5f, 0.5f, 0.5f});
+    s->Play();
+    const std::vector<float> out = Next(5);
+    EXPECT_EQ(out, (std::vector<float>{0.5f, 0.5f, 0.5f, 0, 0}));
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(Next(2), (std::vector<float>{0, 0}));
+}
+
+TEST_F(Mix, LoopWrapsRoundAcrossCalls) {
+    auto* s = Source(1, true);
+    s->clip = Clip({0.1f, 0.2f, 0.3f});
+    s->Play();
+    EXPECT_EQ(Next(4), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.1f}));
+    EXPECT_EQ(Next(4), (std::vector<float>{0.2f, 0.3f, 0.1f, 0.2f}));
+    EXPECT_TRUE(s->isPlaying());
+}
+
+TEST_F(Mix, LoudSumIsClippedAndADestroyedSourceFallsSilent) {
+    auto* a = Source(1, true);
+    a->clip = Clip({0.8f, -0.8f});
+    a->Play();
+    a->PlayOneShot(Clip({0.8f, -0.8f}));
+    EXPECT_EQ(Next(2), (std::vector<float>{1, -1}));
+    engine.Destroy(&a->gameObject(), 0);
+    engine.Iterate(1.0 / 60);
+    EXPECT_EQ(Next(2), (std::vector<float>{0, 0}));
+}
+
+TEST_F(Mix, NoVoicesIsSilence) {
+    EXPECT_EQ(Next(3), (std::vector<float>{0, 0, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The real game in a real window under Xvfb (Mesa's software GL): the menu, a game
+// frame and the game-over screen are drawn, and their pixels show the expected things
+// where they belong.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class Image {
+  public:
+    bool Load(const std::string& path) {
+        int channels = 0;
+        unsigned char* data = stbi_load(path.c_str(), &width_, &height_, &channels, 3);
+        if (!data) return false;
+        pixels_.assign(data, data + static_cast<std::size_t>(width_) * height_ * 3);
+        stbi_image_free(data);
+        return true;
+    }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    // y counts up from the bottom row, as the game's screen pixels do.
+    Rgb at(int x, int yUp) const {
+        const int row = height_ - 1 - yUp;
+        const std::size_t i = (static_cast<std::size_t>(row) * width_ + x) * 3;
+        return {pixels_[i], pixels_[i + 1], pixels_[i + 2]};
+    }
+
+  private:
+    int width_ = 0, height_ = 0;
+    std::vector<std::uint8_t> pixels_;
+};
+
+using Family = std::function<bool(Rgb)>;
+
+// The clear colour of the game's camera.
+constexpr Rgb kBoard{33, 41, 77};
+
+const Family kBoardColour = [](Rgb c) {
+    return std::abs(c.r - kBoard.r) + std::abs(c.g - kBoard.g) + std::abs(c.b - kBoard.b) < 24;
+};
+const Family kBright = [](Rgb c) { return c.r + c.g + c.b > 600; };
+// The highlight stripes: warm gold and white.
+const Family kGoldOrWhite = [](Rgb c) { return c.r > 200 && c.g > 140 && c.r >= c.b; };
+const Family kGreen = [](Rgb c) { return c.g > c.r + 40 && c.g > c.b + 20; };
+const Family kBlue = [](Rgb c) { return c.b > c.r + 60 && c.b > 150; };
+const Family kTeal = [](Rgb c) { return c.g > c.r + 40 && c.b > c.r + 40; };
+const Family kRed = [](Rgb c) { return c.r > c.g + 60 && c.r > c.b + 60; };
+
+struct Probe {
+    const char* what;
+    int x0, y0, x1, y1;  // window pixels of a 1024 x 768 window, y up, ends excluded
+    Family family;
+    double minShare;  // of the pixels in the area that must be of the family
+};
+
+double Share(const Image& img, const Probe& p) {
+    int hits = 0, all = 0;
+    for (int y = p.y0; y < p.y1; ++y)
+        for (int x = p.x0; x < p.x1; ++x) {
+            ++all;
+            hits += p.family(img.at(x, y)) ? 1 : 0;
+        }
+    return all ? static_cast<double>(hits) / all : 0;
+}
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+class DesktopSmoke : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const std::string xvfb = GLYPHERY_XVFB_RUN;
+        if (xvfb.empty() || !fs::exists(xvfb))
+            GTEST_SKIP() << "xvfb-run is not installed; the desktop smoke test needs it "
+                            "(apt-get install xvfb xauth)";
+    }
+
+    // Runs the game in a 1024 x 768 window and loads the screenshot of `frame`.
+    void Run(const std::string& name, const std::string& args, int frame, Image& out) {
+        const fs::path dir = fs::path(GLYPHERY_SMOKE_DIR) / name;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::string png = (dir / "shot.png").string();
+        // Mesa and SDL keep allocations to the end on purpose; only the game's own
+        // leaks would matter, and other suites cover those.
+        const std::string cmd = Quote(GLYPHERY_XVFB_RUN) +
+                                " -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+                                "ASAN_OPTIONS=detect_leaks=0 " +
+                                Quote(GLYPHERY_EXE) + " --screen 1024x768 --seed 3 --data-dir " +
+                                Quote((dir / "data").string()) + " --frames " +
+                                std::to_string(frame + 2) + " --screenshot " +
+                                std::to_string(frame) + ":" + Quote(png) + " " + args + " > " +
+                                Quote((dir / "log.txt").string()) + " 2>&1";
+        const int rc = std::system(cmd.c_str());
+        ASSERT_EQ(rc, 0) << cmd << "\nsee " << (dir / "log.txt").string();
+        ASSERT_TRUE(out.Load(png)) << "no screenshot at " << png;
+        ASSERT_EQ(out.width(), 1024);
+        ASSERT_EQ(out.height(), 768);
+    }
+
+    static void Check(const Image& img, const std::vector<Probe>& probes) {
+        for (const Probe& p : probes) {
+            const double share = Share(img, p);
+            EXPECT_GE(share, p.minShare)
+                << p.what << " at x " << p.x0 << ".." << p.x1 << ", y " << p.y0 << ".." << p.y1;
+        }
+    }
+};
+
+TEST_F(DesktopSmoke, MenuShowsTitleButtonsAndTheHighlightOnPlay) {
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(Run("menu", "", 100, img));
+    Check(img, {
+                   {"Play button", 440, 455, 480, 470, kGreen, 0.8},
+                   {"Scores button", 440, 350, 480, 365, kBlue, 0.8},
+                   {"highlight frame left of Play", 340, 460, 350, 520, kGoldOrWhite, 0.8},
+                   {"highlight frame above Play", 400, 538, 640, 546, kGoldOrWhite, 0.8},
+                   {"title tiles", 210, 600, 820, 690,
+                    [](Rgb c) {
+                        return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}) > 90;
+                    },
+                    0.25},
+               });
+}
+
+TEST_F(DesktopSmoke, GameFrameShowsTilesInTheirCellsTheWordFrameAndOk) {
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(Run("game", "--start-scene GameScene", 190, img));
+    Check(img, {
+                   {"opening word's tiles on row 2", 400, 168, 624, 216, kBright, 0.35},
+                   {"an empty cell shows the board", 100, 420, 150, 460, kBoardColour, 0.9},
+                   {"dealt tiles inside the word frame", 300, 690, 720, 720, kBright, 0.3},
+                   {"word frame's top band", 300, 742, 720, 756, kGoldOrWhite, 0.8},
+                   {"word frame's left band", 268, 660, 282, 740, kGoldOrWhite, 0.8},
+                   {"OK button", 884, 688, 904, 720, kGreen, 0.8},
+               });
+}
+
+TEST_F(DesktopSmoke, GameOverOffersReplayScoresAndMenu) {
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(Run(
+        "gameover", "--start-scene GameScene --touches " + Quote(GLYPHERY_OK_TOUCHES), 1500, img));
+    Check(img, {
+                   {"game-over display", 250, 360, 300, 380, kRed, 0.8},
+                   {"Replay button", 220, 60, 260, 75, kGreen, 0.8},
+                   {"Scores button", 440, 60, 480, 75, kBlue, 0.8},
+                   {"Menu button", 660, 60, 700, 75, kTeal, 0.8},
+               });
+}
+
+}  // namespace
