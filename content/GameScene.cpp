@@ -174,7 +174,7 @@ void BuildGameScene() {
     camera->aspectOverride = 1024.0f / 768.0f;
     camera->nearClipPlane = 0.3f;
     camera->farClipPlane = 1000;
-    camera->backgroundColor = {0.13f, 0.16f, 0.30f, 1};
+    camera->backgroundColor = {0.13f, 0.17f, 0.32f, 1};
     eng::Transform* cam = &cameraObj->transform();
 
     eng::GameObject* staticObject = Make("StaticObject", {0, 0, 0});
@@ -260,9 +260,9 @@ void BuildGameScene() {
     board->WinDisplay = winDisplay;
     board->BonusDisplay = bonusDisplay;
     board->SpriteCollectionData = DealtTiles();
-    board->OutsideMaterial = eng::MakeMaterial("grid-frame", {}, {0.96f, 0.78f, 0.30f, 1});
-    board->VerticalMaterial = eng::MakeMaterial("grid-lines", {}, {0.42f, 0.48f, 0.70f, 1});
-    board->HorizontalMaterial = eng::MakeMaterial("grid-lines", {}, {0.42f, 0.48f, 0.70f, 1});
+    board->OutsideMaterial = eng::MakeMaterial("grid-frame", {}, {1.0f, 0.78f, 0.24f, 1});
+    board->VerticalMaterial = eng::MakeMaterial("grid-lines", {}, {0.29f, 0.33f, 0.56f, 1});
+    board->HorizontalMaterial = eng::MakeMaterial("grid-lines", {}, {0.29f, 0.33f, 0.56f, 1});
     board->SFXPickup = Sound("pickup");
     board->SFXPutdown = Sound("putdown");
     board->SFXShuffle = Sound("shuffle");
