@@ -1,0 +1,160 @@
+// The desktop backend's input and window handling, on SDL's offscreen video driver:
+// the mouse and touch screens reach the game as touches, resizes as a new screen.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/engine.h"
+#include "platform/sdl/SdlBackend.h"
+
+namespace {
+
+using eng::TouchPhase;
+
+class SdlInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        std::string error;
+        if (!backend.Open(1024, 768, &error))
+            GTEST_SKIP() << "no offscreen GL ES 3 window here: " << error;
+        engine = std::make_unique<eng::Engine>(backend);
+    }
+    void TearDown() override { engine.reset(); }
+
+    static void Mouse(Uint32 type, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.which = which;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.which = which;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    }
+    static void Finger(Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    }
+    const eng::InputFrame& Step() {
+        EXPECT_TRUE(backend.Step(*engine));
+        return backend.input();
+    }
+
+    eng::sdl::SdlBackend backend;
+    std::unique_ptr<eng::Engine> engine;
+};
+
+TEST_F(SdlInput, LeftButtonIsFingerZeroThroughAPress) {
+    Mouse(SDL_MOUSEBUTTONDOWN, 100, 700);
+    const eng::InputFrame& f = Step();
+    ASSERT_EQ(f.touchCount, 1u);
+    EXPECT_EQ(f.touches[0].fingerId, 0);
+    EXPECT_EQ(f.touches[0].phase, TouchPhase::Began);
+    EXPECT_EQ(f.touches[0].position, (eng::Vec2{100, 68}));  // y up
+
+    EXPECT_EQ(Step().touches[0].phase, TouchPhase::Stationary);
+    Mouse(SDL_MOUSEMOTION, 120, 600);
+    Mouse(SDL_MOUSEMOTION, 130, 500);
+    const eng::InputFrame& moved = Step();
+    ASSERT_EQ(moved.touchCount, 1u);
+    EXPECT_EQ(moved.touches[0].phase, TouchPhase::Moved);
+    EXPECT_EQ(moved.touches[0].position, (eng::Vec2{130, 268}));
+
+    Mouse(SDL_MOUSEBUTTONUP, 130, 500);
+    const eng::InputFrame& up = Step();
+    ASSERT_EQ(up.touchCount, 1u);
+    EXPECT_EQ(up.touches[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(Step().touchCount, 0u);
+}
+
+TEST_F(SdlInput, ClickInsideOneFrameStillShowsThePressThenTheRelease) {
+    Mouse(SDL_MOUSEBUTTONDOWN, 10, 10);
+    Mouse(SDL_MOUSEBUTTONUP, 10, 10);
+    EXPECT_EQ(Step().touches[0].phase, TouchPhase::Began);
+    const eng::InputFrame& f = Step();
+    ASSERT_EQ(f.touchCount, 1u);
+    EXPECT_EQ(f.touches[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(Step().touchCount, 0u);
+}
+
+TEST_F(SdlInput, MouseEventsMadeFromTouchesAreNotCountedTwice) {
+    Finger(SDL_FINGERDOWN, 77, 0.5f, 0.25f);
+    Mouse(SDL_MOUSEBUTTONDOWN, 512, 192, SDL_TOUCH_MOUSEID);
+    const eng::InputFrame& f = Step();
+    ASSERT_EQ(f.touchCount, 1u);
+    EXPECT_EQ(f.touches[0].phase, TouchPhase::Began);
+    EXPECT_EQ(f.touches[0].position, (eng::Vec2{512, 576}));
+    EXPECT_NE(f.touches[0].fingerId, 0);  // the mouse keeps finger 0
+
+    Finger(SDL_FINGERDOWN, 78, 0.25f, 0.5f);
+    const eng::InputFrame& two = Step();
+    ASSERT_EQ(two.touchCount, 2u);
+    EXPECT_EQ(two.touches[0].phase, TouchPhase::Stationary);
+    EXPECT_EQ(two.touches[1].phase, TouchPhase::Began);
+
+    Finger(SDL_FINGERUP, 77, 0.5f, 0.25f);
+    Mouse(SDL_MOUSEBUTTONUP, 512, 192, SDL_TOUCH_MOUSEID);
+    const eng::InputFrame& lifted = Step();
+    ASSERT_EQ(lifted.touchCount, 2u);
+    EXPECT_EQ(lifted.touches[0].phase, TouchPhase::Ended);
+    const eng::InputFrame& left = Step();
+    ASSERT_EQ(left.touchCount, 1u);  // the second finger moves up to index 0
+    EXPECT_EQ(left.touches[0].position, (eng::Vec2{256, 384}));
+}
+
+TEST_F(SdlInput, EveryResizeIsANewOrientationOfTheWindowShape) {
+    EXPECT_EQ(backend.orientation(), eng::ScreenOrientation::LandscapeLeft);
+    struct Case {
+        int w, h;
+        eng::ScreenOrientation expected;
+    };
+    for (const Case c : {Case{1280, 720, eng::ScreenOrientation::LandscapeRight},
+                         Case{1000, 700, eng::ScreenOrientation::LandscapeLeft},
+                         Case{600, 800, eng::ScreenOrientation::Portrait},
+                         Case{601, 800, eng::ScreenOrientation::PortraitUpsideDown}}) {
+        SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), c.w, c.h);
+        Step();
+        EXPECT_EQ(backend.screenWidth(), c.w);
+        EXPECT_EQ(backend.screenHeight(), c.h);
+        EXPECT_EQ(backend.orientation(), c.expected) << c.w << "x" << c.h;
+    }
+    // The game handing back the size it read changes nothing.
+    backend.SetResolution(601, 800, false);
+    Step();
+    EXPECT_EQ(backend.orientation(), eng::ScreenOrientation::PortraitUpsideDown);
+}
+
+TEST_F(SdlInput, ClosingTheWindowEndsTheLoop) {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+    EXPECT_FALSE(backend.Step(*engine));
+    EXPECT_TRUE(backend.closed());
+}
+
+TEST_F(SdlInput, ScriptedTouchesReplaceTheLivePointer) {
+    backend.UseTouchScript({{1, 0, TouchPhase::Began, {5, 6}}, {3, 0, TouchPhase::Ended, {5, 6}}});
+    Mouse(SDL_MOUSEBUTTONDOWN, 500, 500);
+    const eng::InputFrame& f = Step();
+    ASSERT_EQ(f.touchCount, 1u);
+    EXPECT_EQ(f.touches[0].position, (eng::Vec2{5, 6}));
+    EXPECT_EQ(Step().touches[0].phase, TouchPhase::Stationary);
+    EXPECT_EQ(Step().touches[0].phase, TouchPhase::Ended);
+    EXPECT_EQ(Step().touchCount, 0u);
+    // Scripted frames are exactly 1/60 s of game time.
+    EXPECT_NEAR(engine->time(), 4.0 / 60, 1e-9);
+}
+
+}  // namespace
