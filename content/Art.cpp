@@ -532,24 +532,24 @@ Canvas Spark() {
     const float size = 40 * kScale, mid = size / 2, u = kScale;
     Canvas c(static_cast<int>(size), static_cast<int>(size));
     const Box all = c.All();
+    // A warm glow fading out to the picture's edge.
     c.Fill(
-        all, [&](float x, float y) { return paint::CircleSdf(x, y, mid, mid, 5 * u); },
+        all, [&](float x, float y) { return paint::CircleSdf(x, y, mid, mid, 19 * u); },
         [&](float x, float y) {
             const float t = std::clamp(paint::Len(x - mid, y - mid) / (19 * u), 0.f, 1.f);
-            return WithAlpha(Mix(pal::kGold, pal::kOrange, t), (1 - t) * 0.8f);
-        },
-        14 * u);
+            return WithAlpha(Mix(pal::kGold, pal::kOrange, t), (1 - t) * (1 - t) * 0.95f);
+        });
     c.Fill(
-        all, [&](float x, float y) { return paint::StarSdf(x, y, mid, mid, 4, 2.5f * u, 17 * u); },
+        all, [&](float x, float y) { return paint::StarSdf(x, y, mid, mid, 4, 2.5f * u, 18 * u); },
         WithAlpha(Mix(pal::kGold, pal::kWhite, 0.5f), 0.95f), 1.5f * u);
     c.Fill(
         all,
         [&](float x, float y) {
-            return paint::StarSdf(x, y, mid, mid, 4, 1.5f * u, 9 * u, 0.785f);
+            return paint::StarSdf(x, y, mid, mid, 4, 1.5f * u, 10 * u, 0.785f);
         },
         WithAlpha(pal::kWhite, 0.9f), 1.2f * u);
     c.Fill(
-        all, [&](float x, float y) { return paint::CircleSdf(x, y, mid, mid, 3.5f * u); },
+        all, [&](float x, float y) { return paint::CircleSdf(x, y, mid, mid, 4.5f * u); },
         pal::kWhite, 2 * u);
     return c;
 }
