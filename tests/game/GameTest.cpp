@@ -139,11 +139,11 @@ class GameTest : public ::testing::Test {
 
     // D A (N) C E down column 7, over the X2 square at (7, 0), and S after ADVENTURE.
     void PlaceDanceAndAdventures() {
-        PlaceDealt('D', 7, 4);
-        PlaceDealt('A', 7, 3);
-        PlaceDealt('C', 7, 1);
-        PlaceDealt('E', 7, 0);
-        PlaceDealt('S', 12, 2);
+        ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 7, 4));
+        ASSERT_NO_FATAL_FAILURE(PlaceDealt('A', 7, 3));
+        ASSERT_NO_FATAL_FAILURE(PlaceDealt('C', 7, 1));
+        ASSERT_NO_FATAL_FAILURE(PlaceDealt('E', 7, 0));
+        ASSERT_NO_FATAL_FAILURE(PlaceDealt('S', 12, 2));
     }
 
     void PressOk() { h.Tap(kOkX, kOkY); }
@@ -153,7 +153,7 @@ class GameTest : public ::testing::Test {
 };
 
 TEST_F(GameTest, OpeningWordAndDealComeFromTheLists) {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     for (int c = 0; c < 9; ++c) {
         EXPECT_EQ(Cell(3 + c, 2).Ch, "ADVENTURE"[c]);
         EXPECT_TRUE(Cell(3 + c, 2).Locked);
@@ -169,8 +169,8 @@ TEST_F(GameTest, OpeningWordAndDealComeFromTheLists) {
 }
 
 TEST_F(GameTest, DownAndAcrossWordsThroughLockedLettersScoreLockAndFlash) {
-    StartGame();
-    PlaceDanceAndAdventures();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(PlaceDanceAndAdventures());
     EXPECT_EQ(board->ToPlaceCount, 0);
     EXPECT_FALSE(FrameShown());
 
@@ -230,9 +230,9 @@ TEST_F(GameTest, DownAndAcrossWordsThroughLockedLettersScoreLockAndFlash) {
 }
 
 TEST_F(GameTest, OrphansFlashRedBreakAndCostLives) {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     // One letter on the grid far from every word; the other four stay in the frame.
-    PlaceDealt('D', 1, 12);
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 1, 12));
     eng::Ref<eng::GameObject> gridTile = Cell(1, 12).Tile;
     const int last = static_cast<int>(board->NewWord.size()) - 1;
     eng::Ref<eng::GameObject> lastTile = board->PlacedLetters[static_cast<std::size_t>(last)]->Tile;
@@ -277,7 +277,7 @@ TEST_F(GameTest, OrphansFlashRedBreakAndCostLives) {
 }
 
 TEST_F(GameTest, PressingOkAtOnceEveryTurnEndsTheGameByLives) {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     int turns = 0;
     while (board->state == State::PLAYERPLACE) {
         ++turns;
@@ -307,10 +307,49 @@ TEST_F(GameTest, PressingOkAtOnceEveryTurnEndsTheGameByLives) {
     EXPECT_EQ(eng::Scenes::activeName(), "GameScene") << "a score of 0 is no new best";
 }
 
+TEST_F(GameTest, TheLastTurnShowsEveryOrphanEvenPastTheLastLife) {
+    ASSERT_NO_FATAL_FAILURE(StartGame(kOpeningList, "CAT\nZZ\n"));
+    // Six turns of three orphans leave 2 lives; the seventh still breaks all three.
+    int turns = 0;
+    while (board->state == State::PLAYERPLACE) {
+        ++turns;
+        eng::AudioOut::ClearHistory();
+        PressOk();
+        ASSERT_TRUE(h.StepUntil(
+            [&] {
+                return board->state == State::PLAYERPLACE || board->state == State::GAMEOVERINIT;
+            },
+            1200));
+        if (turns == 6) {
+            EXPECT_EQ(LivesLabel(), "2");
+        }
+    }
+    EXPECT_EQ(turns, 7);
+    EXPECT_EQ(Count("lose"), 3);
+    EXPECT_EQ(LivesLabel(), "0");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(board->PlacedLetters[static_cast<std::size_t>(i)]->Tile);
+}
+
+TEST_F(GameTest, ATurnWithOnlyOrphansNeverBringsInTheBonusPanel) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    eng::GameObject* bonus = eng::Find("BonusDisplay");
+    PressOk();
+    int bonusFrames = 0;
+    while (board->state != State::NEWWORD) {
+        bonusFrames += board->state == State::PAYFULLWORDBONUS ? 1 : 0;
+        EXPECT_EQ(bonus->transform().position().x, 1152);
+        h.Step();
+        ASSERT_LT(bonusFrames, 2);
+    }
+    EXPECT_EQ(bonusFrames, 1);
+    EXPECT_EQ(Label("BonusDisplay"), "0");
+}
+
 TEST_F(GameTest, TheFuseEndsTheGameWhateverTheLives) {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     // Half a letter placed: it is blown away unscored with the rest.
-    PlaceDealt('D', 7, 4);
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 7, 4));
     eng::Ref<eng::GameObject> frameTile =
         board->PlacedLetters[static_cast<std::size_t>(Dealt('S'))]->Tile;
 
@@ -342,7 +381,7 @@ TEST_F(GameTest, TheFuseEndsTheGameWhateverTheLives) {
 }
 
 TEST_F(GameTest, PauseFreezesTheFuseAndResumes) {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     h.StepSeconds(2);
     const std::string before = CountDown();
     EXPECT_LT(before, "88.1");
@@ -366,7 +405,7 @@ TEST_F(GameTest, PauseFreezesTheFuseAndResumes) {
 }
 
 TEST_F(GameTest, ScrollingStopsAtTheLimitsAndFollowsOnlyTheStrip) {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     eng::GameObject* grid = eng::Find("GridObject");
     eng::GameObject* locked = eng::Find("LockedLettersObject");
     auto gesture = [&](std::initializer_list<eng::Vec2> path) {
@@ -419,7 +458,7 @@ TEST_F(GameTest, ScrollingStopsAtTheLimitsAndFollowsOnlyTheStrip) {
 }
 
 TEST_F(GameTest, DraggingRules) {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     const int n = static_cast<int>(board->NewWord.size());
     const int iD = Dealt('D');
     eng::GameObject* tileD = board->PlacedLetters[static_cast<std::size_t>(iD)]->Tile.get();
@@ -447,7 +486,7 @@ TEST_F(GameTest, DraggingRules) {
     h.Step();
 
     // A letter on the grid that fails to move gets its cell back.
-    PlaceDealt('D', 1, 12);
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 1, 12));
     EXPECT_EQ(board->ToPlaceCount, n - 1);
     EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(iD)]->X, 1);
     EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(iD)]->Y, 12);
@@ -471,7 +510,7 @@ TEST_F(GameTest, DraggingRules) {
     while (board->ToPlaceCount > 1) {
         for (const char ch : board->NewWord)
             if (Dealt(ch) >= 0) {
-                PlaceDealt(ch, column++, 14);
+                ASSERT_NO_FATAL_FAILURE(PlaceDealt(ch, column++, 14));
                 break;
             }
         EXPECT_TRUE(FrameShown());
@@ -483,7 +522,7 @@ TEST_F(GameTest, DraggingRules) {
 }
 
 TEST_F(GameTest, ReplayStartsAFreshGame) {
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     // Scroll away, then lose every life.
     h.Down(0, 960, 600);
     h.Step();
@@ -526,8 +565,8 @@ TEST_F(GameTest, ReplayStartsAFreshGame) {
 }
 
 TEST_F(GameTest, ANewPersonalBestGoesToTheHighScoreScene) {
-    StartGame();
-    PlaceDanceAndAdventures();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(PlaceDanceAndAdventures());
     PressOk();
     ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 1200));
     ASSERT_EQ(Label("ScoreDisplay"), "1810");
@@ -548,8 +587,8 @@ TEST_F(GameTest, AScoreEqualToTheBestIsNoNewBest) {
     First::SetKey();
     VaultStore::SetInt("Highest", 1810);
     VaultStore::Save();
-    StartGame();
-    PlaceDanceAndAdventures();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(PlaceDanceAndAdventures());
     PressOk();
     ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 1200));
     ASSERT_TRUE(WaitFor(State::SLIDEONCONTROLS, 90 * 60 + 400));
@@ -569,7 +608,7 @@ class ControlsTest : public GameTest, public ::testing::WithParamInterface<Butto
 
 TEST_P(ControlsTest, ButtonLoadsItsSceneAfterTheClick) {
     const ButtonCase& c = GetParam();
-    StartGame();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
     First::SetKey();
     VaultStore::SetInt("CurrentScore", 77);  // Scores must clear it
     VaultStore::Save();
