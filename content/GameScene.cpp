@@ -125,7 +125,7 @@ void RegisterPrefabs() {
             faces->faces.push_back(
                 {s.label, Picture(std::string("label-") + s.label), {128, 48}, {0.5f, 0.5f}});
             sprite->collection = faces;
-            AddLabel(o, s.labelText, 40);
+            AddLabel(o, s.labelText, 30);
             o->AddComponent<eng::AudioSource>();
             auto* value = o->AddComponent<BonusValue>();
             value->SFX = Sound("scoreon");
@@ -149,7 +149,7 @@ void RegisterPrefabs() {
     eng::Resources::Register("GameOver", [] {
         eng::GameObject* o = Make("GameOver", {512, 420, 10});
         AddQuad(o, "gameover", {560, 160});
-        AddLabel(o, "GAME OVER", 96);
+        AddLabel(o, "GAME OVER", 84);
         o->AddComponent<GameOver>();
         return o;
     });
