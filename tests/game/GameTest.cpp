@@ -521,6 +521,46 @@ TEST_F(GameTest, DraggingRules) {
     EXPECT_FALSE(FrameShown());
 }
 
+TEST_F(GameTest, LettersDroppedOnAScrolledGridScrollWithIt) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    h.Down(0, 960, 600);
+    h.Step();
+    h.Move(0, 960, 300);
+    h.Step();
+    h.Up(0, 960, 300);
+    h.Step();
+    ASSERT_EQ(board->MovingOffset.y, -300);
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 7, 4));
+    eng::GameObject* tile = Cell(7, 4).Tile.get();
+    EXPECT_EQ(tile->transform().position(), (eng::Vec3{480, 64 * 4 + 32 - 300, 160}));
+    EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(board->NewWord.find('D'))]->Y, 4);
+
+    h.Down(0, 960, 100);
+    h.Step();
+    h.Move(0, 960, 500);
+    h.Step();
+    h.Up(0, 960, 500);
+    h.Step();
+    ASSERT_EQ(board->MovingOffset.y, 0);
+    EXPECT_EQ(tile->transform().position(), (eng::Vec3{480, 64 * 4 + 32, 160}));
+}
+
+TEST_F(GameTest, OkActsOnlyWhilePlacing) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(PlaceDanceAndAdventures());
+    PressOk();
+    ASSERT_EQ(board->PlacedWordCount, 2);
+    ASSERT_TRUE(WaitFor(State::HIGHLIGHTWORDS, 300));
+    h.Step(20);
+    const int scoreOn = Count("scoreon");
+    PressOk();
+    EXPECT_EQ(board->state, State::HIGHLIGHTWORDS);
+    EXPECT_EQ(board->PlacedWordCount, 2);
+    EXPECT_EQ(Count("scoreon"), scoreOn) << "no second analysis";
+    ASSERT_TRUE(WaitFor(State::NEWWORD, 1200));
+    EXPECT_EQ(Label("ScoreDisplay"), "1810");
+}
+
 TEST_F(GameTest, ReplayStartsAFreshGame) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     // Scroll away, then lose every life.
