@@ -7,3 +7,5 @@ install(TARGETS glyphery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${CMAKE_SOURCE_DIR}/assets/dictionary.txt ${CMAKE_SOURCE_DIR}/assets/dictionary.LICENSE
         DESTINATION share/glyphery)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/fonts DESTINATION share/glyphery)
+install(FILES ${CMAKE_SOURCE_DIR}/app/glyphery.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_BINARY_DIR}/app/glyphery.png DESTINATION share/icons/hicolor/256x256/apps)
