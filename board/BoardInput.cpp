@@ -100,7 +100,10 @@ void Board::ProcessInputs() {
                 MoveGroupsTo(MovingOffset);
             }
         } else if (released) {
+            // The gesture's distance becomes part of the scroll position once; without
+            // the reset a later tap anywhere would add it again.
             distAlly += disty;
+            disty = 0;
         }
         return;
     }

@@ -545,6 +545,31 @@ TEST_F(GameTest, LettersDroppedOnAScrolledGridScrollWithIt) {
     EXPECT_EQ(tile->transform().position(), (eng::Vec3{480, 64 * 4 + 32, 160}));
 }
 
+// A gesture's distance joins the scroll position once: a later tap elsewhere (an empty
+// cell, a button) must not add it again and make the next gesture jump.
+TEST_F(GameTest, ATapAfterAScrollDoesNotMoveTheNextScroll) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    h.Down(0, 960, 600);
+    h.Step();
+    h.Move(0, 960, 300);
+    h.Step();
+    h.Up(0, 960, 300);
+    h.Step();
+    ASSERT_EQ(board->MovingOffset.y, -300);
+
+    h.Tap(500, 400);  // an empty cell: nothing is picked up
+    ASSERT_EQ(board->MovingOffset.y, -300);
+
+    h.Down(0, 960, 300);
+    h.Step();
+    h.Move(0, 960, 400);
+    h.Step();
+    EXPECT_EQ(board->MovingOffset.y, -200);
+    h.Up(0, 960, 400);
+    h.Step();
+    EXPECT_EQ(board->MovingOffset.y, -200);
+}
+
 TEST_F(GameTest, OkActsOnlyWhilePlacing) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     ASSERT_NO_FATAL_FAILURE(PlaceDanceAndAdventures());
