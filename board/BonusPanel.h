@@ -1,24 +1,15 @@
 // The bonus points of the current turn, before they move into the win.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/text.h"
+#include "board/CounterPanel.h"
 
-class BonusPanel final : public eng::Behaviour {
+class BonusPanel final : public CounterPanel<BonusPanel> {
   public:
-    int Value = 0;
-    eng::Ref<eng::TextLabel> SpriteDisplay;
+    static constexpr const char* kName = "BonusPanel";
 
-    static eng::Ref<BonusPanel> instance;
-
-    static int BonusGet();
+    static int BonusGet() { return Get("BonusGet"); }
     // Value += adj, clamped at 0 from below; shows and returns the new value.
-    static int BonusAdj(int adj);
+    static int BonusAdj(int adj) { return Adj("BonusAdj", adj); }
     // Value = val as given (no clamp); shows.
-    static void BonusSet(int val);
-
-    void OnFirstFrame() override;
-
-  private:
-    void Show();
+    static void BonusSet(int val) { Set("BonusSet", val); }
 };

@@ -1,22 +1,13 @@
 // The points won by the current turn's words, before they move into the score.
 #pragma once
 
-#include "platform/object.h"
-#include "platform/text.h"
+#include "board/CounterPanel.h"
 
-class WinPanel final : public eng::Behaviour {
+class WinPanel final : public CounterPanel<WinPanel> {
   public:
-    int Value = 0;
-    eng::Ref<eng::TextLabel> SpriteDisplay;
+    static constexpr const char* kName = "WinPanel";
 
-    static eng::Ref<WinPanel> instance;
-
-    static int WinGet();
+    static int WinGet() { return Get("WinGet"); }
     // Value += adj, clamped at 0 from below; shows and returns the new value.
-    static int WinAdj(int adj);
-
-    void OnFirstFrame() override;
-
-  private:
-    void Show();
+    static int WinAdj(int adj) { return Adj("WinAdj", adj); }
 };

@@ -46,44 +46,49 @@ Mat4 Camera::worldToCameraMatrix() const {
     return Mat4::Scale({1, 1, -1}) * cameraToWorld.Inverse();
 }
 
+namespace {
+
+// The camera's axes in the world and a screen point in normalized device units.
+struct ViewPoint {
+    Vec3 right, up, forward;
+    float nx, ny;
+};
+
+ViewPoint Locate(const Camera& c, Vec2 screen) {
+    const Quat rot = c.transform().rotation();
+    const float w = c.pixelWidth(), h = c.pixelHeight();
+    return {rot.Rotate({1, 0, 0}), rot.Rotate({0, 1, 0}), rot.Rotate({0, 0, 1}),
+            w > 0 ? screen.x / w * 2 - 1 : 0, h > 0 ? screen.y / h * 2 - 1 : 0};
+}
+
+}  // namespace
+
 Ray Camera::ScreenPointToRay(Vec2 screen) const {
-    const Transform& t = transform();
-    const Quat rot = t.rotation();
-    const Vec3 right = rot.Rotate({1, 0, 0});
-    const Vec3 up = rot.Rotate({0, 1, 0});
-    const Vec3 forward = rot.Rotate({0, 0, 1});
-    const float w = pixelWidth(), h = pixelHeight();
-    const float nx = w > 0 ? screen.x / w * 2 - 1 : 0;
-    const float ny = h > 0 ? screen.y / h * 2 - 1 : 0;
+    const ViewPoint v = Locate(*this, screen);
+    const Vec3 eye = transform().position();
     Ray ray;
     if (orthographic) {
         const float halfH = orthographicSize, halfW = halfH * aspect();
         ray.origin =
-            t.position() + right * (nx * halfW) + up * (ny * halfH) + forward * nearClipPlane;
-        ray.direction = forward;
+            eye + v.right * (v.nx * halfW) + v.up * (v.ny * halfH) + v.forward * nearClipPlane;
+        ray.direction = v.forward;
     } else {
         const float tanHalf = std::tan(fieldOfView * kDeg2Rad / 2);
-        const Vec3 dir = forward + right * (nx * tanHalf * aspect()) + up * (ny * tanHalf);
+        const Vec3 dir =
+            v.forward + v.right * (v.nx * tanHalf * aspect()) + v.up * (v.ny * tanHalf);
         ray.direction = dir.Normalized();
-        ray.origin =
-            t.position() + ray.direction * (nearClipPlane / Vec3::Dot(ray.direction, forward));
+        ray.origin = eye + ray.direction * (nearClipPlane / Vec3::Dot(ray.direction, v.forward));
     }
     return ray;
 }
 
 Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
-    const Transform& t = transform();
-    const Quat rot = t.rotation();
-    const Vec3 right = rot.Rotate({1, 0, 0});
-    const Vec3 up = rot.Rotate({0, 1, 0});
-    const Vec3 forward = rot.Rotate({0, 0, 1});
-    const float w = pixelWidth(), h = pixelHeight();
-    const float nx = w > 0 ? screen.x / w * 2 - 1 : 0;
-    const float ny = h > 0 ? screen.y / h * 2 - 1 : 0;
+    const ViewPoint v = Locate(*this, {screen.x, screen.y});
     float halfH = orthographicSize;
     if (!orthographic) halfH = std::tan(fieldOfView * kDeg2Rad / 2) * screen.z;
     const float halfW = halfH * aspect();
-    return t.position() + right * (nx * halfW) + up * (ny * halfH) + forward * screen.z;
+    return transform().position() + v.right * (v.nx * halfW) + v.up * (v.ny * halfH) +
+           v.forward * screen.z;
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {

@@ -395,7 +395,10 @@ bool Resources::Exists(std::string_view path) {
     return ResourceRegistry().count(path) != 0;
 }
 
-GameObject* Resources::Instantiate(std::string_view path) {
+namespace {
+
+// Runs the factory inside construction, so the object's creation steps see it placed.
+GameObject* Make(std::string_view path, const Vec3* position, const Quat* rotation) {
     auto* e = Engine::current();
     auto it = ResourceRegistry().find(path);
     if (!e || it == ResourceRegistry().end()) {
@@ -404,25 +407,20 @@ GameObject* Resources::Instantiate(std::string_view path) {
     }
     e->BeginConstruction();
     GameObject* o = it->second();
+    if (o && position) o->transform().SetPosition(*position);
+    if (o && rotation) o->transform().SetRotation(*rotation);
     e->EndConstruction();
     return o;
 }
 
+}  // namespace
+
+GameObject* Resources::Instantiate(std::string_view path) {
+    return Make(path, nullptr, nullptr);
+}
+
 GameObject* Resources::Instantiate(std::string_view path, Vec3 position, Quat rotation) {
-    auto* e = Engine::current();
-    auto it = ResourceRegistry().find(path);
-    if (!e || it == ResourceRegistry().end()) {
-        LogConsole::Warning("no resource at \"" + std::string(path) + "\"");
-        return nullptr;
-    }
-    e->BeginConstruction();
-    GameObject* o = it->second();
-    if (o) {
-        o->transform().SetPosition(position);
-        o->transform().SetRotation(rotation);
-    }
-    e->EndConstruction();
-    return o;
+    return Make(path, &position, &rotation);
 }
 
 }  // namespace eng
