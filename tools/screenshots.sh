@@ -1,41 +1,57 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots of the desktop game under Xvfb with Mesa's software
-# GL: the menu, a game in progress (two letters dragged onto the board) and the
-# game-over screen, into docs/screenshots/.
+# Takes the README's screenshots of the desktop game under Xvfb: the menu, a game in
+# progress and the game-over screen, into docs/screenshots/.
+#   tools/screenshots.sh [path/to/glyphery]
 set -euo pipefail
+
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build/screenshots"
-out="$root/docs/screenshots"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLYPHERY_BUILD_TESTS=OFF \
-  -DGLYPHERY_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target glyphery >/dev/null
+app=${1:-$root/build/play/app/glyphery}
+out=$root/docs/screenshots
 mkdir -p "$out"
+if [ ! -x "$app" ]; then
+  echo "screenshots: no game at $app (build it first: tools/play.sh --help)" >&2
+  exit 2
+fi
+command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (apt-get install xvfb xauth)" >&2; exit 2; }
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Drags the first two dealt letters from the word frame down next to the opening word.
-drag() {  # first-frame from-x from-y to-x to-y
-  local f=$1 x0=$2 y0=$3 x1=$4 y1=$5
-  echo "$f 0 began $x0 $y0"
-  for i in 1 2 3 4 5 6 7 8 9 10; do
-    echo "$((f + i)) 0 moved $((x0 + (x1 - x0) * i / 10)) $((y0 + (y1 - y0) * i / 10))"
-  done
-  echo "$((f + 11)) 0 ended $x1 $y1"
+run() {
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" \
+    --seed 11 "$@" >/dev/null
 }
-{ drag 240 320 704 224 256; drag 280 384 704 288 256; } >"$work/drag.touches"
-# Presses OK every 15 frames, so every turn's letters are left over and the lives run out.
-for f in $(seq 40 15 1600); do echo "$f 0 began 928 704"; echo "$((f + 1)) 0 ended 928 704"; done \
-  >"$work/ok.touches"
 
-shoot() {  # name frame args...
-  local name=$1 frame=$2
-  shift 2
-  xvfb-run -a -s "-screen 0 1280x1024x24" env LIBGL_ALWAYS_SOFTWARE=1 \
-    "$build/app/glyphery" --screen 1024x768 --seed 3 --data-dir "$work/data-$name" \
-    --frames $((frame + 1)) --screenshot "$frame:$out/$name.png" "$@" >"$work/$name.log" 2>&1 ||
-    { cat "$work/$name.log" >&2; exit 1; }
-  echo "$out/$name.png"
-}
-shoot menu 100
-shoot game 330 --start-scene GameScene --touches "$work/drag.touches"
-shoot gameover 1500 --start-scene GameScene --touches "$work/ok.touches"
+# The menu, once its highlight frame has run a little.
+run --frames 150 --screenshot 140:"$out/menu.png"
+
+# A game in progress (seed 11 opens with DEAMINATE and deals five letters): three of them
+# dragged from the word frame into row 3.
+python3 - "$work/drag.txt" <<'PY'
+import sys
+lines = []
+frame = 300
+for i in range(3):
+    sx, sy = 352 + 64 * i + 32, 704           # a dealt tile's centre (5-letter frame)
+    tx, ty = 64 * (5 + i) + 64, 64 * 3 + 64   # the centre of cell (5 + i, 3)
+    lines.append(f"{frame} 0 began {sx} {sy}")
+    for k in range(1, 9):
+        lines.append(f"{frame + k} 0 moved {sx + (tx - sx) * k / 8:.0f} {sy + (ty - sy) * k / 8:.0f}")
+    lines.append(f"{frame + 9} 0 ended {tx} {ty}")
+    frame += 20
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+run --start-scene GameScene --touches "$work/drag.txt" --frames 420 --screenshot 410:"$out/game.png"
+
+# Game over: OK pressed at once every turn until the lives run out.
+python3 - "$work/ok.txt" <<'PY'
+import sys
+with open(sys.argv[1], "w") as f:
+    for frame in range(60, 3000, 15):
+        f.write(f"{frame} 0 began 928 704\n{frame + 1} 0 ended 928 704\n")
+PY
+# Lives run out by frame 2000 or so (every dealt letter an orphan, score 0, so no new best):
+# at 2390 the explosion is over and the Replay, Scores and Menu controls stand.
+rm -rf "$work/data"
+run --start-scene GameScene --touches "$work/ok.txt" --frames 2400 --screenshot 2390:"$out/gameover.png"
+echo "screenshots: wrote $out/menu.png, game.png, gameover.png"
