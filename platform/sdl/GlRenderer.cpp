@@ -45,7 +45,7 @@ void main() {
 // Line heights the glyph atlases are baked at; a label uses the first one at least as
 // tall as it shows on screen, so text is never magnified much.
 constexpr std::array<int, 13> kBuckets = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128, 160, 200};
-constexpr int kAtlasSize = 1024;
+constexpr int kMaxAtlasSize = 2048;
 
 unsigned Compile(GLenum kind, const char* source, std::string* error) {
     const GLuint s = glCreateShader(kind);
@@ -125,8 +125,8 @@ GlRenderer::~GlRenderer() {
     for (auto& [key, entry] : textures_) glDeleteTextures(1, &entry.id);
     for (auto& a : atlases_) glDeleteTextures(1, &a->id);
     if (white_) glDeleteTextures(1, &white_);
-    const GLuint samplers[] = {samplerClamp_, samplerRepeat_, samplerExact_};
-    glDeleteSamplers(3, samplers);
+    const GLuint samplers[] = {samplerClamp_, samplerRepeat_};
+    glDeleteSamplers(2, samplers);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (program_) glDeleteProgram(program_);
@@ -172,15 +172,16 @@ bool GlRenderer::Init(std::string* error) {
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(offsetof(Vertex, r)));
 
-    samplerClamp_ = MakeSampler(GL_CLAMP_TO_EDGE, GL_LINEAR_MIPMAP_LINEAR);
-    samplerRepeat_ = MakeSampler(GL_REPEAT, GL_LINEAR_MIPMAP_LINEAR);
-    samplerExact_ = MakeSampler(GL_CLAMP_TO_EDGE, GL_LINEAR);
+    // No mipmaps: the pictures are painted for the reference screen and drawn near their
+    // own size, and building mip levels on every upload doubled the start-up time under
+    // a software driver.
+    samplerClamp_ = MakeSampler(GL_CLAMP_TO_EDGE, GL_LINEAR);
+    samplerRepeat_ = MakeSampler(GL_REPEAT, GL_LINEAR);
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glGenerateMipmap(GL_TEXTURE_2D);
 
     roundedBox_ = MakeRoundedBox();
     font_ = Font::Default();
@@ -204,6 +205,14 @@ bool GlRenderer::HasPixels(const TextureRef& t) const {
                static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4;
 }
 
+std::size_t GlRenderer::textureBytes() const {
+    std::size_t total = 0;
+    for (const auto& [key, e] : textures_)
+        if (auto t = e.owner.lock()) total += t->rgba.size();
+    for (const auto& a : atlases_) total += a->coverage.size() * 4;
+    return total;
+}
+
 unsigned GlRenderer::TextureFor(const TextureRef& t) {
     if (!HasPixels(t)) return white_;
     auto [it, fresh] = textures_.try_emplace(t.get());
@@ -215,7 +224,6 @@ unsigned GlRenderer::TextureFor(const TextureRef& t) {
         glBindTexture(GL_TEXTURE_2D, e.id);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      t->rgba.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
         e.owner = t;
         e.version = t->version;
     }
@@ -237,18 +245,52 @@ GlRenderer::Atlas& GlRenderer::AtlasFor(float pixels) {
         a->ascent = font_->Ascent(static_cast<float>(want));
         a->descent = font_->Descent(static_cast<float>(want));
     }
+    // Room for a few dozen glyphs to begin with; most labels use far fewer.
+    int side = 64;
+    while (side < want * 4) side *= 2;
+    a->width = a->height = side;
+    a->coverage.assign(static_cast<std::size_t>(side) * static_cast<std::size_t>(side), 0);
     glGenTextures(1, &a->id);
-    glBindTexture(GL_TEXTURE_2D, a->id);
-    scratch_.assign(static_cast<std::size_t>(kAtlasSize) * kAtlasSize * 4, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kAtlasSize, kAtlasSize, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 scratch_.data());
+    UploadAtlas(*a);
     atlases_.push_back(std::move(a));
     return *atlases_.back();
 }
 
+void GlRenderer::UploadAtlas(Atlas& atlas) {
+    // White with coverage as alpha, so one shader draws text and pictures alike.
+    scratch_.resize(atlas.coverage.size() * 4);
+    for (std::size_t i = 0; i < atlas.coverage.size(); ++i) {
+        scratch_[i * 4] = scratch_[i * 4 + 1] = scratch_[i * 4 + 2] = 255;
+        scratch_[i * 4 + 3] = atlas.coverage[i];
+    }
+    glBindTexture(GL_TEXTURE_2D, atlas.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, scratch_.data());
+    scratch_.clear();
+    scratch_.shrink_to_fit();
+}
+
+bool GlRenderer::GrowAtlas(Atlas& atlas) {
+    const bool wider = atlas.width <= atlas.height;
+    const int w = wider ? atlas.width * 2 : atlas.width;
+    const int h = wider ? atlas.height : atlas.height * 2;
+    if (w > kMaxAtlasSize || h > kMaxAtlasSize) return false;
+    std::vector<std::uint8_t> grown(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+    for (int y = 0; y < atlas.height; ++y)
+        std::copy_n(&atlas.coverage[static_cast<std::size_t>(y * atlas.width)], atlas.width,
+                    &grown[static_cast<std::size_t>(y * w)]);
+    atlas.coverage = std::move(grown);
+    atlas.width = w;
+    atlas.height = h;
+    UploadAtlas(atlas);
+    atlasGrew_ = true;
+    return true;
+}
+
 const GlRenderer::Glyph* GlRenderer::GlyphFor(Atlas& atlas, char32_t cp) {
     if (auto it = atlas.glyphs.find(cp); it != atlas.glyphs.end()) return &it->second;
-    if (!font_) return nullptr;
+    if (!font_ || atlas.full) return nullptr;
     const GlyphBitmap bmp = font_->Rasterize(cp, static_cast<float>(atlas.pixels));
     Glyph g;
     g.width = bmp.width;
@@ -257,20 +299,28 @@ const GlRenderer::Glyph* GlRenderer::GlyphFor(Atlas& atlas, char32_t cp) {
     g.offsetY = bmp.offsetY;
     g.advance = bmp.advance;
     if (bmp.width > 0 && bmp.height > 0) {
-        if (atlas.penX + bmp.width + 1 > kAtlasSize) {
-            atlas.penX = 1;
-            atlas.penY += atlas.rowHeight + 1;
-            atlas.rowHeight = 0;
-        }
-        if (atlas.penY + bmp.height + 1 > kAtlasSize) {
-            if (!atlas.full)
+        for (;;) {
+            if (atlas.penX + bmp.width + 1 > atlas.width && atlas.penX > 1) {
+                atlas.penX = 1;
+                atlas.penY += atlas.rowHeight + 1;
+                atlas.rowHeight = 0;
+            }
+            if (atlas.penX + bmp.width + 1 <= atlas.width &&
+                atlas.penY + bmp.height + 1 <= atlas.height)
+                break;
+            if (!GrowAtlas(atlas)) {
                 LogConsole::Warning("glyph atlas of " + std::to_string(atlas.pixels) +
                                     " px is full; further glyphs are not drawn");
-            atlas.full = true;
-            return nullptr;
+                atlas.full = true;
+                return nullptr;
+            }
         }
-        // White with coverage as alpha, so one shader draws text and pictures alike.
-        scratch_.resize(static_cast<std::size_t>(bmp.width) * bmp.height * 4);
+        for (int y = 0; y < bmp.height; ++y)
+            std::copy_n(&bmp.coverage[static_cast<std::size_t>(y * bmp.width)], bmp.width,
+                        &atlas.coverage[static_cast<std::size_t>((atlas.penY + y) * atlas.width +
+                                                                 atlas.penX)]);
+        scratch_.resize(static_cast<std::size_t>(bmp.width) * static_cast<std::size_t>(bmp.height) *
+                        4);
         for (std::size_t i = 0; i < bmp.coverage.size(); ++i) {
             scratch_[i * 4] = scratch_[i * 4 + 1] = scratch_[i * 4 + 2] = 255;
             scratch_[i * 4 + 3] = bmp.coverage[i];
@@ -279,11 +329,8 @@ const GlRenderer::Glyph* GlRenderer::GlyphFor(Atlas& atlas, char32_t cp) {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexSubImage2D(GL_TEXTURE_2D, 0, atlas.penX, atlas.penY, bmp.width, bmp.height, GL_RGBA,
                         GL_UNSIGNED_BYTE, scratch_.data());
-        const float s = 1.0f / kAtlasSize;
-        g.u0 = static_cast<float>(atlas.penX) * s;
-        g.v0 = static_cast<float>(atlas.penY) * s;
-        g.u1 = static_cast<float>(atlas.penX + bmp.width) * s;
-        g.v1 = static_cast<float>(atlas.penY + bmp.height) * s;
+        g.x = atlas.penX;
+        g.y = atlas.penY;
         atlas.penX += bmp.width + 1;
         atlas.rowHeight = std::max(atlas.rowHeight, bmp.height);
     }
@@ -303,9 +350,7 @@ float GlRenderer::MeasureLine(Atlas& atlas, std::string_view line, float scale) 
 }
 
 void GlRenderer::Use(unsigned texture, Wrap wrap) {
-    const unsigned sampler = wrap == Wrap::Repeat  ? samplerRepeat_
-                             : wrap == Wrap::Exact ? samplerExact_
-                                                   : samplerClamp_;
+    const unsigned sampler = wrap == Wrap::Repeat ? samplerRepeat_ : samplerClamp_;
     if (!batches_.empty()) {
         Batch& last = batches_.back();
         if (last.texture == texture && last.sampler == sampler) return;
@@ -350,6 +395,27 @@ void GlRenderer::Render(const Engine& engine, int width, int height) {
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE0);
 
+    // Text laid out before an atlas grew points at the old texture size; such a frame
+    // (rare: only while new glyphs still arrive) is drawn again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        atlasGrew_ = false;
+        DrawFrame(engine, width, height);
+        if (!atlasGrew_) break;
+    }
+
+    // Forget textures whose pictures are gone, now and then rather than every frame.
+    if (frames_ % 600 == 0)
+        for (auto it = textures_.begin(); it != textures_.end();) {
+            if (it->second.owner.expired()) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+}
+
+void GlRenderer::DrawFrame(const Engine& engine, int width, int height) {
     cameras_.clear();
     for (const auto& o : engine.objects()) {
         if (o->destroyed() || !o->activeInHierarchy()) continue;
@@ -365,17 +431,6 @@ void GlRenderer::Render(const Engine& engine, int width, int height) {
     }
     for (const Camera* cam : cameras_) DrawCamera(engine, *cam, width, height);
     DrawGui(width, height);
-
-    // Forget textures whose pictures are gone, now and then rather than every frame.
-    if (frames_ % 600 == 0)
-        for (auto it = textures_.begin(); it != textures_.end();) {
-            if (it->second.owner.expired()) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures_.erase(it);
-            } else {
-                ++it;
-            }
-        }
 }
 
 void GlRenderer::DrawCamera(const Engine& engine, const Camera& camera, int width, int height) {
@@ -493,7 +548,7 @@ void GlRenderer::EmitText(const Mat4& m, std::string_view text, float lineHeight
     const float k = lineHeight / static_cast<float>(atlas.pixels);
     int lines = 1;
     for (char ch : text) lines += ch == '\n';
-    Use(atlas.id, Wrap::Exact);
+    Use(atlas.id, Wrap::Clamp);
     const float dir = yDown ? -1.0f : 1.0f;
 
     int lineNo = 0;
@@ -518,7 +573,12 @@ void GlRenderer::EmitText(const Mat4& m, std::string_view text, float lineHeight
                 const float x1 = x0 + static_cast<float>(g->width) * k;
                 const float top = baseline - dir * static_cast<float>(g->offsetY) * k;
                 const float bottom = top - dir * static_cast<float>(g->height) * k;
-                AppendRect(vertices_, m, x0, bottom, x1, top, g->u0, g->v1, g->u1, g->v0, color);
+                const float sx = 1.0f / static_cast<float>(atlas.width);
+                const float sy = 1.0f / static_cast<float>(atlas.height);
+                AppendRect(vertices_, m, x0, bottom, x1, top, static_cast<float>(g->x) * sx,
+                           static_cast<float>(g->y + g->height) * sy,
+                           static_cast<float>(g->x + g->width) * sx, static_cast<float>(g->y) * sy,
+                           color);
             }
             pen += g->advance * k;
         }

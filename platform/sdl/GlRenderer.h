@@ -41,6 +41,8 @@ class GlRenderer {
     void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
 
     std::size_t drawCalls() const { return drawCalls_; }
+    // Bytes of picture and glyph textures now held by GL.
+    std::size_t textureBytes() const;
 
   private:
     struct TextureEntry {
@@ -49,18 +51,24 @@ class GlRenderer {
         std::uint32_t version = 0;
     };
     struct Glyph {
-        float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+        int x = 0, y = 0;  // texels in the atlas
         int width = 0, height = 0, offsetX = 0, offsetY = 0;
         float advance = 0;
     };
+    // The glyphs of one line height. It starts small and doubles when full, keeping
+    // its coverage so the larger texture can be filled again.
     struct Atlas {
         int pixels = 0;
         unsigned id = 0;
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> coverage;
         int penX = 1, penY = 1, rowHeight = 0;
         bool full = false;
         float ascent = 0, descent = 0;
         std::unordered_map<char32_t, Glyph> glyphs;
     };
+    bool GrowAtlas(Atlas& atlas);
+    void UploadAtlas(Atlas& atlas);
     struct Batch {
         unsigned texture;
         unsigned sampler;
@@ -73,7 +81,7 @@ class GlRenderer {
         std::size_t sequence;
         const Renderer* renderer;
     };
-    enum class Wrap { Clamp, Repeat, Exact };
+    enum class Wrap { Clamp, Repeat };
 
     // The GL texture for these pixels (uploaded on first use and when their version
     // changes), or the plain white one when there are none.
@@ -86,6 +94,7 @@ class GlRenderer {
     void Use(unsigned texture, Wrap wrap);
     void Flush(const Mat4& clip);
 
+    void DrawFrame(const Engine& engine, int width, int height);
     void DrawCamera(const Engine& engine, const Camera& camera, int width, int height);
     void EmitRenderer(const Renderer& r, const Camera& camera, int height);
     // Text in a local space with y up (scene) or y down (GUI), starting its block at the
@@ -99,7 +108,7 @@ class GlRenderer {
     int matrixLocation_ = -1;
     unsigned vao_ = 0, vbo_ = 0;
     std::size_t vboBytes_ = 0;
-    unsigned samplerClamp_ = 0, samplerRepeat_ = 0, samplerExact_ = 0;
+    unsigned samplerClamp_ = 0, samplerRepeat_ = 0;
     unsigned white_ = 0;
     TextureRef roundedBox_;
     FontRef font_;
@@ -115,6 +124,7 @@ class GlRenderer {
     std::vector<std::size_t> guiOrder_;
     std::vector<std::uint8_t> scratch_;
     std::size_t drawCalls_ = 0;
+    bool atlasGrew_ = false;
     std::uint64_t frames_ = 0;
 };
 

@@ -65,6 +65,7 @@ class SdlBackend final : public Backend {
     double lastWorkSeconds() const { return lastWorkSeconds_; }
     // False when a screenshot could not be written.
     bool screenshotsOk() const { return screenshotsOk_; }
+    const gl::GlRenderer* renderer() const { return renderer_.get(); }
 
   private:
     struct PointerEvent {
