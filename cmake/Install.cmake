@@ -1,11 +1,14 @@
 # What `cmake --install` puts where: the game, its data files (found at run time through
 # glyphery::build::kInstallAssetDir, CMAKE_INSTALL_PREFIX/share/glyphery), a desktop
-# entry and an icon for the application menus.
+# entry and an icon for the application menus; all in the "game" component, so
+# `cmake --install build --component game` installs the game without the score service.
 include(GNUInstallDirs)
 
-install(TARGETS glyphery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS glyphery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/dictionary.txt ${CMAKE_SOURCE_DIR}/assets/dictionary.LICENSE
-        DESTINATION share/glyphery)
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/fonts DESTINATION share/glyphery)
-install(FILES ${CMAKE_SOURCE_DIR}/app/glyphery.desktop DESTINATION share/applications)
-install(FILES ${CMAKE_BINARY_DIR}/app/glyphery.png DESTINATION share/icons/hicolor/256x256/apps)
+        DESTINATION share/glyphery COMPONENT game)
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/fonts DESTINATION share/glyphery COMPONENT game)
+install(FILES ${CMAKE_SOURCE_DIR}/app/glyphery.desktop DESTINATION share/applications
+        COMPONENT game)
+install(FILES ${CMAKE_BINARY_DIR}/app/glyphery.png DESTINATION share/icons/hicolor/256x256/apps
+        COMPONENT game)

@@ -1,8 +1,8 @@
-# Installs the build into a scratch prefix and checks the desktop's files are in the
+# Installs the game's component of the build into a scratch prefix and checks the desktop's files are in the
 # usual places.
 #   cmake -DBUILD=<build dir> -DPREFIX=<scratch dir> -P CheckInstall.cmake
 file(REMOVE_RECURSE ${PREFIX})
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} --component game
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${rc}):\n${out}\n${err}")

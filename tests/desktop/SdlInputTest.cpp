@@ -8,6 +8,12 @@
 #include "platform/engine.h"
 #include "platform/sdl/SdlBackend.h"
 
+// SDL and Mesa keep allocations until the process ends; in the sanitizer build they
+// would read as leaks of this test.
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=0";
+}
+
 namespace {
 
 using eng::TouchPhase;
@@ -17,6 +23,7 @@ class SdlInput : public ::testing::Test {
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         std::string error;
         if (!backend.Open(1024, 768, &error))
             GTEST_SKIP() << "no offscreen GL ES 3 window here: " << error;
