@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -162,6 +165,40 @@ TEST_F(DesktopSmoke, GameOverOffersReplayScoresAndMenu) {
                    {"Scores button", 440, 60, 480, 75, kBlue, 0.8},
                    {"Menu button", 660, 60, 700, 75, kTeal, 0.8},
                });
+}
+
+}  // namespace
+
+namespace {
+
+// SDL's file-writing audio driver catches what the game sends to the device: the menu's
+// music loop, mixed at the music volume, neither silent nor clipped.
+TEST(DesktopSound, MenuMusicReachesTheAudioDevice) {
+    const fs::path dir = fs::path(GLYPHERY_SMOKE_DIR) / "sound";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path raw = dir / "audio.raw";
+    const std::string cmd =
+        "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
+        Quote(raw.string()) + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
+        Quote(GLYPHERY_EXE) + " --frames 240 --data-dir " + Quote((dir / "data").string()) + " > " +
+        Quote((dir / "log.txt").string()) + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<float> samples;
+    float s = 0;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+    // 240 frames of at least 1/60 s each: four seconds, less what the device still held.
+    ASSERT_GT(samples.size(), 44100u * 3);
+    float peak = 0;
+    std::size_t sounding = 0;
+    for (float v : samples) {
+        peak = std::max(peak, std::abs(v));
+        sounding += std::abs(v) > 0.001f ? 1 : 0;
+    }
+    EXPECT_GT(peak, 0.01f);
+    EXPECT_LT(peak, 1.0f);
+    EXPECT_GT(static_cast<double>(sounding) / static_cast<double>(samples.size()), 0.3);
 }
 
 }  // namespace
