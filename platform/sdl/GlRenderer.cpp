@@ -8,6 +8,7 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/lines.h"
 #include "platform/log.h"
 #include "platform/sprites.h"
@@ -185,6 +186,10 @@ bool GlRenderer::Init(std::string* error) {
 
     roundedBox_ = MakeRoundedBox();
     font_ = Font::Default();
+    // Bold labels use the bundled bold cut of the same face, when it is there.
+    if (const std::string bold = Files::FindAsset("fonts/DejaVuSans-Bold.ttf"); !bold.empty())
+        boldFont_ = Font::Load(bold);
+    if (!boldFont_) boldFont_ = font_;
 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -230,20 +235,22 @@ unsigned GlRenderer::TextureFor(const TextureRef& t) {
     return e.id;
 }
 
-GlRenderer::Atlas& GlRenderer::AtlasFor(float pixels) {
+GlRenderer::Atlas& GlRenderer::AtlasFor(float pixels, bool bold) {
     int want = kBuckets.back();
     for (int b : kBuckets)
         if (static_cast<float>(b) >= pixels) {
             want = b;
             break;
         }
+    const Font* font = bold ? boldFont_.get() : font_.get();
     for (auto& a : atlases_)
-        if (a->pixels == want) return *a;
+        if (a->pixels == want && a->font == font) return *a;
     auto a = std::make_unique<Atlas>();
     a->pixels = want;
-    if (font_) {
-        a->ascent = font_->Ascent(static_cast<float>(want));
-        a->descent = font_->Descent(static_cast<float>(want));
+    a->font = font;
+    if (font) {
+        a->ascent = font->Ascent(static_cast<float>(want));
+        a->descent = font->Descent(static_cast<float>(want));
     }
     // Room for a few dozen glyphs to begin with; most labels use far fewer.
     int side = 64;
@@ -290,8 +297,8 @@ bool GlRenderer::GrowAtlas(Atlas& atlas) {
 
 const GlRenderer::Glyph* GlRenderer::GlyphFor(Atlas& atlas, char32_t cp) {
     if (auto it = atlas.glyphs.find(cp); it != atlas.glyphs.end()) return &it->second;
-    if (!font_ || atlas.full) return nullptr;
-    const GlyphBitmap bmp = font_->Rasterize(cp, static_cast<float>(atlas.pixels));
+    if (!atlas.font || atlas.full) return nullptr;
+    const GlyphBitmap bmp = atlas.font->Rasterize(cp, static_cast<float>(atlas.pixels));
     Glyph g;
     g.width = bmp.width;
     g.height = bmp.height;
@@ -342,7 +349,7 @@ float GlRenderer::MeasureLine(Atlas& atlas, std::string_view line, float scale) 
     char32_t prev = 0;
     for (std::size_t i = 0; i < line.size();) {
         const char32_t cp = NextCodepoint(line, i);
-        if (prev) w += font_->Kerning(prev, cp, static_cast<float>(atlas.pixels));
+        if (prev) w += atlas.font->Kerning(prev, cp, static_cast<float>(atlas.pixels));
         if (const Glyph* g = GlyphFor(atlas, cp)) w += g->advance;
         prev = cp;
     }
@@ -532,19 +539,19 @@ void GlRenderer::EmitRenderer(const Renderer& r, const Camera& camera, int heigh
         if (viewHeight > 0) pixelsPerUnit = static_cast<float>(height) / viewHeight;
         const float pixels = label->size * ColumnLength(m, 1) * pixelsPerUnit;
         EmitText(m, label->shownText(), label->size, pixels, label->anchor, {0, 0}, false,
-                 label->color * matColor);
+                 label->bold, label->color * matColor);
     }
 }
 
 void GlRenderer::EmitText(const Mat4& m, std::string_view text, float lineHeight, float pixelHeight,
-                          TextAnchor anchor, Vec2 at, bool yDown, Color color) {
+                          TextAnchor anchor, Vec2 at, bool yDown, bool bold, Color color) {
     if (!font_) {
         if (!fontWarned_) LogConsole::Warning("no font found; text is not drawn");
         fontWarned_ = true;
         return;
     }
     if (lineHeight <= 0 || pixelHeight <= 0) return;
-    Atlas& atlas = AtlasFor(pixelHeight);
+    Atlas& atlas = AtlasFor(pixelHeight, bold);
     const float k = lineHeight / static_cast<float>(atlas.pixels);
     int lines = 1;
     for (char ch : text) lines += ch == '\n';
@@ -564,7 +571,7 @@ void GlRenderer::EmitText(const Mat4& m, std::string_view text, float lineHeight
         char32_t prev = 0;
         for (std::size_t i = 0; i < line.size();) {
             const char32_t cp = NextCodepoint(line, i);
-            if (prev) pen += font_->Kerning(prev, cp, static_cast<float>(atlas.pixels)) * k;
+            if (prev) pen += atlas.font->Kerning(prev, cp, static_cast<float>(atlas.pixels)) * k;
             prev = cp;
             const Glyph* g = GlyphFor(atlas, cp);
             if (!g) continue;
@@ -635,7 +642,7 @@ void GlRenderer::DrawGui(int width, int height) {
                 const Vec2 at = centred ? r.center() : Vec2{r.x + 4, r.y};
                 EmitText(cmd.matrix, cmd.text, size, pixels,
                          centred ? TextAnchor::MiddleCenter : TextAnchor::UpperLeft, at, true,
-                         cmd.style.textColor * cmd.color);
+                         false, cmd.style.textColor * cmd.color);
                 break;
             }
         }

@@ -59,6 +59,7 @@ class GlRenderer {
     // its coverage so the larger texture can be filled again.
     struct Atlas {
         int pixels = 0;
+        const Font* font = nullptr;
         unsigned id = 0;
         int width = 0, height = 0;
         std::vector<std::uint8_t> coverage;
@@ -87,7 +88,7 @@ class GlRenderer {
     // changes), or the plain white one when there are none.
     unsigned TextureFor(const TextureRef& texture);
     bool HasPixels(const TextureRef& texture) const;
-    Atlas& AtlasFor(float pixels);
+    Atlas& AtlasFor(float pixels, bool bold);
     const Glyph* GlyphFor(Atlas& atlas, char32_t codepoint);
     float MeasureLine(Atlas& atlas, std::string_view line, float scale);
 
@@ -100,7 +101,7 @@ class GlRenderer {
     // Text in a local space with y up (scene) or y down (GUI), starting its block at the
     // given anchor point.
     void EmitText(const Mat4& m, std::string_view text, float lineHeight, float pixelHeight,
-                  TextAnchor anchor, Vec2 at, bool yDown, Color color);
+                  TextAnchor anchor, Vec2 at, bool yDown, bool bold, Color color);
     void DrawGui(int width, int height);
     void EmitNineSlice(const Mat4& m, const Rect& r, float corner, Color c);
 
@@ -112,6 +113,7 @@ class GlRenderer {
     unsigned white_ = 0;
     TextureRef roundedBox_;
     FontRef font_;
+    FontRef boldFont_;
     bool fontWarned_ = false;
 
     std::unordered_map<const Texture*, TextureEntry> textures_;
