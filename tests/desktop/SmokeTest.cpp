@@ -155,6 +155,16 @@ TEST_F(DesktopSmoke, GameFrameShowsTilesInTheirCellsTheWordFrameAndOk) {
                });
 }
 
+TEST_F(DesktopSmoke, PlayOnTheMenuOpensTheGame) {
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(Run("play", "--touches " + Quote(GLYPHERY_PLAY_TOUCHES), 300, img));
+    Check(img, {
+                   {"an empty cell shows the board", 100, 420, 150, 460, kBoardColour, 0.9},
+                   {"OK button", 884, 688, 904, 720, kGreen, 0.8},
+                   {"word frame's left band", 268, 660, 282, 740, kGoldOrWhite, 0.8},
+               });
+}
+
 TEST_F(DesktopSmoke, GameOverOffersReplayScoresAndMenu) {
     Image img;
     ASSERT_NO_FATAL_FAILURE(Run(
