@@ -113,10 +113,9 @@ void SdlBackend::SetCursorVisible(bool visible) {
 
 void SdlBackend::SetResolution(int width, int height, bool fullScreen) {
     if (!window_) return;
-    if (fullScreen != fullScreen_) {
-        SDL_SetWindowFullscreen(window_, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        fullScreen_ = fullScreen;
-    }
+    // Full screen is the player's choice (F11) on a desktop: the game asks for its size
+    // with "not full screen" every time it lays itself out, which must not undo it.
+    if (fullScreen && !fullScreen_) ToggleFullScreen();
     // The game hands back the size it read; only a real change moves the window.
     if (fullScreen_ || width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
     int ww = 0, wh = 0;
@@ -125,6 +124,16 @@ void SdlBackend::SetResolution(int width, int height, bool fullScreen) {
     const double sy = height_ > 0 ? static_cast<double>(wh) / height_ : 1;
     SDL_SetWindowSize(window_, static_cast<int>(std::lround(width * sx)),
                       static_cast<int>(std::lround(height * sy)));
+}
+
+void SdlBackend::ToggleFullScreen() {
+    if (!window_) return;
+    const bool want = !fullScreen_;
+    if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        LogConsole::Warning(std::string("cannot change full screen: ") + SDL_GetError());
+        return;
+    }
+    fullScreen_ = want;
 }
 
 void SdlBackend::UseTouchScript(const std::vector<headless::TouchEvent>& events) {
@@ -190,8 +199,7 @@ void SdlBackend::PollEvents() {
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat)
-                    SetResolution(width_, height_, !fullScreen_);
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:

@@ -58,6 +58,10 @@ class SdlBackend final : public Backend {
     // once the window has been closed.
     bool Step(Engine& engine);
 
+    // F11: between a window and the desktop's full screen.
+    void ToggleFullScreen();
+    bool fullScreen() const { return fullScreen_; }
+
     bool closed() const { return closed_; }
     bool audioOpen() const { return audioDevice_ != 0; }
     // Seconds of processor time the last frame's engine step and drawing took (the

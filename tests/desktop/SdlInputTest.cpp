@@ -143,6 +143,22 @@ TEST_F(SdlInput, EveryResizeIsANewOrientationOfTheWindowShape) {
     EXPECT_EQ(backend.orientation(), eng::ScreenOrientation::PortraitUpsideDown);
 }
 
+TEST_F(SdlInput, F11TogglesFullScreenAndTheGameLayingItselfOutKeepsIt) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = SDLK_F11;
+    SDL_PushEvent(&e);
+    Step();
+    ASSERT_TRUE(backend.fullScreen());
+    // What the game's start-up service asks for after every new size.
+    backend.SetResolution(backend.screenWidth(), backend.screenHeight(), false);
+    Step();
+    EXPECT_TRUE(backend.fullScreen());
+    SDL_PushEvent(&e);
+    Step();
+    EXPECT_FALSE(backend.fullScreen());
+}
+
 TEST_F(SdlInput, ClosingTheWindowEndsTheLoop) {
     SDL_Event e{};
     e.type = SDL_QUIT;
