@@ -197,6 +197,12 @@ void SdlBackend::PollEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+                // A press whose release went to another window would hold a letter for
+                // ever; losing the focus lets go where the pointer was.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseHeld_) {
+                    mouseHeld_ = false;
+                    if (!scripted_) pending_.push_back({0, TouchPhase::Ended, mousePixels_});
+                }
                 break;
             case SDL_KEYDOWN:
                 if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();

@@ -1,0 +1,42 @@
+// The desktop's command-line options: screenshots by frame and the window size.
+#include "app/AppOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(DesktopOptions, ScreenshotsAreRepeatableFramePathPairs) {
+    app::AppOptions o;
+    std::string error;
+    ASSERT_TRUE(app::ParseOptions(
+        {"--screenshot", "100:menu.png", "--screenshot", "7:/tmp/a:b.png", "--screen", "800x600"},
+        o, &error))
+        << error;
+    ASSERT_EQ(o.screenshots.size(), 2u);
+    EXPECT_EQ(o.screenshots[0], (std::pair<std::int64_t, std::string>{100, "menu.png"}));
+    EXPECT_EQ(o.screenshots[1], (std::pair<std::int64_t, std::string>{7, "/tmp/a:b.png"}));
+    EXPECT_EQ(o.screenWidth, 800);
+    EXPECT_EQ(o.screenHeight, 600);
+    EXPECT_FALSE(o.headless);
+}
+
+TEST(DesktopOptions, BadScreenshotsAreRefusedWithTheForm) {
+    for (const char* bad :
+         {"menu.png", "0:menu.png", "-3:menu.png", "x:menu.png", "100:", ":a.png"}) {
+        app::AppOptions o;
+        std::string error;
+        EXPECT_FALSE(app::ParseOptions({"--screenshot", bad}, o, &error)) << bad;
+        EXPECT_NE(error.find("FRAME:PATH"), std::string::npos) << bad << ": " << error;
+    }
+    app::AppOptions o;
+    std::string error;
+    EXPECT_FALSE(app::ParseOptions({"--screenshot"}, o, &error));
+}
+
+TEST(DesktopOptions, HelpNamesTheWindowOptions) {
+    const std::string usage = app::UsageText();
+    EXPECT_NE(usage.find("--screenshot N:PNG"), std::string::npos);
+    EXPECT_NE(usage.find("--screen WxH"), std::string::npos);
+}
+
+}  // namespace
