@@ -493,6 +493,8 @@ void GlRenderer::EmitRenderer(const Renderer& r, const Camera& camera, int heigh
     };
 
     if (auto* q = dynamic_cast<const Quad*>(&r)) {
+        // A faded-out overlay covers the whole screen and shows nothing: skip its pixels.
+        if ((q->color * matColor).a <= 0) return;
         const TextureRef tex = mat ? mat->mainTexture : nullptr;
         Use(TextureFor(tex), plainUv ? Wrap::Clamp : Wrap::Repeat);
         rect(q->size, q->pivot, q->color * matColor, true);
@@ -620,7 +622,7 @@ void GlRenderer::DrawGui(int width, int height) {
         switch (cmd.kind) {
             case GuiDrawCommand::Kind::Texture:
                 // Nothing to stretch: a picture without pixels draws nothing.
-                if (!HasPixels(cmd.texture)) break;
+                if (!HasPixels(cmd.texture) || cmd.color.a <= 0) break;
                 Use(TextureFor(cmd.texture), Wrap::Clamp);
                 AppendRect(vertices_, cmd.matrix, r.x, r.y, r.xMax(), r.yMax(), 0, 0, 1, 1,
                            cmd.color);
