@@ -523,24 +523,14 @@ TEST_F(GameTest, DraggingRules) {
 
 TEST_F(GameTest, LettersDroppedOnAScrolledGridScrollWithIt) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
-    h.Down(0, 960, 600);
-    h.Step();
-    h.Move(0, 960, 300);
-    h.Step();
-    h.Up(0, 960, 300);
-    h.Step();
+    Drag({960, 600}, {960, 300});
     ASSERT_EQ(board->MovingOffset.y, -300);
     ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 7, 4));
     eng::GameObject* tile = Cell(7, 4).Tile.get();
     EXPECT_EQ(tile->transform().position(), (eng::Vec3{480, 64 * 4 + 32 - 300, 160}));
     EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(board->NewWord.find('D'))]->Y, 4);
 
-    h.Down(0, 960, 100);
-    h.Step();
-    h.Move(0, 960, 500);
-    h.Step();
-    h.Up(0, 960, 500);
-    h.Step();
+    Drag({960, 100}, {960, 500});
     ASSERT_EQ(board->MovingOffset.y, 0);
     EXPECT_EQ(tile->transform().position(), (eng::Vec3{480, 64 * 4 + 32, 160}));
 }
@@ -549,12 +539,7 @@ TEST_F(GameTest, LettersDroppedOnAScrolledGridScrollWithIt) {
 // cell, a button) must not add it again and make the next gesture jump.
 TEST_F(GameTest, ATapAfterAScrollDoesNotMoveTheNextScroll) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
-    h.Down(0, 960, 600);
-    h.Step();
-    h.Move(0, 960, 300);
-    h.Step();
-    h.Up(0, 960, 300);
-    h.Step();
+    Drag({960, 600}, {960, 300});
     ASSERT_EQ(board->MovingOffset.y, -300);
 
     h.Tap(500, 400);  // an empty cell: nothing is picked up
@@ -589,12 +574,7 @@ TEST_F(GameTest, OkActsOnlyWhilePlacing) {
 TEST_F(GameTest, ReplayStartsAFreshGame) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     // Scroll away, then lose every life.
-    h.Down(0, 960, 600);
-    h.Step();
-    h.Move(0, 960, 300);
-    h.Step();
-    h.Up(0, 960, 300);
-    h.Step();
+    Drag({960, 600}, {960, 300});
     ASSERT_EQ(board->MovingOffset.y, -300);
     eng::Ref<eng::GameObject> oldSquare = Cell(7, 0).Bonus;
     ASSERT_TRUE(oldSquare);
