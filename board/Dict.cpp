@@ -113,8 +113,13 @@ void Dict::LoadDictionary() {
 void Dict::LoadText(std::string_view text) {
     Entries = 0;
     dictionary.clear();
-    // About nine bytes a line for a word list; one reservation instead of regrowth.
-    dictionary.reserve(text.size() / 8 + 1);
+    // One exact reservation: a guess from the text's size overshoots by a fifth, which
+    // for a hundred thousand lines is most of a megabyte held for nothing.
+    std::size_t lines = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++lines;
+    dictionary.reserve(lines + 1);
 
     std::size_t start = 0;
     const std::size_t end = text.size();

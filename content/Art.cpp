@@ -846,6 +846,7 @@ eng::TextureRef Picture(std::string_view name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto t = std::make_shared<eng::Texture>();
     t->name = std::string(name);
+    t->keepPixels = false;  // the pictures never change: the graphics card's copy is enough
     Canvas canvas;
     if (Paint(name, canvas))
         canvas.WriteTo(*t);

@@ -17,6 +17,9 @@ struct Texture {
     std::vector<std::uint8_t> rgba;  // width * height * 4 bytes, top row first; may be empty
     // Incremented when the pixels change, so a renderer knows to upload them again.
     std::uint32_t version = 0;
+    // False lets a renderer drop the pixels once they are on the graphics card; whoever
+    // changes the picture later fills rgba again and bumps the version.
+    bool keepPixels = true;
 };
 using TextureRef = std::shared_ptr<Texture>;
 

@@ -204,33 +204,42 @@ bool GlRenderer::Init(std::string* error) {
     return true;
 }
 
+bool GlRenderer::Uploaded(const TextureRef& t) const {
+    auto it = textures_.find(t.get());
+    return it != textures_.end() && it->second.owner.lock() == t &&
+           it->second.version == t->version;
+}
+
 bool GlRenderer::HasPixels(const TextureRef& t) const {
-    return t && t->width > 0 && t->height > 0 &&
-           t->rgba.size() ==
-               static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4;
+    if (!t || t->width <= 0 || t->height <= 0) return false;
+    return t->rgba.size() ==
+               static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4 ||
+           Uploaded(t);
 }
 
 std::size_t GlRenderer::textureBytes() const {
     std::size_t total = 0;
     for (const auto& [key, e] : textures_)
-        if (auto t = e.owner.lock()) total += t->rgba.size();
+        if (!e.owner.expired()) total += e.bytes;
     for (const auto& a : atlases_) total += a->coverage.size() * 4;
     return total;
 }
 
 unsigned GlRenderer::TextureFor(const TextureRef& t) {
+    if (t && Uploaded(t)) return textures_.find(t.get())->second.id;
     if (!HasPixels(t)) return white_;
     auto [it, fresh] = textures_.try_emplace(t.get());
     TextureEntry& e = it->second;
-    // The same address may come back for a new texture after the old one died.
-    const bool reused = !fresh && e.owner.lock() != t;
-    if (fresh || reused || e.version != t->version) {
-        if (!e.id) glGenTextures(1, &e.id);
-        glBindTexture(GL_TEXTURE_2D, e.id);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     t->rgba.data());
-        e.owner = t;
-        e.version = t->version;
+    if (!e.id) glGenTextures(1, &e.id);
+    glBindTexture(GL_TEXTURE_2D, e.id);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 t->rgba.data());
+    e.owner = t;
+    e.version = t->version;
+    e.bytes = t->rgba.size();
+    if (!t->keepPixels) {
+        t->rgba.clear();
+        t->rgba.shrink_to_fit();
     }
     return e.id;
 }

@@ -49,6 +49,7 @@ class GlRenderer {
         std::weak_ptr<Texture> owner;
         unsigned id = 0;
         std::uint32_t version = 0;
+        std::size_t bytes = 0;
     };
     struct Glyph {
         int x = 0, y = 0;  // texels in the atlas
@@ -88,6 +89,7 @@ class GlRenderer {
     // changes), or the plain white one when there are none.
     unsigned TextureFor(const TextureRef& texture);
     bool HasPixels(const TextureRef& texture) const;
+    bool Uploaded(const TextureRef& texture) const;
     Atlas& AtlasFor(float pixels, bool bold);
     const Glyph* GlyphFor(Atlas& atlas, char32_t codepoint);
     float MeasureLine(Atlas& atlas, std::string_view line, float scale);
