@@ -166,7 +166,10 @@ eng::GameObject* Panel(const char* name, float y, std::string_view caption, eng:
 
 void BuildGameScene() {
     // Camera: the reference space exactly, stretched over any screen.
-    eng::GameObject* cameraObj = Make("Main Camera", {512, 384, 0});
+    // At z -30 the camera sees the effects the board puts in front of everything (the
+    // bonus labels at z -5, heart breaks at -10, the explosion at -20), and its picking
+    // ray, 200 units long, still reaches the tiles on the grid at z 160.
+    eng::GameObject* cameraObj = Make("Main Camera", {512, 384, -30});
     cameraObj->tag = "MainCamera";
     auto* camera = cameraObj->AddComponent<eng::Camera>();
     camera->orthographic = true;

@@ -14,6 +14,7 @@
 #include "board/Spark.h"
 #include "glue/First.h"
 #include "platform/audio.h"
+#include "platform/camera.h"
 #include "platform/lines.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -553,6 +554,24 @@ TEST_F(GameTest, ATapAfterAScrollDoesNotMoveTheNextScroll) {
     h.Up(0, 960, 400);
     h.Step();
     EXPECT_EQ(board->MovingOffset.y, -200);
+}
+
+// The board puts its effects in front of everything (bonus labels at z -5, heart breaks
+// at -10, the explosion at -20) and picks tiles with a ray 200 units long: the camera
+// must see the first and reach the tiles on the grid (z 160) with the second.
+TEST_F(GameTest, TheCameraSeesTheEffectsAndReachesTheTiles) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    eng::Camera* camera = eng::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    for (float z : {-20.0f, -10.0f, -5.0f, 160.0f, 200.0f}) {
+        const float depth = camera->WorldToScreenPoint({512, 384, z}).z;
+        EXPECT_GE(depth, camera->nearClipPlane) << "z " << z << " lies behind the near plane";
+        EXPECT_LE(depth, camera->farClipPlane) << "z " << z;
+    }
+    // A locked tile of the opening word on row 2 answers the picking ray.
+    eng::RaycastHit hit;
+    ASSERT_TRUE(eng::Physics::Raycast(camera->ScreenPointToRay(OnCell(7, 2)), hit, 200));
+    EXPECT_EQ(hit.gameObject(), Cell(7, 2).Tile.get());
 }
 
 TEST_F(GameTest, OkActsOnlyWhilePlacing) {
