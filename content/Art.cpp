@@ -224,6 +224,12 @@ Canvas BonusLabel(const BonusLook& b) {
             return paint::RoundRectSdf(x, y, w / 2, 12 * u, 52 * u, 5 * u, 5 * u);
         },
         WithAlpha(pal::kWhite, 0.3f), 2 * u);
+    // The payout is part of the picture, so the label fades as one piece.
+    const std::string_view text = b.name == "P1000"    ? "+1000"
+                                  : b.name == "P10000" ? "+10000"
+                                                       : b.text;
+    Caption(shape, text, text.size() > 4 ? 26 * u : 30 * u, w / 2, h / 2, pal::kWhite,
+            Shade(b.deep, 0.3f), 1.5f * u);
     return shape;
 }
 

@@ -95,15 +95,14 @@ void RegisterPrefabs() {
     struct Square {
         const char* resource;
         Bonus::BonusType kind;
-        const char* label;
-        const char* labelText;
+        const char* label;  // its picture shows the payout
     };
     static constexpr Square kSquares[] = {
-        {"X2", Bonus::BonusType::X2, "MultiplierX2", "x2"},
-        {"X3", Bonus::BonusType::X3, "MultiplierX3", "x3"},
-        {"X4", Bonus::BonusType::X4, "MultiplierX4", "x4"},
-        {"P1000", Bonus::BonusType::P1K, "Multiplier1000", "+1000"},
-        {"P10000", Bonus::BonusType::P10K, "Multiplier10000", "+10000"},
+        {"X2", Bonus::BonusType::X2, "MultiplierX2"},
+        {"X3", Bonus::BonusType::X3, "MultiplierX3"},
+        {"X4", Bonus::BonusType::X4, "MultiplierX4"},
+        {"P1000", Bonus::BonusType::P1K, "Multiplier1000"},
+        {"P10000", Bonus::BonusType::P10K, "Multiplier10000"},
     };
     for (const Square& s : kSquares) {
         eng::Resources::Register(s.resource, [s] {
@@ -125,7 +124,6 @@ void RegisterPrefabs() {
             faces->faces.push_back(
                 {s.label, Picture(std::string("label-") + s.label), {128, 48}, {0.5f, 0.5f}});
             sprite->collection = faces;
-            AddLabel(o, s.labelText, 30);
             o->AddComponent<eng::AudioSource>();
             auto* value = o->AddComponent<BonusValue>();
             value->SFX = Sound("scoreon");
