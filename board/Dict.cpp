@@ -9,7 +9,7 @@
 
 eng::Ref<Dict> Dict::instance;
 int Dict::Entries = 0;
-std::vector<std::string> Dict::dictionary;
+std::vector<std::string_view> Dict::dictionary;
 
 namespace {
 
@@ -84,6 +84,12 @@ struct WordIndex {
     }
 };
 
+// The text the stored lines view into.
+std::shared_ptr<const std::string>& LoadedText() {
+    static std::shared_ptr<const std::string> text;
+    return text;
+}
+
 WordIndex& Index() {
     static WordIndex index;
     return index;
@@ -110,9 +116,11 @@ void Dict::LoadDictionary() {
     LoadText(DictFile);
 }
 
-void Dict::LoadText(std::string_view text) {
+void Dict::LoadText(const TextAsset& asset) {
     Entries = 0;
     dictionary.clear();
+    LoadedText() = asset.shared() ? asset.shared() : std::make_shared<const std::string>();
+    const std::string_view text = *LoadedText();
     // One exact reservation: a guess from the text's size overshoots by a fifth, which
     // for a hundred thousand lines is most of a megabyte held for nothing.
     std::size_t lines = 0;
@@ -151,9 +159,9 @@ std::string Dict::FindAndMarkWord(int min, int max) {
     const int drawable = std::min(Entries - 1, static_cast<int>(dictionary.size()));
     for (;;) {
         const int key = eng::Random::Range(0, drawable);
-        const std::string& word = dictionary[static_cast<std::size_t>(key)];
+        const std::string_view word = dictionary[static_cast<std::size_t>(key)];
         const auto length = static_cast<int>(word.size());
         if (length % 2 == 0 || length < min || length > max) continue;
-        return word;
+        return std::string(word);
     }
 }

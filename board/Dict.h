@@ -8,20 +8,22 @@
 #include <string_view>
 #include <vector>
 
+#include "board/TextAsset.h"
 #include "platform/object.h"
 
 class Dict final : public eng::Behaviour {
   public:
     // The word list's text, one word a line, as the scene layout hands it over (the
     // text of the dictionary asset, see board/DictionaryAsset.h).
-    std::string DictFile;
+    TextAsset DictFile;
 
     static eng::Ref<Dict> instance;
     // Number of lines loaded.
     static int Entries;
-    // Line number (0-based, file order) -> the line as read, without its terminator.
+    // Line number (0-based, file order) -> the line as read, without its terminator: views
+    // into the loaded text, which the list holds, so the words are not copied one by one.
     // Written only by a load; the lookup index is rebuilt with it.
-    static std::vector<std::string> dictionary;
+    static std::vector<std::string_view> dictionary;
 
     // True if some stored line equals word exactly (byte for byte, case-sensitive).
     static bool FindWord(std::string_view word);
@@ -31,8 +33,9 @@ class Dict final : public eng::Behaviour {
 
     // Reads DictFile into the static list.
     void LoadDictionary();
-    // The load itself, for callers that hold the text without a dictionary object.
-    static void LoadText(std::string_view text);
+    // The load itself, for callers that hold the text without a dictionary object: the
+    // list keeps the asset's text (a copy of a plain text).
+    static void LoadText(const TextAsset& text);
 
     void OnFirstFrame() override;
 };

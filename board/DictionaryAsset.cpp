@@ -41,8 +41,15 @@ std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& di
     return std::nullopt;
 }
 
-std::optional<std::string> LoadDictionaryText() {
-    static std::optional<std::string> cached;
-    if (!cached) cached = ReadDictionaryText(DictionaryAssetDirs());
+std::shared_ptr<const std::string> SharedDictionaryText() {
+    static std::shared_ptr<const std::string> cached;
+    if (!cached)
+        if (auto text = ReadDictionaryText(DictionaryAssetDirs()))
+            cached = std::make_shared<const std::string>(std::move(*text));
     return cached;
+}
+
+std::optional<std::string> LoadDictionaryText() {
+    if (auto text = SharedDictionaryText()) return *text;
+    return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // Finds and reads the dictionary asset (assets/dictionary.txt) for the game scene.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,3 +17,6 @@ std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& di
 // The dictionary asset's text. The file is read once per process: the game scene asks
 // for it at every load. A failed search is not remembered, so a later call tries again.
 std::optional<std::string> LoadDictionaryText();
+// The same text without a copy (null when it cannot be found): the game scene hands this
+// to its dictionary, whose word list then views into it.
+std::shared_ptr<const std::string> SharedDictionaryText();

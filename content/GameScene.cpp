@@ -185,7 +185,7 @@ void BuildGameScene() {
 
     eng::GameObject* dictObj = Make("Dict", {0, 0, 0});
     auto* dict = dictObj->AddComponent<Dict>();
-    if (auto text = LoadDictionaryText()) dict->DictFile = std::move(*text);
+    dict->DictFile = SharedDictionaryText();
 
     eng::GameObject* scoreHolder = Make("Score", {0, 0, 0});
     scoreHolder->AddComponent<Score>();

@@ -17,6 +17,11 @@
 
 namespace {
 
+// The stored lines as texts of their own, to compare with expected lists.
+std::vector<std::string> Lines() {
+    return {Dict::dictionary.begin(), Dict::dictionary.end()};
+}
+
 // What the stored lines would answer without any index.
 bool ScanFindWord(std::string_view word) {
     return std::find(Dict::dictionary.begin(), Dict::dictionary.end(), word) !=
@@ -72,7 +77,7 @@ TEST_F(DictTest, SplitsLinesAtEveryTerminator) {
         SCOPED_TRACE(c.name);
         Dict::LoadText(c.text);
         EXPECT_EQ(Dict::Entries, static_cast<int>(c.lines.size()));
-        EXPECT_EQ(Dict::dictionary, c.lines);
+        EXPECT_EQ(Lines(), c.lines);
     }
 }
 
@@ -152,7 +157,7 @@ TEST_F(DictTest, FirstObjectRegistersAndLoadsSecondOnlyLogs) {
               1);
     ASSERT_TRUE(Dict::instance);
     EXPECT_EQ(Dict::instance->DictFile, "CAT\nZYMURGY\n");
-    EXPECT_EQ(Dict::dictionary, (std::vector<std::string>{"CAT", "ZYMURGY"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"CAT", "ZYMURGY"}));
 
     // The newcomer is neither registered nor destroyed.
     int dicts = 0;
@@ -172,7 +177,7 @@ TEST_F(DictTest, EachSceneLoadReloadsFromScratch) {
     h.Step(2);
     // The old object died with its scene, so the new one registers and loads.
     EXPECT_EQ(h.messages(), std::vector<std::string>{"Contains ZYMURGY"});
-    EXPECT_EQ(Dict::dictionary, (std::vector<std::string>{"ZYMURGY", "EMU"}));
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"ZYMURGY", "EMU"}));
     EXPECT_FALSE(Dict::FindWord("CAT"));
 }
 
@@ -237,7 +242,7 @@ class DictAssetTest : public DictTest {
 TEST_F(DictAssetTest, ShipsTheMarkerAndOnlyCapitalWords) {
     EXPECT_TRUE(h.HasMessage("Contains ZYMURGY"));
     EXPECT_GT(Dict::Entries, 50000);
-    for (const std::string& w : Dict::dictionary) {
+    for (const std::string_view w : Dict::dictionary) {
         ASSERT_FALSE(w.empty());
         ASSERT_TRUE(std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }))
             << w;
@@ -265,7 +270,7 @@ TEST_F(DictAssetTest, IndexAgreesWithAScanOnTheRealList) {
     std::mt19937 rng(11);
     std::vector<std::string> probes = {"", "ZYMURGY", "zymurgy", "CAT", "CAT ", "QQQQ", "A"};
     for (int i = 0; i < 3000; ++i) {
-        std::string w = Dict::dictionary[rng() % Dict::dictionary.size()];
+        std::string w(Dict::dictionary[rng() % Dict::dictionary.size()]);
         probes.push_back(w);
         probes.push_back(w + "S");
         probes.push_back(w.substr(0, w.size() - 1));
@@ -273,8 +278,8 @@ TEST_F(DictAssetTest, IndexAgreesWithAScanOnTheRealList) {
         probes.push_back(w);
     }
     // An ordered set of every line answers as the scan would, at a fraction of the cost.
-    const std::set<std::string, std::less<>> lines(Dict::dictionary.begin(),
-                                                   Dict::dictionary.end());
+    const std::set<std::string_view, std::less<>> lines(Dict::dictionary.begin(),
+                                                        Dict::dictionary.end());
     for (const std::string& p : probes) ASSERT_EQ(Dict::FindWord(p), lines.count(p) == 1) << p;
 }
 
