@@ -15,6 +15,7 @@
 #include "platform/lines.h"
 #include "platform/scene.h"
 #include "platform/sprites.h"
+#include "tests/board/IdleBoard.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -22,10 +23,7 @@ namespace {
 class BoardTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        h.StartScene("GameScene");
-        h.Step(2);
-        board = eng::Find("Board")->GetComponent<Board>();
-        board->state = Board::State::IDLE;
+        board = StartIdleBoard(h);
         board->Clear();
         board->WinAnalInit(true);
         eng::AudioOut::ClearHistory();

@@ -9,6 +9,7 @@
 #include "board/Board.h"
 #include "board/Dict.h"
 #include "platform/scene.h"
+#include "tests/board/IdleBoard.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -32,10 +33,7 @@ struct ScanCase {
 class ScanTest : public ::testing::TestWithParam<ScanCase> {
   protected:
     void SetUp() override {
-        h.StartScene("GameScene");
-        h.Step(2);
-        board = eng::Find("Board")->GetComponent<Board>();
-        board->state = Board::State::IDLE;  // the cases drive the board by hand
+        board = StartIdleBoard(h);
         board->Clear();
         board->WinAnalInit(true);
         board->NewWord.clear();

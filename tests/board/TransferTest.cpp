@@ -13,6 +13,7 @@
 #include "platform/audio.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "tests/board/IdleBoard.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -38,10 +39,7 @@ int Count(std::string_view clip) {
 class TransferTest : public ::testing::TestWithParam<TransferCase> {
   protected:
     void SetUp() override {
-        h.StartScene("GameScene");
-        h.Step(2);
-        board = eng::Find("Board")->GetComponent<Board>();
-        board->state = Board::State::IDLE;
+        board = StartIdleBoard(h);
         board->Timer1 = 0;
         BonusPanel::BonusSet(0);
         WinPanel::WinAdj(-WinPanel::WinGet());

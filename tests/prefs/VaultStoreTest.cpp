@@ -17,15 +17,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 
-// Declared by the start-up object; the store's part of it is tested here.
-#if __has_include("glue/First.h")
 #include "glue/First.h"
-#else
-class First {
-  public:
-    static void SetKey();
-};
-#endif
 
 namespace {
 
