@@ -1,4 +1,8 @@
 // The scene author's work: every scene's builder and every resource, registered by name.
+//
+// content/ holds a screen's layout, never its behaviour: a file that builds a scene is named
+// for the scene with "Layout" (content/MenuLayout.cpp lays out the menu whose behaviour is
+// screens/MenuScene.cpp), so each name points at exactly one half.
 #pragma once
 
 namespace content {
