@@ -9,6 +9,7 @@
 #include "app/AppOptions.h"
 #include "content/Content.h"
 #include "glue/First.h"
+#include "platform/curl/CurlClient.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -101,6 +102,9 @@ int main(int argc, char** argv) {
         First::startScene = opts.startScene.c_str();
     }
     eng::Random::Seed(opts.seed ? *opts.seed : std::random_device{}());
+
+    // Both backends talk to the score service through libcurl; it outlives the engine.
+    eng::curl::CurlClient http;
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

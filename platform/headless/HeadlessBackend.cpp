@@ -6,6 +6,7 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/http_client.h"
 #include "platform/log.h"
 
 namespace eng::headless {
@@ -192,6 +193,7 @@ void HeadlessBackend::BuildInput(std::int64_t frame) {
 
 void HeadlessBackend::Step(Engine& engine) {
     BuildInput(engine.frameCount() + 1);
+    Http::Poll();
     realtime_ += kFrameSeconds;
     engine.Iterate(kFrameSeconds);
     // Nothing is heard, but voices still end when their clips would.

@@ -58,7 +58,8 @@ class HeadlessBackend final : public Backend {
     // Mouse state for the next frame (only read when the game uses the mouse source).
     void QueueMouse(Vec2 position, int button, bool down, bool up, bool held);
 
-    // Runs one frame: builds its input, then steps the engine by 1/60 s.
+    // Runs one frame: builds its input, moves the HTTP transfers on, then steps the
+    // engine by 1/60 s.
     void Step(Engine& engine);
 
     float masterVolume() const { return masterVolume_; }

@@ -8,6 +8,7 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/http_client.h"
 #include "platform/log.h"
 #include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/Screenshot.h"
@@ -335,6 +336,7 @@ bool SdlBackend::Step(Engine& engine) {
 
     const double cpu0 = ThreadCpuSeconds();
     BuildInput(engine.frameCount() + 1);
+    Http::Poll();
     engine.Iterate(dt);
     renderer_->Render(engine, width_, height_);
     const std::int64_t frame = engine.frameCount();

@@ -10,12 +10,15 @@
 #include "glue/D.h"
 #include "glue/First.h"
 #include "glue/Gen.h"
+#include "glue/ScoreService.h"
+#include "glyphery/build_config.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "prefs/VaultStore.h"
+#include "tests/harness/ScoreServiceFixture.h"
 
 namespace harness {
 namespace {
@@ -38,6 +41,8 @@ Harness::Harness(int width, int height) : dataDir_(MakeTempDir()), backend_(widt
     eng::LogConsole::SetSink(
         [this](eng::LogLevel, std::string_view m) { console_.emplace_back(m); });
     ResetSharedState();
+    // A run's address stays across Restart, as a command line's would.
+    ScoreService::SetBaseUrl(glyphery::build::kScoreBaseUrl);
     content::RegisterAll();
     engine_ = std::make_unique<eng::Engine>(backend_);
 }
@@ -78,6 +83,24 @@ void Harness::Restart() {
     Shutdown();
     ResetSharedState();
     engine_ = std::make_unique<eng::Engine>(backend_);
+}
+
+eng::curl::CurlClient& Harness::UseRealHttp() {
+    if (!realHttp_) realHttp_ = std::make_unique<eng::curl::CurlClient>(false);
+    eng::Http::SetClient(realHttp_.get());
+    return *realHttp_;
+}
+
+void Harness::UseScriptedHttp() {
+    eng::Http::SetClient(&http_);
+}
+
+bool Harness::UseScoreService() {
+    const std::string url = ScoreServiceUrl();
+    if (url.empty()) return false;
+    UseRealHttp();
+    ScoreService::SetBaseUrl(url);
+    return true;
 }
 
 void Harness::Start() {

@@ -3,6 +3,10 @@
 //
 // Each harness gets a fresh data folder and device id, and puts the game's shared
 // state back to its start, so tests do not see each other's runs.
+//
+// HTTP goes to a scripted responder (http()) that, unless told otherwise, answers
+// like a device offline; UseScoreService() switches to the real client and the real
+// score service of the glyphery_scores fixture.
 #pragma once
 
 #include <memory>
@@ -10,8 +14,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/curl/CurlClient.h"
 #include "platform/engine.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/ScriptedHttp.h"
 #include "platform/log.h"
 
 namespace harness {
@@ -61,6 +67,15 @@ class Harness {
         console_.clear();
     }
 
+    // The scripted HTTP responder, installed unless a real client replaced it.
+    eng::headless::ScriptedHttp& http() { return http_; }
+    // Requests go to libcurl from now on (until UseScriptedHttp).
+    eng::curl::CurlClient& UseRealHttp();
+    void UseScriptedHttp();
+    // The real client, with the game's score service address set to the fixture's
+    // service. False (nothing changed) when the fixture's service is not running.
+    bool UseScoreService();
+
     const std::string& dataDir() const { return dataDir_; }
     eng::headless::HeadlessBackend& backend() { return backend_; }
     eng::Engine& engine() { return *engine_; }
@@ -74,6 +89,8 @@ class Harness {
     void Shutdown();
 
     std::string dataDir_;
+    eng::headless::ScriptedHttp http_;
+    std::unique_ptr<eng::curl::CurlClient> realHttp_;
     eng::headless::HeadlessBackend backend_;
     std::unique_ptr<eng::Engine> engine_;
     std::vector<std::string> out_;

@@ -1,0 +1,41 @@
+// The desktop's HTTP client: libcurl's multi interface, moved on once per frame from
+// the main loop. No transfer blocks a frame and none has a thread of its own; https
+// checks the server against the system's CA store.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/http_client.h"
+
+namespace eng::curl {
+
+class CurlClient final : public HttpClient {
+  public:
+    // A body larger than this fails the transfer rather than filling memory.
+    static constexpr std::size_t kMaxReplyBytes = 4 << 20;
+    static constexpr long kMaxRedirects = 5;
+
+    // Installs itself as the client unless told not to; uninstalls when destroyed.
+    explicit CurlClient(bool install = true);
+    // Fails what is still in flight and lets go of every connection at once.
+    ~CurlClient() override;
+
+    void Start(detail::HttpTransfer& transfer) override;
+    void Drop(detail::HttpTransfer& transfer) noexcept override;
+    void Poll() override;
+
+    std::size_t inFlight() const { return transfers_.size(); }
+
+    // One transfer's libcurl handle and reply so far (libcurl's callbacks write to it).
+    struct Transfer;
+
+  private:
+    void Remove(Transfer& t) noexcept;
+
+    void* multi_ = nullptr;  // CURLM*
+    std::vector<std::unique_ptr<Transfer>> transfers_;
+};
+
+}  // namespace eng::curl
