@@ -19,6 +19,7 @@
 #include "platform/routine.h"
 #include "platform/sprites.h"
 
+class Pause;
 class Spark;
 
 class Board final : public eng::Behaviour {
@@ -135,6 +136,11 @@ class Board final : public eng::Behaviour {
     eng::Ref<eng::GameObject> ScoreDisplay;
     eng::Ref<eng::GameObject> WinDisplay;
     eng::Ref<eng::GameObject> BonusDisplay;
+    // The pause control: the board takes no touch while the game is paused.
+    eng::Ref<Pause> PauseControl;
+    // Screen areas of the HUD (reference units, y up) where no letter may be dropped;
+    // the word frame counts as well while it is shown.
+    std::vector<eng::Rect> HudAreas;
     eng::SpriteCollectionRef SpriteCollectionData;
     eng::MaterialRef OutsideMaterial;
     eng::MaterialRef VerticalMaterial;
@@ -200,9 +206,26 @@ class Board final : public eng::Behaviour {
     Spark* Fuse() const;
     // The cell of a grid position, or null outside the grid.
     LetterStruct* CellAt(int column, int row) const;
+    // The cell whose Tile is this tile, or null (a tile in the frame, in the hand, or
+    // on its way out).
+    LetterStruct* CellHolding(const eng::GameObject* tile) const;
+    // The record of this turn's dealt letter shown by this tile, or null.
+    LetterStruct* DealtRecordOf(const eng::GameObject* tile) const;
+    // True when a letter may be dropped into the cell: it exists, holds nothing, lies
+    // wholly on screen and is clear of the HUD.
+    bool CellFree(int column, int row) const;
 
   private:
+    // What the touch in progress is, from its press to its release.
+    enum class Gesture { None, Drag, Scroll, Button, Ignored };
+
     void Play(const eng::AudioClipRef& clip);
+    bool InStrip(eng::Vec2 screenPoint) const;
+    void PickUp(eng::GameObject& tile);
+    void Drop(eng::GameObject& tile, eng::Vec2 screenPoint);
+    // The letter in the hand goes back to where it was picked up.
+    void ReturnSelection(bool withSound);
+    void PressButton(std::string_view name);
     void RecordWord(int count, LetterStruct* const* cells, std::string_view text);
     template <class Read>
     void ScanLine(Read read, int length);
@@ -211,8 +234,10 @@ class Board final : public eng::Behaviour {
 
     eng::AudioSource* audio_ = nullptr;
     bool liftedFromGrid_ = false;  // the selected tile's cell contents were taken with it
-    bool firstFrame_ = false;      // the creation frame: the first game starts on the next one
-    std::string scratch_;          // word text during a scan
+    bool leaving_ = false;         // a button has started loading another scene
+    Gesture gesture_ = Gesture::None;
+    bool firstFrame_ = false;  // the creation frame: the first game starts on the next one
+    std::string scratch_;      // word text during a scan
     std::array<LetterStruct*, BoardYS> run_{};  // cells of the run during a scan
 };
 

@@ -1,9 +1,15 @@
 // The board's pointer handling: pick up, drag and drop dealt letters, scroll the grid in
 // the right-hand strip, and the OK, Replay, Scores and Menu buttons.
+//
+// A touch means one thing from its press to its release: a touch that begins on a
+// button is that button's press and nothing else, one that picks up a letter drags it,
+// and only one that begins in the strip (on no button or movable letter) scrolls.
+#include <algorithm>
 #include <cmath>
 
 #include "board/Board.h"
 #include "board/Letter.h"
+#include "board/Pause.h"
 #include "board/Spark.h"
 #include "glue/Gen.h"
 #include "platform/camera.h"
@@ -17,138 +23,273 @@ namespace {
 
 constexpr int kTileLayer = 9;
 constexpr float kPickDistance = 200;
+// Far beyond any screen, and small enough that every conversion to a cell index or a
+// pixel stays in range whatever the platform reports.
+constexpr float kPointerLimit = 1e6f;
+// The frame line is drawn this much wider than its points on each side.
+constexpr float kFrameHalfWidth = 25;
 
-// Truncation toward zero, as the cell tests want (so -0.5 is column 0).
-int Truncate(float v) {
-    return static_cast<int>(v);
+eng::Vec2 ClampPointer(eng::Vec2 p) {
+    auto clamp = [](float v) {
+        return std::isfinite(v) ? std::clamp(v, -kPointerLimit, kPointerLimit) : 0.0f;
+    };
+    return {clamp(p.x), clamp(p.y)};
+}
+
+int CellIndex(float units) {
+    return static_cast<int>(std::floor(units / 64.0f));
+}
+
+bool Overlaps(const eng::Rect& a, const eng::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
 }
 
 }  // namespace
 
+bool Board::InStrip(eng::Vec2 p) const {
+    return p.x / Gen::RatioX > 900;
+}
+
+bool Board::CellFree(int column, int row) const {
+    const LetterStruct* cell = CellAt(column, row);
+    if (!cell || cell->Tile || cell->Ch != ' ') return false;
+    // Wholly on screen and clear of every part of the HUD, so a letter dropped here can
+    // be seen and touched again.
+    const eng::Rect r{static_cast<float>(64 * column + 32),
+                      static_cast<float>(64 * row + 32) + MovingOffset.y, 64, 64};
+    if (r.x < 0 || r.y < 0 || r.xMax() > Gen::NHR || r.yMax() > Gen::NVR) return false;
+    for (const eng::Rect& hud : HudAreas)
+        if (Overlaps(r, hud)) return false;
+    if (WordframeLine && WordframeLine->active() && WordframePoints.size() == 5) {
+        const eng::Vec3 lo = WordframePoints[0];
+        const eng::Vec3 hi = WordframePoints[2];
+        const eng::Rect frame{lo.x - kFrameHalfWidth, lo.y - kFrameHalfWidth,
+                              hi.x - lo.x + 2 * kFrameHalfWidth, hi.y - lo.y + 2 * kFrameHalfWidth};
+        if (Overlaps(r, frame)) return false;
+    }
+    return true;
+}
+
+Board::LetterStruct* Board::DealtRecordOf(const eng::GameObject* tile) const {
+    if (!tile) return nullptr;
+    const int length =
+        std::min(static_cast<int>(NewWord.size()), static_cast<int>(MaxPlacedLetters));
+    for (int i = 0; i < length; ++i) {
+        LetterStruct* rec = PlacedLetters[static_cast<std::size_t>(i)].get();
+        if (rec && rec->Tile == tile) return rec;
+    }
+    return nullptr;
+}
+
+Board::LetterStruct* Board::CellHolding(const eng::GameObject* tile) const {
+    if (!tile) return nullptr;
+    if (const LetterStruct* rec = DealtRecordOf(tile)) {
+        LetterStruct* cell = CellAt(rec->X, rec->Y);
+        return cell && cell->Tile == tile ? cell : nullptr;
+    }
+    // Letters of the opening word and of earlier turns lie exactly on their cells.
+    const eng::Vec3 p = tile->transform().position();
+    const int col = static_cast<int>(std::lround((p.x - 32) / 64.0f));
+    const int row = static_cast<int>(std::lround((p.y - MovingOffset.y - 32) / 64.0f));
+    LetterStruct* cell = CellAt(col, row);
+    return cell && cell->Tile == tile ? cell : nullptr;
+}
+
+void Board::PickUp(eng::GameObject& tile) {
+    LetterStruct* rec = DealtRecordOf(&tile);
+    if (rec && rec->X == -1) {
+        // Still in the word frame, whatever lies in the grid behind it.
+        liftedFromGrid_ = false;
+        SelectedObj = &tile;
+        StartPos = tile.transform().position();
+        Play(SFXPickup);
+        return;
+    }
+    LetterStruct* cell = CellHolding(&tile);
+    if (!cell) return;  // a letter on its way out (an orphan breaking)
+    if (cell->Locked) {
+        Play(SFXLocked);
+        return;
+    }
+    liftedFromGrid_ = true;
+    SelectedObj = &tile;
+    StartPosX = cell->X;
+    StartPosY = cell->Y;
+    StartposTile = cell->Tile;
+    StartPos = tile.transform().position();
+    StartposCh = cell->Ch;
+    cell->Ch = ' ';
+    cell->Tile.reset();
+    Play(SFXPickup);
+}
+
+void Board::ReturnSelection(bool withSound) {
+    eng::GameObject* selected = SelectedObj.get();
+    SelectedObj.reset();
+    if (!selected) return;
+    selected->transform().SetPosition(StartPos);
+    if (LetterStruct* from = CellAt(StartPosX, StartPosY); from && liftedFromGrid_) {
+        from->Tile = StartposTile;
+        from->Ch = StartposCh;
+    }
+    liftedFromGrid_ = false;
+    if (withSound) Play(SFXLocked);
+}
+
+void Board::Drop(eng::GameObject& tile, eng::Vec2 P) {
+    const bool inWindow = P.x >= 0 && P.y >= 0 && P.x < Gen::Screen_XS && P.y < Gen::Screen_YS;
+    // The cell under the finger, which the dragged tile is centred on.
+    const int col = CellIndex(P.x / Gen::RatioX - 32);
+    const int row = CellIndex(P.y / Gen::RatioY - 32 - MovingOffset.y);
+    if (!inWindow || !CellFree(col, row)) {
+        ReturnSelection(true);
+        return;
+    }
+    LetterStruct* cell = CellAt(col, row);
+    if (auto* letter = tile.GetComponent<Letter>(); letter && !letter->Moved) {
+        letter->Moved = true;
+        if (--ToPlaceCount <= 0) {
+            if (WordframeLine) WordframeLine->SetActive(false);
+            if (ButtonOK)
+                if (auto* r = ButtonOK->GetComponent<eng::Renderer>()) r->enabled = true;
+        }
+    }
+    tile.transform().SetPosition({static_cast<float>(64 * col + 32),
+                                  static_cast<float>(64 * row + 32) + MovingOffset.y, 160});
+    cell->Ch = tile.name.empty() ? ' ' : tile.name[0];
+    cell->Tile = &tile;
+    if (LockedLettersObj) tile.transform().SetParent(&LockedLettersObj->transform(), true);
+    if (LetterStruct* rec = DealtRecordOf(&tile)) {
+        rec->X = col;
+        rec->Y = row;
+    }
+    if (auto* sprite = tile.GetComponent<eng::Sprite>()) sprite->color = PlacedColour;
+    SelectedObj.reset();
+    liftedFromGrid_ = false;
+    Play(SFXPutdown);
+}
+
+void Board::PressButton(std::string_view name) {
+    if (name == "ButtonOK") {
+        if (state != State::PLAYERPLACE) return;
+        if (Spark* fuse = Fuse()) fuse->StopBombTime();
+        WinAnalysis();
+        state = State::SLIDEONSCORE;
+        return;
+    }
+    // The game-over controls act only while they are out for the player to choose.
+    if (state != State::SLIDEONCONTROLS || leaving_) return;
+    if (name == "Scores") {
+        ControlsTarget.y = -80;
+        ControlsDir = Direction::OFF;
+        state = State::GAMEOVER;
+        leaving_ = true;
+        VaultStore::SetInt("CurrentScore", 0);
+        VaultStore::Save();
+        StartRoutine(LoadScene("HighScoresScene"));
+    } else if (name == "Replay") {
+        ControlsTarget.y = -80;
+        ControlsDir = Direction::OFF;
+        state = State::STARTNEWGAME;
+    } else if (name == "Menu") {
+        leaving_ = true;
+        StartRoutine(LoadScene("MenuScene"));
+    }
+}
+
 void Board::ProcessInputs() {
-    const eng::Vec2 P = Gen::cursor[0];
+    const eng::Vec2 P = ClampPointer(Gen::cursor[0]);
     const bool pressed = Gen::presseddown[0];
     const bool released = Gen::pressedup[0];
-    const bool held = Gen::down > 0;
+    const bool held = (Gen::down & 1) != 0;
+
+    // Paused, or on the way to another scene: the board takes no touch, and a letter in
+    // the hand goes back to where it came from.
+    const Pause* pause = PauseControl.get();
+    if (leaving_ || (pause && pause->Paused())) {
+        ReturnSelection(false);
+        gesture_ = Gesture::None;
+        return;
+    }
+    // Letters move only while the player places them.
+    if (state != State::PLAYERPLACE && SelectedObj) {
+        ReturnSelection(false);
+        gesture_ = Gesture::None;
+    }
 
     if (pressed) {
+        // A press always starts a new gesture: whatever the last one left unfinished (a
+        // touch the platform dropped without a release) is settled first.
+        ReturnSelection(false);
+        gesture_ = Gesture::None;
         StartFinger = P;
         eng::RaycastHit hit;
         eng::Camera* camera = eng::Camera::main();
         if (camera && eng::Physics::Raycast(camera->ScreenPointToRay(P), hit, kPickDistance)) {
             eng::GameObject* obj = hit.gameObject();
             if (obj->layer == kTileLayer) {
-                const eng::Vec3 p = obj->transform().position();
-                const int col = Truncate((p.x - 32) * 0.015625f);
-                const int row = Truncate((p.y - (MovingOffset.y + 32)) * 0.015625f);
-                LetterStruct* cell = CellAt(col, row);
-                if (!cell) {
-                    liftedFromGrid_ = false;
-                    SelectedObj = obj;
-                    StartPos = p;
-                    Play(SFXPickup);
-                } else if (cell->Locked) {
-                    Play(SFXLocked);
-                } else {
-                    liftedFromGrid_ = true;
-                    SelectedObj = obj;
-                    StartPosX = col;
-                    StartPosY = row;
-                    StartposTile = cell->Tile;
-                    StartPos = p;
-                    StartposCh = cell->Ch;
-                    cell->Ch = ' ';
-                    cell->Tile.reset();
-                    Play(SFXPickup);
-                }
-            } else if (obj->name == "Scores") {
-                ControlsTarget.y = -80;
-                ControlsDir = Direction::OFF;
-                state = State::GAMEOVER;
-                VaultStore::SetInt("CurrentScore", 0);
-                VaultStore::Save();
-                StartRoutine(LoadScene("HighScoresScene"));
-            } else if (obj->name == "Replay") {
-                ControlsTarget.y = -80;
-                ControlsDir = Direction::OFF;
-                state = State::STARTNEWGAME;
-            } else if (obj->name == "ButtonOK") {
                 if (state == State::PLAYERPLACE) {
-                    if (Spark* fuse = Fuse()) fuse->StopBombTime();
-                    WinAnalysis();
-                    state = State::SLIDEONSCORE;
+                    // In the strip a locked letter lets the touch scroll instead.
+                    const LetterStruct* cell = CellHolding(obj);
+                    if (!(cell && cell->Locked && InStrip(P))) {
+                        PickUp(*obj);
+                        gesture_ = SelectedObj ? Gesture::Drag : Gesture::Ignored;
+                    }
                 }
-            } else if (obj->name == "Menu") {
-                StartRoutine(LoadScene("MenuScene"));
+            } else {
+                gesture_ = Gesture::Button;
+                PressButton(obj->name);
             }
+        }
+        if (gesture_ == Gesture::None && InStrip(P)) {
+            gesture_ = Gesture::Scroll;
+            distAlly = MovingOffset.y;
+            disty = 0;
         }
     }
 
     eng::GameObject* selected = SelectedObj.get();
-    if (!selected) {
-        if (held) {
-            if (P.x / Gen::RatioX > 900) {
-                disty = P.y - StartFinger.y;
-                EndFinger = P;
-                MovingOffset.y = disty + distAlly;
-                if (MovingOffset.y > Capbottom || MovingOffset.y < Captop) {
-                    const float limit = MovingOffset.y > Capbottom ? Capbottom : Captop;
-                    MovingOffset.y = limit;
-                    disty = 0;
-                    distAlly = limit;
-                }
-                MoveGroupsTo(MovingOffset);
-            }
-        } else if (released) {
-            // The gesture's distance becomes part of the scroll position once; without
-            // the reset a later tap anywhere would add it again.
-            distAlly += disty;
-            disty = 0;
+    if (gesture_ == Gesture::Drag && selected) {
+        if (held)
+            selected->transform().SetPosition(
+                {P.x / Gen::RatioX - 32, P.y / Gen::RatioY - 32, 100});
+        if (released) {
+            Drop(*selected, P);
+            gesture_ = Gesture::None;
+        } else if (!held) {
+            // The touch ended without a release (cancelled by the system).
+            ReturnSelection(false);
+            gesture_ = Gesture::None;
         }
         return;
     }
+    if (!selected && gesture_ == Gesture::Drag) gesture_ = Gesture::None;  // tile destroyed
 
-    if (held)
-        selected->transform().SetPosition({P.x / Gen::RatioX - 32, P.y / Gen::RatioY - 32, 100});
-
-    if (!released) return;
-    const eng::Vec3 p = selected->transform().position();
-    const int col = Truncate(p.x * 0.015625f);
-    const int row = Truncate((p.y - MovingOffset.y) * 0.015625f);
-    LetterStruct* cell = CellAt(col, row);
-    if (cell && !cell->Tile) {
-        if (auto* letter = selected->GetComponent<Letter>(); letter && !letter->Moved) {
-            letter->Moved = true;
-            if (--ToPlaceCount <= 0) {
-                if (WordframeLine) WordframeLine->SetActive(false);
-                if (ButtonOK)
-                    if (auto* r = ButtonOK->GetComponent<eng::Renderer>()) r->enabled = true;
+    if (gesture_ == Gesture::Scroll) {
+        if (held && InStrip(P)) {
+            // Reference units, so the board moves exactly with the finger on any screen.
+            disty = (P.y - StartFinger.y) / Gen::RatioY;
+            EndFinger = P;
+            MovingOffset.y = disty + distAlly;
+            if (MovingOffset.y > Capbottom || MovingOffset.y < Captop) {
+                // The gesture starts afresh from the limit, so turning back moves the
+                // board at once.
+                const float limit = MovingOffset.y > Capbottom ? Capbottom : Captop;
+                MovingOffset.y = limit;
+                disty = 0;
+                distAlly = limit;
+                StartFinger = P;
             }
+            MoveGroupsTo(MovingOffset);
         }
-        selected->transform().SetPosition({static_cast<float>(64 * col + 32),
-                                           static_cast<float>(64 * row + 32) + MovingOffset.y,
-                                           160});
-        cell->Ch = selected->name.empty() ? ' ' : selected->name[0];
-        cell->Tile = selected;
-        if (LockedLettersObj) selected->transform().SetParent(&LockedLettersObj->transform(), true);
-        for (auto& rec : PlacedLetters)
-            if (rec && rec->Tile == selected) {
-                rec->X = col;
-                rec->Y = row;
-                break;
-            }
-        if (auto* sprite = selected->GetComponent<eng::Sprite>()) sprite->color = PlacedColour;
-        SelectedObj.reset();
-        Play(SFXPutdown);
-    } else {
-        selected->transform().SetPosition(StartPos);
-        if (LetterStruct* from = CellAt(StartPosX, StartPosY); from && liftedFromGrid_) {
-            from->Tile = StartposTile;
-            from->Ch = StartposCh;
+        if (released || !held) {
+            distAlly = MovingOffset.y;
+            disty = 0;
+            gesture_ = Gesture::None;
         }
-        SelectedObj.reset();
-        Play(SFXLocked);
+        return;
     }
+    if (released || !held) gesture_ = Gesture::None;
 }
 
 eng::Routine Board::LoadScene(std::string scene) {

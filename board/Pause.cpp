@@ -33,8 +33,23 @@ void Pause::ShowFade() {
 }
 
 bool Pause::PressedAloneOnButton() const {
-    // Exactly the first pointer: a second finger anywhere keeps the pause from firing.
-    return Gen::down == 1 && PauseButton.HitTest(Gen::cursor[0]);
+    // A press that begins on the button with exactly the first pointer down: a finger
+    // dragged across the button, or a second finger anywhere, does not pause.
+    return Gen::presseddown[0] && Gen::down == 1 && PauseButton.HitTest(Gen::cursor[0]);
+}
+
+bool Pause::Paused() const {
+    return state != PauseState::IN_PAUSEOFF && state != PauseState::IN_IDLE &&
+           state != PauseState::IN_PAUSEOFFDEBOUNCE;
+}
+
+void Pause::OnDestroyed() {
+    // The time scale, the master volume and the cursor belong to the whole process: a
+    // pause that ends with its scene (a button's scene load finishing during the fade)
+    // must not leave the next scene frozen and silent.
+    eng::Time::SetTimeScale(1);
+    eng::AudioOut::SetMasterVolume(1);
+    eng::Application::SetCursorVisible(true);
 }
 
 void Pause::OnFrame() {
@@ -81,7 +96,8 @@ void Pause::OnFrame() {
                 FadeColor.a -= eng::Time::deltaTime() * 10;
             } else {
                 FadeColor.a = 0;
-                eng::Application::SetCursorVisible(false);
+                // A mouse player needs the cursor to play on.
+                eng::Application::SetCursorVisible(true);
                 state = PauseState::IN_PAUSEOFFDEBOUNCE;
             }
             ShowFade();

@@ -41,6 +41,11 @@ class Pause final : public eng::Behaviour {
 
     void OnFirstFrame() override;
     void OnFrame() override;
+    void OnDestroyed() override;
+
+    // From the press that starts the fade-in until the fade-out has begun: the game
+    // takes no touches meanwhile.
+    bool Paused() const;
 
   private:
     void ShowFade();

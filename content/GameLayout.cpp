@@ -36,6 +36,8 @@ namespace content {
 namespace {
 
 constexpr int kTileLayer = 9;
+constexpr eng::Vec2 kOkCentre{824, 704};
+constexpr eng::Vec2 kOkSize{112, 64};
 
 eng::GameObject* Make(const char* name, eng::Vec3 position, eng::Transform* parent = nullptr) {
     eng::GameObject* o = eng::CreateGameObject(name, parent);
@@ -206,17 +208,20 @@ void BuildGameScene() {
     lives->LivesDisplay =
         AddLabel(Make("LivesValue", {196, 748, 19}, cam), "20", 32, eng::TextAnchor::MiddleLeft);
 
-    // The OK button, with its fuse burning along the top towards it.
-    eng::GameObject* ok = Make("ButtonOK", {928, 704, 50});
-    AddQuad(ok, "button-ok", {112, 64});
-    AddButtonCollider(ok, {112, 64});
-    eng::GameObject* sparkObj = Make("Spark", {56, 748, 40}, &ok->transform());
+    // The OK button, with its fuse burning along the top towards it. It keeps clear of
+    // the scroll strip (x > 900), so a scroll that starts at the top never presses it;
+    // the countdown sits in the strip, where a label catches no touch.
+    eng::GameObject* ok = Make("ButtonOK", {kOkCentre.x, kOkCentre.y, 50});
+    AddQuad(ok, "button-ok", {kOkSize.x, kOkSize.y});
+    AddButtonCollider(ok, kOkSize);
+    eng::GameObject* sparkObj = Make("Spark", {250, 748, 40}, &ok->transform());
     AddQuad(sparkObj, "spark", {40, 40});
     auto* spark = sparkObj->AddComponent<Spark>();
     spark->CountDownText =
-        AddLabel(Make("CountDown", {928, 660, 45}, &ok->transform()), "90.00", 26);
-    static constexpr eng::Vec3 kPath[6] = {{250, 364, 40}, {420, 364, 40}, {590, 364, 40},
-                                           {760, 364, 40}, {860, 364, 40}, {900, 340, 40}};
+        AddLabel(Make("CountDown", {960, 704, 45}, &ok->transform()), "90.00", 26);
+    // Path points in camera space: the spark adds the camera's y (384).
+    static constexpr eng::Vec3 kPath[6] = {{250, 364, 40}, {400, 364, 40}, {550, 364, 40},
+                                           {700, 364, 40}, {750, 364, 40}, {776, 344, 40}};
     for (int i = 0; i < 6; ++i) {
         const std::string name = "Path0" + std::to_string(i);
         Make(name.c_str(), kPath[i]);
@@ -239,9 +244,12 @@ void BuildGameScene() {
         AddButtonCollider(button, {192, 72});
     }
 
-    // Pause: the button at the top left, the overlay over everything.
+    // Pause: the button at the top left, the overlay over everything. The button's
+    // collider takes the board's picking ray, so a press on it never lifts a letter
+    // lying under it.
     eng::GameObject* pauseButton = Make("PauseButton", {36, 732, 30});
     AddQuad(pauseButton, "button-pause", {56, 56});
+    AddButtonCollider(pauseButton, {56, 56});
     eng::GameObject* overlay = Make("PauseOverlay", {512, 384, 1});
     AddQuad(overlay, "overlay", {1024, 768}, {0.5f, 0.5f, 0.5f, 0});
     overlay->AddComponent<eng::AudioSource>()->clip = Sound("pause");
@@ -260,6 +268,14 @@ void BuildGameScene() {
     board->ScoreDisplay = scoreDisplay;
     board->WinDisplay = winDisplay;
     board->BonusDisplay = bonusDisplay;
+    board->PauseControl = pause;
+    // The HUD along the top (y up): pause, lives, the fuse's path, OK, the countdown.
+    board->HudAreas = {
+        {8, 704, 56, 56},
+        {128, 728, 120, 40},
+        {230, 708, 566, 60},
+        {kOkCentre.x - kOkSize.x / 2, kOkCentre.y - kOkSize.y / 2, kOkSize.x, kOkSize.y},
+        {912, 688, 96, 32}};
     board->SpriteCollectionData = DealtTiles();
     board->OutsideMaterial = eng::MakeMaterial("grid-frame", {}, {1.0f, 0.78f, 0.24f, 1});
     board->VerticalMaterial = eng::MakeMaterial("grid-lines", {}, {0.29f, 0.33f, 0.56f, 1});

@@ -116,9 +116,9 @@ Canvas MockGame() {
         Label(c, cap, 896, y + 22, 22);
         Label(c, "1250", 896, y - 12, 40);
     }
-    Sprite(c, "button-ok", 928, 704, 112, 64);
+    Sprite(c, "button-ok", 824, 704, 112, 64);
     Sprite(c, "spark", 620, 748 - 364 + 364, 40, 40);
-    Label(c, "72.40", 928, 660, 26);
+    Label(c, "72.40", 960, 704, 26);
     Sprite(c, "button-pause", 36, 732, 56, 56);
     Sprite(c, "lives-heart", 150, 748, 40, 36);
     Label(c, "20", 212, 748, 32);

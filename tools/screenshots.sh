@@ -48,7 +48,7 @@ python3 - "$work/ok.txt" <<'PY'
 import sys
 with open(sys.argv[1], "w") as f:
     for frame in range(60, 3000, 15):
-        f.write(f"{frame} 0 began 928 704\n{frame + 1} 0 ended 928 704\n")
+        f.write(f"{frame} 0 began 824 704\n{frame + 1} 0 ended 824 704\n")
 PY
 # Lives run out by frame 2000 or so (every dealt letter an orphan, score 0, so no new best):
 # at 2390 the explosion is over and the Replay, Scores and Menu controls stand.

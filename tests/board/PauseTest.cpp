@@ -168,7 +168,7 @@ TEST_F(PauseTest, ResumesOnASecondPressAndFadesOutInATenthOfASecond) {
     EXPECT_LE(frames, 8);
     EXPECT_EQ(pause->state, State::IN_PAUSEOFFDEBOUNCE);
     EXPECT_EQ(quad->color, (eng::Color{0.5f, 0.5f, 0.5f, 0}));
-    EXPECT_FALSE(eng::Application::cursorVisible());
+    EXPECT_TRUE(eng::Application::cursorVisible()) << "a mouse player plays on with the cursor";
 
     // Still held: the pause does not fire again until the finger has been lifted.
     h.Step(30);

@@ -151,7 +151,7 @@ TEST_F(DesktopSmoke, GameFrameShowsTilesInTheirCellsTheWordFrameAndOk) {
                    {"dealt tiles inside the word frame", 300, 690, 720, 720, kBright, 0.3},
                    {"word frame's top band", 300, 742, 720, 756, kGoldOrWhite, 0.8},
                    {"word frame's left band", 268, 660, 282, 740, kGoldOrWhite, 0.8},
-                   {"OK button", 884, 688, 904, 720, kGreen, 0.8},
+                   {"OK button", 780, 688, 800, 720, kGreen, 0.8},
                });
 }
 
@@ -160,7 +160,7 @@ TEST_F(DesktopSmoke, PlayOnTheMenuOpensTheGame) {
     ASSERT_NO_FATAL_FAILURE(Run("play", "--touches " + Quote(GLYPHERY_PLAY_TOUCHES), 300, img));
     Check(img, {
                    {"an empty cell shows the board", 100, 420, 150, 460, kBoardColour, 0.9},
-                   {"OK button", 884, 688, 904, 720, kGreen, 0.8},
+                   {"OK button", 780, 688, 800, 720, kGreen, 0.8},
                    {"word frame's left band", 268, 660, 282, 740, kGoldOrWhite, 0.8},
                });
 }

@@ -39,7 +39,7 @@ constexpr eng::Color kWhite{1, 1, 1, 1};
 constexpr eng::Color kRed{1, 0, 0, 1};
 constexpr eng::Color kPlaced{0.58f, 0.87f, 0.82f, 1};
 
-constexpr float kOkX = 928, kOkY = 704;
+constexpr float kOkX = 824, kOkY = 704;
 
 int Count(std::string_view clip) {
     const auto& h = eng::AudioOut::history();
@@ -233,8 +233,8 @@ TEST_F(GameTest, DownAndAcrossWordsThroughLockedLettersScoreLockAndFlash) {
 TEST_F(GameTest, OrphansFlashRedBreakAndCostLives) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     // One letter on the grid far from every word; the other four stay in the frame.
-    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 1, 12));
-    eng::Ref<eng::GameObject> gridTile = Cell(1, 12).Tile;
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 1, 8));
+    eng::Ref<eng::GameObject> gridTile = Cell(1, 8).Tile;
     const int last = static_cast<int>(board->NewWord.size()) - 1;
     eng::Ref<eng::GameObject> lastTile = board->PlacedLetters[static_cast<std::size_t>(last)]->Tile;
     auto* lastSprite = lastTile->GetComponent<eng::Sprite>();
@@ -245,7 +245,7 @@ TEST_F(GameTest, OrphansFlashRedBreakAndCostLives) {
     EXPECT_EQ(board->PlacedWordCount, 0);
     h.Step();  // no words: the orphans are marked in the same frame
     EXPECT_TRUE(board->gotorphens);
-    EXPECT_EQ(Cell(1, 12).Ch, ' ');
+    EXPECT_EQ(Cell(1, 8).Ch, ' ');
     EXPECT_EQ(Label("BonusDisplay"), "0") << "no full-word bonus with orphans";
 
     ASSERT_TRUE(WaitFor(State::HIGHLIGHTORPHENS, 600));
@@ -271,7 +271,7 @@ TEST_F(GameTest, OrphansFlashRedBreakAndCostLives) {
 
     ASSERT_TRUE(WaitFor(State::NEWWORD, 600));
     EXPECT_FALSE(gridTile) << "the grid orphan's tile is destroyed";
-    EXPECT_FALSE(Cell(1, 12).Tile);
+    EXPECT_FALSE(Cell(1, 8).Tile);
     EXPECT_EQ(LivesLabel(), "15");
     EXPECT_EQ(Count("lose"), 5);
     EXPECT_EQ(Label("ScoreDisplay"), "0");
@@ -487,23 +487,23 @@ TEST_F(GameTest, DraggingRules) {
     h.Step();
 
     // A letter on the grid that fails to move gets its cell back.
-    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 1, 12));
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 1, 8));
     EXPECT_EQ(board->ToPlaceCount, n - 1);
     EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(iD)]->X, 1);
-    EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(iD)]->Y, 12);
+    EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(iD)]->Y, 8);
     eng::AudioOut::ClearHistory();
-    Drag(OnCell(1, 12), OnCell(6, 2));
+    Drag(OnCell(1, 8), OnCell(6, 2));
     EXPECT_EQ(Count("locked"), 1);
-    EXPECT_EQ(Cell(1, 12).Ch, 'D');
-    EXPECT_EQ(Cell(1, 12).Tile.get(), tileD);
-    EXPECT_EQ(tileD->transform().position(), (eng::Vec3{96, 800, 160}));
+    EXPECT_EQ(Cell(1, 8).Ch, 'D');
+    EXPECT_EQ(Cell(1, 8).Tile.get(), tileD);
+    EXPECT_EQ(tileD->transform().position(), (eng::Vec3{96, 544, 160}));
 
     // Moved again: the count stays; the cell it left is free.
-    Drag(OnCell(1, 12), OnCell(2, 13));
+    Drag(OnCell(1, 8), OnCell(2, 7));
     EXPECT_EQ(board->ToPlaceCount, n - 1);
-    EXPECT_EQ(Cell(1, 12).Ch, ' ');
-    EXPECT_FALSE(Cell(1, 12).Tile);
-    EXPECT_EQ(Cell(2, 13).Ch, 'D');
+    EXPECT_EQ(Cell(1, 8).Ch, ' ');
+    EXPECT_FALSE(Cell(1, 8).Tile);
+    EXPECT_EQ(Cell(2, 7).Ch, 'D');
     EXPECT_EQ(Count("putdown"), 1);
 
     // The last letter dropped hides the word frame.
@@ -511,24 +511,24 @@ TEST_F(GameTest, DraggingRules) {
     while (board->ToPlaceCount > 1) {
         for (const char ch : board->NewWord)
             if (Dealt(ch) >= 0) {
-                ASSERT_NO_FATAL_FAILURE(PlaceDealt(ch, column++, 14));
+                ASSERT_NO_FATAL_FAILURE(PlaceDealt(ch, column++, 6));
                 break;
             }
         EXPECT_TRUE(FrameShown());
     }
     for (const char ch : board->NewWord)
-        if (Dealt(ch) >= 0) PlaceDealt(ch, column, 14);
+        if (Dealt(ch) >= 0) PlaceDealt(ch, column, 6);
     EXPECT_EQ(board->ToPlaceCount, 0);
     EXPECT_FALSE(FrameShown());
 }
 
 TEST_F(GameTest, LettersDroppedOnAScrolledGridScrollWithIt) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
-    Drag({960, 600}, {960, 300});
-    ASSERT_EQ(board->MovingOffset.y, -300);
+    Drag({960, 600}, {960, 400});
+    ASSERT_EQ(board->MovingOffset.y, -200);
     ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 7, 4));
     eng::GameObject* tile = Cell(7, 4).Tile.get();
-    EXPECT_EQ(tile->transform().position(), (eng::Vec3{480, 64 * 4 + 32 - 300, 160}));
+    EXPECT_EQ(tile->transform().position(), (eng::Vec3{480, 64 * 4 + 32 - 200, 160}));
     EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(board->NewWord.find('D'))]->Y, 4);
 
     Drag({960, 100}, {960, 500});
