@@ -35,6 +35,8 @@ const char* UsageText() {
            "                       window every frame then lasts exactly 1/60 s\n"
            "  --screenshot N:PNG   after drawing frame N, write the window to PNG\n"
            "                       (repeatable; not with --headless)\n"
+           "  --report N:FILE      after frame N, write what the player sees (faces,\n"
+           "                       labels, positions) to FILE (repeatable; --headless)\n"
            "  --start-scene NAME   load NAME after start-up instead of the menu\n"
            "  --help               show this text\n";
 }
@@ -82,6 +84,15 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
                 sep + 1 >= v.size())
                 return fail("--screenshot needs FRAME:PATH, for example 100:menu.png");
             out.screenshots.emplace_back(n, v.substr(sep + 1));
+        } else if (a == "--report") {
+            std::int64_t n = 0;
+            const char* why = "--report needs FRAME:FILE, for example 300:game.txt";
+            if (!value(v)) return fail(why);
+            const auto sep = v.find(':');
+            if (sep == std::string::npos || !ParseInt(v.substr(0, sep), n) || n < 1 ||
+                sep + 1 >= v.size())
+                return fail(why);
+            out.reports.emplace_back(n, v.substr(sep + 1));
         } else if (a == "--start-scene") {
             if (!value(v) || v.empty()) return fail("--start-scene needs a scene name");
             out.startScene = v;

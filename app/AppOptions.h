@@ -21,6 +21,8 @@ struct AppOptions {
     std::string startScene;
     // After drawing frame N (counted from 1) the window's pixels go to a PNG file.
     std::vector<std::pair<std::int64_t, std::string>> screenshots;
+    // After frame N (headless) an account of what the player sees goes to a text file.
+    std::vector<std::pair<std::int64_t, std::string>> reports;
 };
 
 // False with a one-line reason in *error for a bad command line.

@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/SceneReport.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
@@ -41,11 +42,21 @@ int RunHeadless(const app::AppOptions& opts,
     backend.AddTouchEvents(touches);
     eng::Engine engine(backend);
     if (!engine.Start(content::kFirstScene)) return Fail("the start-up scene is missing");
+    int rc = 0;
     while (!g_stop && !engine.quitRequested()) {
         if (opts.frames && engine.frameCount() >= *opts.frames) break;
         backend.Step(engine);
+        for (const auto& [frame, path] : opts.reports) {
+            if (frame != engine.frameCount()) continue;
+            std::string error;
+            if (!eng::Files::WriteText(path, eng::headless::SceneReport(engine), &error)) {
+                std::fprintf(stderr, "glyphery: cannot write report %s: %s\n", path.c_str(),
+                             error.c_str());
+                rc = 1;
+            }
+        }
     }
-    return 0;
+    return rc;
 }
 
 int RunDesktop(const app::AppOptions& opts, const std::vector<eng::headless::TouchEvent>& touches) {
@@ -111,6 +122,7 @@ int main(int argc, char** argv) {
 
     if (opts.headless && !opts.screenshots.empty())
         return Fail("--screenshot needs the window; it does not work with --headless");
+    if (!opts.headless && !opts.reports.empty()) return Fail("--report works with --headless only");
     const int rc = opts.headless ? RunHeadless(opts, touches) : RunDesktop(opts, touches);
 
     VaultStore::Shutdown();
