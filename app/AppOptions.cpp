@@ -1,6 +1,8 @@
 #include "app/AppOptions.h"
 
+#include <cctype>
 #include <charconv>
+#include <string_view>
 
 namespace app {
 namespace {
@@ -19,7 +21,45 @@ bool ParseSize(const std::string& s, int& w, int& h) {
            w <= 16384 && h <= 16384;
 }
 
+bool IsPort(std::string_view s) {
+    int port = 0;
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), port);
+    return !s.empty() && ec == std::errc() && p == s.data() + s.size() && port > 0 && port <= 65535;
+}
+
 }  // namespace
+
+bool IsServiceUrl(const std::string& url) {
+    std::string_view rest(url);
+    auto scheme = [&](std::string_view name) {
+        if (rest.size() < name.size()) return false;
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(rest[i])) != name[i]) return false;
+        rest.remove_prefix(name.size());
+        return true;
+    };
+    if (!scheme("http://") && !scheme("https://")) return false;
+    for (const char ch : rest) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c <= ' ' || c == 0x7f || ch == '?' || ch == '#' || ch == '\\') return false;
+    }
+    std::string_view authority = rest.substr(0, rest.find('/'));
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+    std::string_view host = authority, port;
+    if (authority.starts_with('[')) {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos || close == 1) return false;
+        host = authority.substr(0, close + 1);
+        port = authority.substr(close + 1);
+        if (!port.empty() && port.front() != ':') return false;
+    } else if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon);
+    }
+    if (host.empty()) return false;
+    return port.empty() || IsPort(port.substr(1));
+}
 
 const char* UsageText() {
     return "usage: glyphery [options]\n"
@@ -38,6 +78,8 @@ const char* UsageText() {
            "  --report N:FILE      after frame N, write what the player sees (faces,\n"
            "                       labels, positions) to FILE (repeatable; --headless)\n"
            "  --start-scene NAME   load NAME after start-up instead of the menu\n"
+           "  --score-url URL      the online score service's base address for this run\n"
+           "                       (http:// or https://; default the build setting)\n"
            "  --help               show this text\n";
 }
 
@@ -96,6 +138,12 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
         } else if (a == "--start-scene") {
             if (!value(v) || v.empty()) return fail("--start-scene needs a scene name");
             out.startScene = v;
+        } else if (a == "--score-url") {
+            if (!value(v) || !IsServiceUrl(v))
+                return fail(
+                    "--score-url needs an absolute http:// or https:// address, for example "
+                    "http://127.0.0.1:8080");
+            out.scoreUrl = v;
         } else {
             return fail("unknown option \"" + a + "\" (see --help)");
         }

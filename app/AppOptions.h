@@ -19,6 +19,8 @@ struct AppOptions {
     std::string dataDir;
     std::string touchesFile;
     std::string startScene;
+    // Replaces the score service's base address (the build setting) for this run.
+    std::string scoreUrl;
     // After drawing frame N (counted from 1) the window's pixels go to a PNG file.
     std::vector<std::pair<std::int64_t, std::string>> screenshots;
     // After frame N (headless) an account of what the player sees goes to a text file.
@@ -29,5 +31,9 @@ struct AppOptions {
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string* error);
 
 const char* UsageText();
+
+// An absolute http:// or https:// address with a host and no query or fragment, which
+// the service's paths can follow.
+bool IsServiceUrl(const std::string& url);
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include "app/AppOptions.h"
 #include "content/Content.h"
 #include "glue/First.h"
+#include "glue/ScoreService.h"
 #include "platform/curl/CurlClient.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
         First::startScene = opts.startScene.c_str();
     }
     eng::Random::Seed(opts.seed ? *opts.seed : std::random_device{}());
+    if (!opts.scoreUrl.empty()) ScoreService::SetBaseUrl(opts.scoreUrl);
 
     // Both backends talk to the score service through libcurl; it outlives the engine.
     eng::curl::CurlClient http;
