@@ -3,7 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
-#include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -64,6 +64,8 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t count, void* user
     return n;
 }
 
+constexpr char kSystemCaFolder[] = "/etc/ssl/certs";
+
 void GlobalInit() {
     static const bool ok = [] {
         const CURLcode rc = curl_global_init(CURL_GLOBAL_DEFAULT);
@@ -79,6 +81,8 @@ void GlobalInit() {
 
 CurlClient::CurlClient(bool install) {
     GlobalInit();
+    std::error_code ec;
+    if (std::filesystem::is_directory(kSystemCaFolder, ec)) caFolder_ = kSystemCaFolder;
     multi_ = curl_multi_init();
     if (!multi_) LogConsole::Error("HTTP: libcurl could not make a multi handle; requests fail");
     if (install) Http::SetClient(this);
@@ -129,6 +133,10 @@ void CurlClient::Start(detail::HttpTransfer& owner) {
     curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, kMaxRedirects);
+    if (!caFolder_.empty()) {
+        curl_easy_setopt(e, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(e, CURLOPT_CAPATH, caFolder_.c_str());
+    }
     // No time limit of our own, but a peer that vanished is noticed in the end.
     curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
     // Dropping a transfer mid-lookup must not wait for the lookup to finish.

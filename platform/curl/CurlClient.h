@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/http_client.h"
@@ -28,6 +30,13 @@ class CurlClient final : public HttpClient {
 
     std::size_t inFlight() const { return transfers_.size(); }
 
+    // The folder of hashed CA certificates that https servers are checked against, for
+    // transfers started from now on. By default the system's (/etc/ssl/certs): looked
+    // up by hash, only the issuers a server needs are read, where loading the whole
+    // bundle holds the first frame of each https transfer for tens of milliseconds.
+    // Empty: libcurl's own default.
+    void SetCaFolder(std::string folder) { caFolder_ = std::move(folder); }
+
     // One transfer's libcurl handle and reply so far (libcurl's callbacks write to it).
     struct Transfer;
 
@@ -36,6 +45,7 @@ class CurlClient final : public HttpClient {
 
     void* multi_ = nullptr;  // CURLM*
     std::vector<std::unique_ptr<Transfer>> transfers_;
+    std::string caFolder_;
 };
 
 }  // namespace eng::curl

@@ -57,6 +57,8 @@ class Peer {
             res.set_content(std::string(eng::curl::CurlClient::kMaxReplyBytes + 1, 'x'),
                             "text/plain");
         });
+        // One request a connection, so stopping never waits out a kept-alive one.
+        server_.set_keep_alive_max_count(1);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
         while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
