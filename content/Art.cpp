@@ -7,6 +7,7 @@
 #include <numbers>
 #include <string>
 
+#include "content/ArtKit.h"
 #include "content/ArtPainter.h"
 #include "content/Palette.h"
 #include "platform/font.h"
@@ -816,7 +817,7 @@ bool Paint(std::string_view name, Canvas& out) {
             return true;
         }
     }
-    return false;
+    return kit::PaintScreensPicture(name, out);
 }
 
 eng::SpriteCollectionRef MakeTiles(std::string_view look) {
@@ -880,6 +881,7 @@ std::vector<std::string> PictureNames() {
         names.emplace_back(m.name);
         names.push_back(std::string(m.name) + "-pressed");
     }
+    for (std::string& n : kit::ScreensPictureNames()) names.push_back(std::move(n));
     return names;
 }
 
@@ -890,5 +892,46 @@ eng::Texture PaintPicture(std::string_view name) {
     if (Paint(name, canvas)) canvas.WriteTo(t);
     return t;
 }
+
+// ---- the pieces other art files build with -------------------------------------------
+
+namespace kit {
+
+static_assert(kit::kMenuScale == content::kMenuScale);
+
+const eng::Font* Face() {
+    return content::Face();
+}
+
+Canvas MenuButton(std::string_view caption, Color colour, Color deep, Icon icon, bool pressed) {
+    return content::MenuButton(caption, {colour, deep}, static_cast<content::Icon>(icon), pressed);
+}
+
+Canvas Plate(float wUnits, float hUnits, Color top, Color bottom, Color edge, float edgeUnits,
+             float radiusUnits, float insetXUnits, float u) {
+    return content::Plate(wUnits, hUnits, top, bottom, edge, edgeUnits, radiusUnits, insetXUnits,
+                          u);
+}
+
+void Caption(Canvas& target, std::string_view text, float pixels, float cx, float cy, Color ink,
+             Color shadow, float drop) {
+    content::Caption(target, text, pixels, cx, cy, ink, shadow, drop);
+}
+
+void DrawIcon(Canvas& c, Icon icon, float cx, float cy, float r, Color ink) {
+    content::DrawIcon(c, static_cast<content::Icon>(icon), cx, cy, r, ink);
+}
+
+Canvas CandyTile(Color colour, Color deep, std::string_view letter, float size) {
+    return content::CandyTile(colour, deep, letter, size);
+}
+
+Canvas PictureCanvas(std::string_view name) {
+    Canvas c;
+    Paint(name, c);
+    return c;
+}
+
+}  // namespace kit
 
 }  // namespace content

@@ -9,6 +9,9 @@ void RegisterAll() {
     RegisterMenuScene();
     RegisterGameScene();
     RegisterPlaceholderScenes();
+    RegisterOptionsScene();
+    RegisterInstructScene();
+    RegisterAdvertScene();
 }
 
 }  // namespace content

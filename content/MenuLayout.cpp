@@ -1,6 +1,6 @@
 // The menu scene, laid out in the 1024 x 768 reference space: the title across the top,
 // the four buttons in a centred column under it (Play first, with the highlight frame),
-// and the strip along the bottom kept free for the banner.
+// and the banner in the strip along the bottom.
 #include <string>
 
 #include "content/Art.h"
@@ -8,12 +8,14 @@
 #include "content/Sounds.h"
 #include "glue/Gen.h"
 #include "glue/SceneHelpers.h"
+#include "glyphery/build_config.h"
 #include "platform/audio.h"
 #include "platform/gui.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "screens/MenuScene.h"
 #include "screens/ReferenceCamera.h"
+#include "screens/pushinfo.h"
 
 namespace content {
 namespace {
@@ -54,6 +56,13 @@ void RegisterMenuScene() {
         Pair(menu->ButtonScores, menu->ButtonScoresPressed, "button-scores", 1);
         Pair(menu->ButtonOptions, menu->ButtonOptionsPressed, "button-options", 2);
         Pair(menu->ButtonInfo, menu->ButtonInfoPressed, "button-info", 3);
+
+        // The banner in the strip under the buttons; its wobble stays clear of them.
+        eng::GameObject* banner = eng::CreateGameObject("Banner");
+        banner->AddComponent<eng::AudioSource>()->clip = Sound("wobble");
+        auto* info = banner->AddComponent<pushinfo>();
+        info->PushInfoTex = MyTexture2D({312, 662, 400, 84}, Picture("banner"), {1, 1, 1, 1}, true);
+        info->infotexAND = glyphery::build::kBannerUrl;
     });
 }
 

@@ -37,8 +37,6 @@ void RegisterPlaceholderScenes() {
     };
     static constexpr Screen kScreens[] = {
         {"HighScoresScene", "High scores"},
-        {"OptionsScene", "Options"},
-        {"InstructScene", "Instructions"},
     };
     for (const Screen& s : kScreens) {
         eng::Scenes::Register(s.scene, [s] {

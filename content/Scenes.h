@@ -6,5 +6,8 @@ void RegisterStartScene();
 void RegisterMenuScene();
 void RegisterGameScene();
 void RegisterPlaceholderScenes();
+void RegisterOptionsScene();
+void RegisterInstructScene();
+void RegisterAdvertScene();
 
 }  // namespace content

@@ -72,6 +72,10 @@ std::vector<float> Make(std::string_view name) {
     else if (name == "scoredone") {
         AddTone(s, 0, {784, 784, 0.2f, 0.35f, 0});
         AddTone(s, at(0.1f), {1047, 1047, 0.35f, 0.35f, 0});
+    } else if (name == "wobble") {
+        // A springy double boing that draws the eye to the banner and the tiles.
+        AddTone(s, 0, {520, 880, 0.14f, 0.3f, 0});
+        AddTone(s, at(0.13f), {700, 1040, 0.18f, 0.25f, 0});
     } else if (name == "pause")
         AddTone(s, 0, {880, 440, 0.15f, 0.35f, 0});
     else if (name == "music") {

@@ -8,7 +8,7 @@
 namespace content {
 
 // The clip of that name ("click", "pickup", "putdown", "shuffle", "locked", "win1",
-// "win2", "win3", "lose", "bang", "scoreon", "txfer", "scoredone", "pause", "music"),
+// "win2", "win3", "lose", "bang", "scoreon", "txfer", "scoredone", "pause", "wobble", "music"),
 // made on first use and shared after; an unknown name gives a short silence.
 eng::AudioClipRef Sound(std::string_view name);
 

@@ -33,6 +33,8 @@ class AudioSource final : public Component {
     void Play();
     void Stop();
     bool isPlaying() const;
+    // Sets volume, also for what this source is playing with Play.
+    void SetVolume(float v);
     // Plays a clip once over whatever else plays, at volume × volumeScale.
     void PlayOneShot(AudioClipRef oneShot, float volumeScale = 1);
 

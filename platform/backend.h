@@ -2,6 +2,7 @@
 // app and the test harness do.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/input.h"
@@ -28,6 +29,10 @@ class Backend {
     virtual void SetMasterVolume(float volume) = 0;
     virtual void SetCursorVisible(bool visible) = 0;
     virtual void SetTargetFrameRate(int framesPerSecond) = 0;
+
+    // Hands a checked http: or https: address to the system's browser; false (logged)
+    // when it could not. A backend without a browser says so and opens nothing.
+    virtual bool OpenURL(const std::string& url);
 };
 
 }  // namespace eng

@@ -34,6 +34,16 @@ struct GuiSkin {
     GuiStyle label;
     GuiStyle sliderTrack;
     GuiStyle sliderThumb;
+    // Styles a screen asks for by name ("musicSlider", ...).
+    struct Named {
+        std::string name;
+        GuiStyle style;
+    };
+    std::vector<Named> customStyles;
+
+    // The named style; the box style (and one warning on the log console per name)
+    // when the skin has none of that name.
+    const GuiStyle& GetStyle(std::string_view name) const;
 };
 using GuiSkinRef = std::shared_ptr<const GuiSkin>;
 
@@ -68,9 +78,15 @@ void SetSkin(GuiSkinRef s);
 void DrawTexture(const Rect& r, const TextureRef& texture);
 void Box(const Rect& r, std::string_view text);
 void Label(const Rect& r, std::string_view text);
-// A horizontal slider: drawn as track and thumb; the first pointer pressed on it drags
-// the thumb. Returns the new value in [left, right].
+// A horizontal slider drawn as a track filling r and a thumb riding on it (as wide as
+// the thumb style's fixedWidth, else as r is high). Finger 0, or the mouse when no
+// finger is down, pressed on it drags the thumb: pressed on the thumb, the thumb keeps
+// its place under the pointer; pressed on the bare track, the thumb's centre comes to
+// the pointer. Returns the value in [left, right] (the given value, clamped, unless the
+// thumb is being dragged). Sliders are told apart by their order in the pass.
 float HorizontalSlider(const Rect& r, float value, float left, float right);
+float HorizontalSlider(const Rect& r, float value, float left, float right, const GuiStyle& track,
+                       const GuiStyle& thumb);
 
 // The commands of the last repaint event, in call order (the renderer sorts by depth).
 const std::vector<GuiDrawCommand>& drawList();

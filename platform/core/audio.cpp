@@ -51,6 +51,13 @@ bool AudioSource::isPlaying() const {
                        [this](const AudioOut::Voice& v) { return v.id == voice_; });
 }
 
+void AudioSource::SetVolume(float v) {
+    volume = v;
+    if (voice_ == 0) return;
+    for (AudioOut::Voice& voice : M().voices)
+        if (voice.id == voice_) voice.volume = v;
+}
+
 void AudioSource::PlayOneShot(AudioClipRef oneShot, float volumeScale) {
     if (oneShot) StartVoice(*this, std::move(oneShot), volume * volumeScale, false);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/input.h"
+#include "platform/log.h"
 #include "platform/screen.h"
 
 namespace eng {
@@ -16,8 +17,8 @@ struct GuiState {
     GuiSkinRef skin = std::make_shared<GuiSkin>();
     std::vector<GuiDrawCommand> building;
     std::vector<GuiDrawCommand> last;
-    int sliderDrag = -1;  // index of the slider being dragged this pass, by call order
-    int sliderDragNext = -1;
+    int sliderDrag = -1;   // the slider being dragged, by its order in the pass
+    float sliderGrab = 0;  // thumb's left edge less the pointer's x when grabbed
     int sliderIndex = 0;
 };
 
@@ -113,29 +114,58 @@ void Gui::Label(const Rect& r, std::string_view text) {
 }
 
 float Gui::HorizontalSlider(const Rect& r, float value, float left, float right) {
+    const GuiSkin& skin = *G().skin;
+    return HorizontalSlider(r, value, left, right, skin.sliderTrack, skin.sliderThumb);
+}
+
+float Gui::HorizontalSlider(const Rect& r, float value, float left, float right,
+                            const GuiStyle& track, const GuiStyle& thumbStyle) {
     GuiState& g = G();
     const int index = g.sliderIndex++;
     const float lo = std::min(left, right), hi = std::max(left, right);
     float v = std::clamp(value, lo, hi);
-    const GuiStyle& thumbStyle = g.skin->sliderThumb;
-    const float thumbW = thumbStyle.fixedWidth > 0 ? thumbStyle.fixedWidth : r.height;
+    const float thumbW =
+        std::min(thumbStyle.fixedWidth > 0 ? thumbStyle.fixedWidth : r.height, r.width);
+    const float travel = r.width - thumbW;
+    const float f0 = right != left ? (v - left) / (right - left) : 0;
+    const float thumbX = r.x + travel * f0;
 
     Vec2 p;
     bool down = false, held = false;
     PointerInGui(p, down, held);
+    // The grab and the release are decided once a frame, in the layout event, so both
+    // events of the frame see the same drag.
     if (g.event == GuiEventType::Layout) {
-        if (down && r.Contains(p)) g.sliderDragNext = index;
-        if (!held && g.sliderDrag == index) g.sliderDragNext = -1;
+        if (g.sliderDrag == index && !held) g.sliderDrag = -1;
+        // A new press ends a drag left over from a slider no longer drawn.
+        if (down && index == 0) g.sliderDrag = -1;
+        if (down && g.sliderDrag < 0 && r.Contains(p)) {
+            g.sliderDrag = index;
+            const bool onThumb = p.x >= thumbX && p.x < thumbX + thumbW;
+            g.sliderGrab = onThumb ? thumbX - p.x : -thumbW / 2;
+        }
     }
-    if (g.sliderDrag == index && held && r.width > thumbW && right != left) {
-        const float f = std::clamp((p.x - r.x - thumbW / 2) / (r.width - thumbW), 0.0f, 1.0f);
+    if (g.sliderDrag == index && held && travel > 0 && right != left) {
+        const float f = std::clamp((p.x + g.sliderGrab - r.x) / travel, 0.0f, 1.0f);
         v = left + (right - left) * f;
     }
-    Emit(GuiDrawCommand::Kind::Box, r, g.skin->sliderTrack.background, {}, g.skin->sliderTrack);
+    Emit(GuiDrawCommand::Kind::Box, r, track.background, {}, track);
     const float f = right != left ? (v - left) / (right - left) : 0;
-    const Rect thumb{r.x + (r.width - thumbW) * f, r.y, thumbW, r.height};
+    const Rect thumb{r.x + travel * f, r.y, thumbW, r.height};
     Emit(GuiDrawCommand::Kind::Box, thumb, thumbStyle.background, {}, thumbStyle);
     return v;
+}
+
+const GuiStyle& GuiSkin::GetStyle(std::string_view name) const {
+    for (const Named& n : customStyles)
+        if (n.name == name) return n.style;
+    static std::vector<std::string> warned;
+    if (std::find(warned.begin(), warned.end(), name) == warned.end()) {
+        warned.emplace_back(name);
+        LogConsole::Warning("GUI skin has no style \"" + std::string(name) +
+                            "\"; the box style stands in");
+    }
+    return box;
 }
 
 const std::vector<GuiDrawCommand>& Gui::drawList() {
@@ -149,12 +179,7 @@ void detail::GuiBeginPass(GuiEventType event) {
     g.color = Color{};
     g.depth = 0;
     g.sliderIndex = 0;
-    if (event == GuiEventType::Layout) {
-        g.sliderDragNext = g.sliderDrag;
-    } else if (event == GuiEventType::Repaint) {
-        g.sliderDrag = g.sliderDragNext;
-        g.building.clear();
-    }
+    if (event == GuiEventType::Repaint) g.building.clear();
 }
 
 void detail::GuiEndPass() {

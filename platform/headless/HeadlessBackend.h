@@ -45,6 +45,11 @@ class HeadlessBackend final : public Backend {
     void SetMasterVolume(float volume) override { masterVolume_ = volume; }
     void SetCursorVisible(bool visible) override { cursorVisible_ = visible; }
     void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
+    // Nothing is opened here: the address is only recorded, for tests and scripted runs.
+    bool OpenURL(const std::string& url) override {
+        openedUrls_.push_back(url);
+        return true;
+    }
 
     // Screen settings. SetScreen picks the orientation from the shape unless given.
     void SetScreen(int width, int height);
@@ -66,6 +71,8 @@ class HeadlessBackend final : public Backend {
     bool cursorVisible() const { return cursorVisible_; }
     int targetFrameRate() const { return targetFrameRate_; }
     int setResolutionCalls() const { return setResolutionCalls_; }
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    void ClearOpenedUrls() { openedUrls_.clear(); }
 
   private:
     struct Finger {
@@ -84,6 +91,7 @@ class HeadlessBackend final : public Backend {
     bool cursorVisible_ = true;
     int targetFrameRate_ = -1;
     int setResolutionCalls_ = 0;
+    std::vector<std::string> openedUrls_;
 
     std::vector<TouchEvent> script_;  // sorted by frame
     std::size_t scriptPos_ = 0;

@@ -108,6 +108,21 @@ double SdlBackend::realtimeSinceStartup() const {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
+bool SdlBackend::OpenURL(const std::string& url) {
+    // A scripted run (tests, screenshots) plays by itself: no browser pops up from it.
+    if (scripted_) {
+        LogConsole::Info("scripted run: \"" + url + "\" is not opened");
+        return true;
+    }
+    // SDL hands the address to the desktop's opener (xdg-open) without a shell.
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        LogConsole::Warning("cannot open \"" + url + "\" in the browser: " + SDL_GetError());
+        return false;
+    }
+    LogConsole::Info("opened \"" + url + "\" in the browser");
+    return true;
+}
+
 void SdlBackend::SetCursorVisible(bool visible) {
     if (sdlStarted_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }

@@ -47,6 +47,7 @@ class SdlBackend final : public Backend {
     void SetMasterVolume(float volume) override { masterVolume_ = volume; }
     void SetCursorVisible(bool visible) override;
     void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
+    bool OpenURL(const std::string& url) override;
 
     // Scripted pointers replace the live mouse and touches for the whole run, and every
     // frame then lasts exactly 1/60 s of game time, so a run replays the same way.

@@ -1,0 +1,85 @@
+#include "screens/OptionsScene.h"
+
+#include <utility>
+
+#include "glue/Gen.h"
+#include "platform/prefs.h"
+#include "screens/SimpleScreen.h"
+
+eng::Rect OptionsScene::MusicSliderRect(eng::Vec2 p) {
+    return {p.x - 220, p.y + 260, 448, 62};
+}
+
+eng::Rect OptionsScene::EffectsSliderRect(eng::Vec2 p) {
+    return {p.x - 220, p.y + 324, 448, 62};
+}
+
+void OptionsScene::OnCreate() {
+    eng::AudioSource* source = gameObject().GetComponent<eng::AudioSource>();
+    if (!source) source = gameObject().AddComponent<eng::AudioSource>();
+    audio_ = source;
+
+    iMUS_Volume = static_cast<float>(eng::Prefs::GetInt("MUSVolume"));
+    iSFX_Volume = static_cast<float>(eng::Prefs::GetInt("SFXVolume"));
+    ButtonMenuPressed.enabled = false;
+    ButtonMorePressed.enabled = false;
+    Gen::CreateBackgroundPlane("Background", &transform(), 200, BackgroundMaterial, 1);
+    Gen::HighlightButton(ButtonMenu);
+}
+
+void OptionsScene::OnGui() {
+    eng::Gui::SetSkin(customskin);
+    eng::Gui::SetMatrix(Gen::GUI_Matrix);
+    eng::Gui::SetColor({1, 1, 1, 1});
+    FreeImage.Draw();
+
+    const eng::GuiSkin& skin = *eng::Gui::skin();
+    const eng::GuiStyle& track = skin.GetStyle("musicSlider");
+    iMUS_Volume = eng::Gui::HorizontalSlider(MusicSliderRect(Position), iMUS_Volume, 0, 100, track,
+                                             skin.GetStyle("musicSliderThumb"));
+    iSFX_Volume = eng::Gui::HorizontalSlider(EffectsSliderRect(Position), iSFX_Volume, 0, 100,
+                                             track, skin.GetStyle("soundSliderThumb"));
+    do_options();
+
+    // Once one way out is taken the other button stays drawn but dead: one scene
+    // request only.
+    const eng::Vec2 pos = Gen::cursor[0];
+    if (!ButtonMenuPressed.enabled) {
+        if (ButtonMorePressed.enabled) {
+            ButtonMenu.Draw();
+        } else if (ButtonMenu.Button(pos)) {
+            ButtonMenuPressed.enabled = true;
+            LoadScene("MenuScene");
+        }
+    }
+    ButtonMenuPressed.Draw();
+
+    if (!ButtonMorePressed.enabled) {
+        if (ButtonMenuPressed.enabled) {
+            ButtonMore.Draw();
+        } else if (ButtonMore.Button(pos)) {
+            ButtonMorePressed.enabled = true;
+            LoadScene(MoreGamesScene);
+        }
+    }
+    ButtonMorePressed.Draw();
+}
+
+void OptionsScene::do_options() {
+    if (iSFX_Volume != oldSFXvolume) {
+        Gen::SetSFXVolume(static_cast<int>(iSFX_Volume));
+        oldSFXvolume = iSFX_Volume;
+        eng::Prefs::SetInt("VolumeSet", 1);
+    }
+    if (iMUS_Volume != oldMUSvolume) {
+        Gen::SetMUSVolume(static_cast<int>(iMUS_Volume));
+        // The screen's music follows the slider, so the player hears the new level.
+        if (eng::AudioSource* music = Music.get()) music->SetVolume(Gen::MUS_Volume);
+        oldMUSvolume = iMUS_Volume;
+        eng::Prefs::SetInt("VolumeSet", 1);
+    }
+}
+
+void OptionsScene::LoadScene(std::string scene) {
+    StartRoutine(SimpleScreenRoutine(audio_, SFX_Play, std::move(scene)));
+}

@@ -1,0 +1,50 @@
+// The options screen: music and effects volume sliders, 0 to 100, that take effect the
+// moment they move, and a Menu button back to the menu. It also leads on to the
+// more-games screen.
+#pragma once
+
+#include <string>
+
+#include "glue/MyTexture2D.h"
+#include "platform/audio.h"
+#include "platform/gui.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/render.h"
+
+class OptionsScene final : public eng::Behaviour {
+  public:
+    // Settings authored with the scene. The skin holds the styles "musicSlider",
+    // "musicSliderThumb" and "soundSliderThumb".
+    eng::GuiSkinRef customskin;
+    eng::MaterialRef BackgroundMaterial;
+    // The panel with the screen's heading and the sliders' captions, drawn first.
+    MyTexture2D FreeImage;
+    MyTexture2D ButtonMenu, ButtonMenuPressed;
+    MyTexture2D ButtonMore, ButtonMorePressed;
+    eng::Vec2 Position{};  // anchor of the two sliders, GUI units
+    eng::AudioClipRef SFX_Play;
+    std::string MoreGamesScene = "AdvertScene";
+    // The music playing under the screen, if any; its volume follows the music slider.
+    eng::Ref<eng::AudioSource> Music;
+
+    float iMUS_Volume = 0;
+    float iSFX_Volume = 0;
+    float oldMUSvolume = 0;
+    float oldSFXvolume = 0;
+
+    void OnCreate() override;
+    void OnGui() override;
+
+    // Applies the slider values that changed since they were last applied.
+    void do_options();
+
+    // The simple-screen routine to that scene.
+    void LoadScene(std::string scene);
+
+    static eng::Rect MusicSliderRect(eng::Vec2 position);
+    static eng::Rect EffectsSliderRect(eng::Vec2 position);
+
+  private:
+    eng::Ref<eng::AudioSource> audio_;
+};
