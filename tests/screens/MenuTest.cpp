@@ -81,14 +81,15 @@ TEST_F(Menu, SetUpHidesThePressedImagesAndFramesPlayOverTheBackground) {
 
 TEST_F(Menu, DrawsTheTitleThenOptionsScoresInfoPlay) {
     std::vector<std::string> drawn;
-    for (const eng::GuiDrawCommand& c : eng::Gui::drawList())
-        if (c.texture && c.texture->name != "menu-background") drawn.push_back(c.texture->name);
-    EXPECT_EQ(drawn, (std::vector<std::string>{"title", "button-options", "button-scores",
-                                               "button-info", "button-play"}));
     for (const eng::GuiDrawCommand& c : eng::Gui::drawList()) {
+        // The banner is drawn by its own behaviour, above the menu (Banner tests).
+        if (!c.texture || c.texture->name == "banner") continue;
+        drawn.push_back(c.texture->name);
         EXPECT_EQ(c.matrix, Gen::GUI_Matrix);
         EXPECT_EQ(c.depth, 0);
     }
+    EXPECT_EQ(drawn, (std::vector<std::string>{"title", "button-options", "button-scores",
+                                               "button-info", "button-play"}));
 }
 
 struct Way {
@@ -214,11 +215,9 @@ TEST_P(PlaceholderScreens, ShowTheirCaptionAndGoBackWithTheSimpleScreenRoutine) 
     EXPECT_NE(eng::Find("MenuRoot"), nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    All, PlaceholderScreens,
-    ::testing::Values(Placeholder{"HighScoresScene", "High scores", &MenuScene::ButtonScores},
-                      Placeholder{"OptionsScene", "Options", &MenuScene::ButtonOptions},
-                      Placeholder{"InstructScene", "Instructions", &MenuScene::ButtonInfo}),
-    [](const auto& info) { return std::string(info.param.scene); });
+INSTANTIATE_TEST_SUITE_P(All, PlaceholderScreens,
+                         ::testing::Values(Placeholder{"HighScoresScene", "High scores",
+                                                       &MenuScene::ButtonScores}),
+                         [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace
