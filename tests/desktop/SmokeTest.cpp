@@ -61,6 +61,9 @@ const Family kGreen = [](Rgb c) { return c.g > c.r + 40 && c.g > c.b + 20; };
 const Family kBlue = [](Rgb c) { return c.b > c.r + 60 && c.b > 150; };
 const Family kTeal = [](Rgb c) { return c.g > c.r + 40 && c.b > c.r + 40; };
 const Family kRed = [](Rgb c) { return c.r > c.g + 60 && c.r > c.b + 60; };
+const Family kPink = [](Rgb c) { return c.r > 180 && c.b > 90 && c.r > c.g + 80; };
+// The panels' glassy indigo.
+const Family kPanel = [](Rgb c) { return c.b > c.r + 50 && c.b > c.g + 50 && c.b < 200; };
 
 struct Probe {
     const char* what;
@@ -162,6 +165,30 @@ TEST_F(DesktopSmoke, PlayOnTheMenuOpensTheGame) {
                    {"an empty cell shows the board", 100, 420, 150, 460, kBoardColour, 0.9},
                    {"OK button", 780, 688, 800, 720, kGreen, 0.8},
                    {"word frame's left band", 268, 660, 282, 740, kGoldOrWhite, 0.8},
+               });
+}
+
+TEST_F(DesktopSmoke, OptionsFromTheMenuWithTheMusicThumbDraggedToTheEnd) {
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(
+        Run("options", "--touches " + Quote(GLYPHERY_OPTIONS_TOUCHES), 170, img));
+    Check(img, {
+                   {"music thumb at the track's right end", 755, 445, 785, 470, kPink, 0.35},
+                   {"effects thumb three tenths along", 485, 380, 512, 405, kBlue, 0.35},
+                   {"panel behind the captions", 130, 450, 180, 470, kPanel, 0.8},
+                   {"Menu button", 260, 150, 300, 165, kTeal, 0.8},
+                   {"highlight frame left of Menu", 158, 120, 168, 200, kGoldOrWhite, 0.8},
+               });
+}
+
+TEST_F(DesktopSmoke, InstructionsFromTheMenuSwipedToTheSecondPage) {
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(
+        Run("instructions", "--touches " + Quote(GLYPHERY_INSTRUCT_TOUCHES), 175, img));
+    Check(img, {
+                   {"page 2's locked word PLANET", 330, 405, 640, 450, kBright, 0.3},
+                   {"the page's plate", 60, 250, 120, 300, kPanel, 0.8},
+                   {"Menu button", 440, 50, 480, 65, kTeal, 0.8},
                });
 }
 
