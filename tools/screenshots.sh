@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots of the desktop game under Xvfb: the menu, a game in
-# progress and the game-over screen, into docs/screenshots/.
+# Takes the README's screenshots of the desktop game under Xvfb: the menu with its banner,
+# a game in progress, the game-over screen, the options, the instructions and the
+# more-games screen, into docs/screenshots/.
 #   tools/screenshots.sh [path/to/glyphery]
 set -euo pipefail
 
@@ -54,4 +55,16 @@ PY
 # at 2390 the explosion is over and the Replay, Scores and Menu controls stand.
 rm -rf "$work/data"
 run --start-scene GameScene --touches "$work/ok.txt" --frames 2400 --screenshot 2390:"$out/gameover.png"
-echo "screenshots: wrote $out/menu.png, game.png, gameover.png"
+# The options at the start-up's volumes, the first page of the instructions, and the
+# more-games screen as its first tile wobbles (five seconds after it opens).
+# An empty touch script makes every frame last exactly 1/60 s, so the wobble is caught
+# at its widest.
+rm -rf "$work/data"
+echo "# no touches: fixed frame steps" >"$work/still.txt"
+run --start-scene OptionsScene --touches "$work/still.txt" --frames 100 --screenshot 90:"$out/options.png"
+run --start-scene InstructScene --touches "$work/still.txt" --frames 100 \
+  --screenshot 90:"$out/instructions.png"
+run --start-scene AdvertScene --touches "$work/still.txt" --frames 345 \
+  --screenshot 336:"$out/moregames.png"
+echo "screenshots: wrote $out/menu.png, game.png, gameover.png, options.png, instructions.png," \
+  "moregames.png"
