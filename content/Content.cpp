@@ -8,10 +8,10 @@ void RegisterAll() {
     RegisterStartScene();
     RegisterMenuScene();
     RegisterGameScene();
-    RegisterPlaceholderScenes();
     RegisterOptionsScene();
     RegisterInstructScene();
     RegisterAdvertScene();
+    RegisterHighScoresScene();
 }
 
 }  // namespace content

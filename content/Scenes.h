@@ -5,9 +5,9 @@ namespace content {
 void RegisterStartScene();
 void RegisterMenuScene();
 void RegisterGameScene();
-void RegisterPlaceholderScenes();
 void RegisterOptionsScene();
 void RegisterInstructScene();
 void RegisterAdvertScene();
+void RegisterHighScoresScene();
 
 }  // namespace content

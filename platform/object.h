@@ -68,7 +68,7 @@ class Ref {
 };
 
 // The argument of a named message.
-using MessageArg = std::variant<std::monostate, int, float, std::string, GameObject*>;
+using MessageArg = std::variant<std::monostate, int, float, std::string, GameObject*, Vec3>;
 
 class Component : public Object {
   public:

@@ -19,6 +19,9 @@ class Renderer : public Component {
     int renderLayer = 0;
     // Among objects at the same depth, higher orders draw later (in front).
     int sortingOrder = 0;
+    // World units added to this renderer's distance in the back-to-front order: a base
+    // plate drawn behind the parts standing on it.
+    float depthBias = 0;
     MaterialRef material;
 
     bool visible() const {
@@ -46,6 +49,12 @@ class MeshRenderer final : public Renderer {
   public:
     MeshRef mesh;
     Color color{};
+    // Shaded by the scene's one fixed light (from the upper left, in front) through the
+    // mesh's normals.
+    bool lit = false;
+    // Triangles facing away from the camera are not drawn: a closed convex mesh then
+    // needs no depth buffer to draw its near side over its far side.
+    bool backFaceCulling = false;
 };
 
 // A flat textured rectangle in the object's x-y plane.

@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/sprites.h"
 #include "platform/text.h"
+#include "platform/ui.h"
 
 namespace eng::gl {
 namespace {
@@ -118,6 +119,15 @@ Vec3 DrawCentre(const Renderer& r) {
     if (auto* m = dynamic_cast<const MeshRenderer*>(&r); m && m->mesh && !m->mesh->vertices.empty())
         return t.TransformPoint((m->mesh->boundsMin + m->mesh->boundsMax) * 0.5f);
     return t.position();
+}
+
+// The scene's one light: a soft ambient part and a key light from the upper left, in
+// front of the scene.
+Color Lit(Color c, Vec3 normal) {
+    static const Vec3 kToLight = Vec3{-0.45f, 0.7f, -0.55f}.Normalized();
+    const float diffuse = std::max(0.0f, Vec3::Dot(normal.Normalized(), kToLight));
+    const float k = 0.42f + 0.68f * diffuse;
+    return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a};
 }
 
 }  // namespace
@@ -446,6 +456,7 @@ void GlRenderer::DrawFrame(const Engine& engine, int width, int height) {
         glClear(GL_COLOR_BUFFER_BIT);
     }
     for (const Camera* cam : cameras_) DrawCamera(engine, *cam, width, height);
+    DrawCanvases(engine, width, height);
     DrawGui(width, height);
 }
 
@@ -467,10 +478,12 @@ void GlRenderer::DrawCamera(const Engine& engine, const Camera& camera, int widt
         for (const auto& c : o->components()) {
             auto* r = dynamic_cast<const Renderer*>(c.get());
             if (!r || !r->enabled) continue;
+            // Widgets are drawn over every camera, on their canvas.
+            if (dynamic_cast<const ui::Widget*>(r)) continue;
             if (r->renderLayer < 0 || r->renderLayer > 31 ||
                 !(camera.cullingMask & (1u << static_cast<unsigned>(r->renderLayer))))
                 continue;
-            const float depth = Vec3::Dot(DrawCentre(*r) - camPos, forward);
+            const float depth = Vec3::Dot(DrawCentre(*r) - camPos, forward) + r->depthBias;
             items_.push_back({depth, r->sortingOrder, sequence++, r});
         }
     }
@@ -528,13 +541,36 @@ void GlRenderer::EmitRenderer(const Renderer& r, const Camera& camera, int heigh
         Use(TextureFor(tex), plainUv ? Wrap::Clamp : Wrap::Repeat);
         const Color c = mr->color * matColor;
         const bool hasUv = mesh->uv.size() == mesh->vertices.size();
-        for (int index : mesh->triangles) {
-            if (index < 0 || static_cast<std::size_t>(index) >= mesh->vertices.size()) continue;
-            const auto i = static_cast<std::size_t>(index);
-            const Vec3 p = m.MultiplyPoint(mesh->vertices[i]);
-            const Vec2 uv = hasUv ? mesh->uv[i] : Vec2{};
-            vertices_.push_back({p.x, p.y, p.z, uv.x * scale.x + offset.x,
-                                 1 - (uv.y * scale.y + offset.y), c.r, c.g, c.b, c.a});
+        const bool lit = mr->lit && mesh->normals.size() == mesh->vertices.size();
+        const Vec3 eye = camera.transform().position();
+        const Vec3 toViewer = -camera.transform().rotation().Rotate({0, 0, 1});
+        const std::size_t n = mesh->triangles.size() / 3 * 3;
+        for (std::size_t t = 0; t < n; t += 3) {
+            std::size_t idx[3];
+            bool valid = true;
+            for (int k = 0; k < 3; ++k) {
+                const int index = mesh->triangles[t + static_cast<std::size_t>(k)];
+                valid =
+                    valid && index >= 0 && static_cast<std::size_t>(index) < mesh->vertices.size();
+                idx[k] = static_cast<std::size_t>(std::max(index, 0));
+            }
+            if (!valid) continue;
+            const Vec3 p[3] = {m.MultiplyPoint(mesh->vertices[idx[0]]),
+                               m.MultiplyPoint(mesh->vertices[idx[1]]),
+                               m.MultiplyPoint(mesh->vertices[idx[2]])};
+            if (mr->backFaceCulling) {
+                const Vec3 facing = Vec3::Cross(p[1] - p[0], p[2] - p[0]);
+                const Vec3 view = camera.orthographic ? toViewer : eye - p[0];
+                if (Vec3::Dot(facing, view) <= 0) continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                const std::size_t i = idx[k];
+                const Vec2 uv = hasUv ? mesh->uv[i] : Vec2{};
+                Color vc = c;
+                if (lit) vc = Lit(c, m.MultiplyVector(mesh->normals[i]));
+                vertices_.push_back({p[k].x, p[k].y, p[k].z, uv.x * scale.x + offset.x,
+                                     1 - (uv.y * scale.y + offset.y), vc.r, vc.g, vc.b, vc.a});
+            }
         }
     } else if (auto* label = dynamic_cast<const TextLabel*>(&r)) {
         if (label->shownText().empty()) return;
@@ -615,6 +651,68 @@ void GlRenderer::EmitNineSlice(const Mat4& m, const Rect& r, float corner, Color
         for (int i = 0; i < 3; ++i)
             AppendRect(vertices_, m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], us[j], us[i + 1],
                        us[j + 1], c);
+}
+
+void GlRenderer::DrawCanvases(const Engine& engine, int width, int height) {
+    widgets_.clear();
+    std::size_t sequence = 0;
+    for (const auto& o : engine.objects()) {
+        if (o->destroyed() || !o->activeInHierarchy()) continue;
+        for (const auto& c : o->components())
+            if (auto* w = dynamic_cast<const ui::Widget*>(c.get()); w && w->enabled)
+                widgets_.push_back({0, w->sortingOrder, sequence++, w});
+    }
+    if (widgets_.empty()) return;
+    // Tree order (creation order), then sorting order: a row's backgrounds under its labels.
+    std::stable_sort(widgets_.begin(), widgets_.end(),
+                     [](const Item& a, const Item& b) { return a.order < b.order; });
+    for (const Item& it : widgets_) {
+        const auto& w = static_cast<const ui::Widget&>(*it.renderer);
+        const ui::Canvas* canvas = w.canvas();
+        if (!canvas || canvas->referenceSize.x <= 0 || canvas->referenceSize.y <= 0) continue;
+        const Mat4 m = Mat4::Scale({static_cast<float>(width) / canvas->referenceSize.x,
+                                    static_cast<float>(height) / canvas->referenceSize.y, 1}) *
+                       canvas->transform().worldToLocal() * w.transform().localToWorld();
+        const float x0 = -w.pivot.x * w.size.x, y0 = -w.pivot.y * w.size.y;
+        const float x1 = x0 + w.size.x, y1 = y0 + w.size.y;
+        if (auto* image = dynamic_cast<const ui::Image*>(&w)) {
+            const SpriteFace* face = image->face();
+            if (!face || !HasPixels(face->texture) || w.color.a <= 0) continue;
+            Use(TextureFor(face->texture), Wrap::Clamp);
+            if (image->sliceCorner <= 0) {
+                AppendRect(vertices_, m, x0, y0, x1, y1, 0, 1, 1, 0, w.color);
+                continue;
+            }
+            // Nine slices; texture rows are stored top row first, the canvas's y grows up.
+            const float cw = std::min(image->sliceCorner, w.size.x / 2);
+            const float ch = std::min(image->sliceCorner, w.size.y / 2);
+            const float xs[4] = {x0, x0 + cw, x1 - cw, x1};
+            const float ys[4] = {y0, y0 + ch, y1 - ch, y1};
+            constexpr float us[4] = {0, 24.0f / 64, 40.0f / 64, 1};
+            constexpr float ts[4] = {1, 40.0f / 64, 24.0f / 64, 0};
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i)
+                    AppendRect(vertices_, m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], ts[j],
+                               us[i + 1], ts[j + 1], w.color);
+        } else if (auto* label = dynamic_cast<const ui::Label*>(&w)) {
+            const std::string& text = label->shownText();
+            if (text.empty() || w.color.a <= 0) continue;
+            const float pixels = label->fontSize * ColumnLength(m, 1);
+            TextAnchor anchor = TextAnchor::MiddleCenter;
+            float at = (x0 + x1) / 2;
+            if (label->align == ui::TextAlign::Left) {
+                anchor = TextAnchor::MiddleLeft;
+                at = x0 + label->padding;
+            } else if (label->align == ui::TextAlign::Right) {
+                anchor = TextAnchor::MiddleRight;
+                at = x1 - label->padding;
+            }
+            EmitText(m, text, label->fontSize, pixels, anchor, {at, (y0 + y1) / 2}, false,
+                     label->bold, w.color);
+        }
+    }
+    Flush(Mat4::Ortho(0, static_cast<float>(std::max(width, 1)), 0,
+                      static_cast<float>(std::max(height, 1)), -1, 1));
 }
 
 void GlRenderer::DrawGui(int width, int height) {

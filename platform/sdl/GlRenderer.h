@@ -104,6 +104,8 @@ class GlRenderer {
     // given anchor point.
     void EmitText(const Mat4& m, std::string_view text, float lineHeight, float pixelHeight,
                   TextAnchor anchor, Vec2 at, bool yDown, bool bold, Color color);
+    // The widget kit's canvases, over the cameras' views and under the GUI pass.
+    void DrawCanvases(const Engine& engine, int width, int height);
     void DrawGui(int width, int height);
     void EmitNineSlice(const Mat4& m, const Rect& r, float corner, Color c);
 
@@ -125,6 +127,7 @@ class GlRenderer {
     std::vector<Batch> batches_;
     std::vector<Item> items_;
     std::vector<const Camera*> cameras_;
+    std::vector<Item> widgets_;
     std::vector<std::size_t> guiOrder_;
     std::vector<std::uint8_t> scratch_;
     std::size_t drawCalls_ = 0;

@@ -15,7 +15,6 @@
 #include "platform/scene.h"
 #include "prefs/VaultStore.h"
 #include "screens/MenuScene.h"
-#include "screens/PlaceholderScreen.h"
 #include "tests/harness/Harness.h"
 #include "tests/screens/ScreenProbe.h"
 
@@ -173,51 +172,5 @@ TEST_F(Menu, TheClickPlaysAtTheEffectsVolumeOfTheMenusCreation) {
     EXPECT_EQ(eng::AudioOut::history()[0].clip, "click");
     EXPECT_FLOAT_EQ(eng::AudioOut::history()[0].volume, 0.3f);
 }
-
-struct Placeholder {
-    const char* scene;
-    const char* caption;
-    MyTexture2D MenuScene::*button;
-};
-
-class PlaceholderScreens : public Menu, public ::testing::WithParamInterface<Placeholder> {};
-
-TEST_P(PlaceholderScreens, ShowTheirCaptionAndGoBackWithTheSimpleScreenRoutine) {
-    const Placeholder& p = GetParam();
-    TapGui((menu->*p.button).gRect.center());
-    ASSERT_TRUE(h.StepUntil([&] { return eng::Scenes::activeName() == p.scene; }, 40));
-    h.Step();
-    eng::GameObject* root = eng::Find(std::string(p.scene) + "Root");
-    ASSERT_NE(root, nullptr);
-    auto* screen = root->GetComponent<PlaceholderScreen>();
-    ASSERT_NE(screen, nullptr);
-
-    bool captioned = false;
-    for (const eng::GuiDrawCommand& c : eng::Gui::drawList())
-        if (c.kind == eng::GuiDrawCommand::Kind::Label && c.text == p.caption) captioned = true;
-    EXPECT_TRUE(captioned) << p.caption;
-    EXPECT_EQ(CountDrawn("button-menu"), 1);
-    EXPECT_NE(root->transform().Find("Background"), nullptr);
-    EXPECT_EQ(Gen::HighlightFramePoints[0],
-              (eng::Vec3{screen->ButtonMenu.gRect.x, 768 - screen->ButtonMenu.gRect.y, 150}));
-
-    // The simple-screen routine sets the effects volume of the moment before the click.
-    Gen::SetSFXVolume(80);
-    eng::AudioOut::ClearHistory();
-    TapGui(screen->ButtonMenu.gRect.center());
-    EXPECT_TRUE(screen->ButtonMenuPressed.enabled);
-    EXPECT_EQ(CountDrawn("button-menu-pressed"), 1);
-    ASSERT_EQ(eng::AudioOut::history().size(), 1u);
-    EXPECT_FLOAT_EQ(eng::AudioOut::history()[0].volume, 0.8f);
-    h.Step(kHalfSecond - 4);
-    EXPECT_EQ(eng::Scenes::activeName(), p.scene);
-    ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "MenuScene"; }, 8));
-    EXPECT_NE(eng::Find("MenuRoot"), nullptr);
-}
-
-INSTANTIATE_TEST_SUITE_P(All, PlaceholderScreens,
-                         ::testing::Values(Placeholder{"HighScoresScene", "High scores",
-                                                       &MenuScene::ButtonScores}),
-                         [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace

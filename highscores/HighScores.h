@@ -1,0 +1,153 @@
+// The controller of the high-score screen: it takes the score the game handed over,
+// keeps the local and the global table (and their copies in the preference store),
+// fetches and posts through the online score service or the platform leaderboard,
+// slides the on-screen keyboard in for a new score and handles its keys.
+//
+// It draws nothing: the five display hooks do nothing here, and HighScoresView, the
+// class the scene actually holds, implements them.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "highscores/Highscores_struct.h"
+#include "platform/audio.h"
+#include "platform/leaderboard.h"
+#include "platform/math.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/routine.h"
+
+class HighScores : public eng::Behaviour {
+  public:
+    enum class State : std::int32_t { IDLE = 0, SHOWKEYBOARD = 1, SHOWINGKEYBOARD = 2 };
+    enum class Server : std::int32_t { NONE = 0, GAMECENTRE = 1, OURSERVER = 2, MISSING = 3 };
+
+    static constexpr int MAXENTRIES = 100;
+    static constexpr int MAXNAME = 10;
+    static constexpr int MAXKEYS = 40;
+    static constexpr char kLeaderboardId[] = "Aric0_N";
+    static constexpr char kEmptyName[] = "- Empty -";
+
+    HighScores();
+
+    // --- tables ---
+    std::array<Highscores_struct, MAXENTRIES> LScores{};
+    std::array<Highscores_struct, MAXENTRIES> GScores{};
+    Highscores_struct Player;
+    int Lhighlightidx = 0;
+    int Ghighlightidx = 0;
+    int Lpage = 0;
+    int Gpage = 0;
+    int page = 0;
+    int NumRows = 10;
+
+    // --- score service ---
+    std::string PostScoreUrl;
+    std::string GetHighscoreUrl;
+    std::string secretKey;
+    bool Use2Entries = false;
+    bool DebugServer = false;
+    Server ServerFound = Server::NONE;
+    std::string ServerScoreString;
+
+    // --- screen and keyboard ---
+    State state = State::IDLE;
+    int currentscore = 0;
+    int currentscore2 = 0;
+    Server ServerWanted = Server::NONE;
+    Server DefaultUseServer = Server::OURSERVER;
+    Server EditorUseServer = Server::OURSERVER;
+    Server IOSUseServer = Server::GAMECENTRE;
+    Server OSXUseServer = Server::GAMECENTRE;
+    Server AndroidUseServer = Server::OURSERVER;
+    bool ShowingLocal = false;
+    eng::Ref<eng::GameObject> keyboard;
+    float KeyboardAnimSpeed = 2;
+    eng::Vec3 KBDownPosition{};
+    eng::Quat KBDownRotation{};
+    eng::Vec3 KBUpPosition{};
+    eng::Quat KBUpRotation{};
+    eng::Vec3 StartPos{};
+    eng::Quat StartRot{};
+    eng::Vec3 TargetPos{};
+    eng::Quat TargetRot{};
+    float TimePassed = 0;
+    float Dir = 0;
+    eng::Ref<eng::AudioSource> audiosource;
+    eng::AudioClipRef Sfx_keyclick;
+    eng::AudioClipRef Sfx_keyboardon;
+    eng::AudioClipRef Sfx_keyboardoff;
+    eng::AudioClipRef SFX_PressedMenu;
+    eng::Ref<eng::GameObject> EarthObject;
+    std::array<key_struct, MAXKEYS> keys{};
+
+    // --- platform leaderboard ---
+    std::shared_ptr<eng::Leaderboards::Handle> Leaderboard;
+    std::vector<std::string> userIDs;
+    int NumScores = 0;
+
+    // --- tables and storage ---
+    void LoadLocalScores();
+    void SaveLocalScores();
+    void ClearLocalScores();
+    void AddHighScore(Highscores_struct player);
+
+    // --- score service ---
+    eng::Routine GetScoreFromServer();
+    eng::Routine PostScoreToServer(std::string name, int score, int score2);
+    static std::string CreateHash(std::string_view input);
+
+    // --- screen ---
+    // The start sequence; the view calls it once its rows stand.
+    void StartScreen();
+    void OnFrame() override;
+    void do_keyhit(const eng::RaycastHit& hit);
+    eng::Routine LoadScene(std::string scene, float delay);
+    void OnGlobalPressed();
+    void OnLocalPressed();
+
+    // --- platform leaderboard ---
+    void ProcessAuthentication(bool success);
+    void DoLeaderboard();
+    void DidLoadScores();
+    void DidLoadProfiles(const std::vector<eng::Leaderboards::Profile>& profiles);
+
+    // --- display hooks ---
+    virtual void SetPleaseWait(bool state);
+    virtual void SetGameCentre(bool state);
+    virtual void UpdateScores();
+    virtual void SetKeyboardNameLabel(const std::string& str);
+    virtual void ShowScores(bool show);
+
+    // True once the done key was pressed on this visit: later taps are ignored, so the
+    // same game is never entered twice while the keyboard slides away.
+    bool doneKeyPressed() const { return doneKeyPressed_; }
+
+  private:
+    // Puts the entry above the first one it reaches or ties; its index, or -1.
+    static int InsertInto(std::array<Highscores_struct, MAXENTRIES>& table,
+                          const Highscores_struct& p);
+    eng::Routine AuthenticateRoutine();
+    eng::Routine LoadScoresRoutine();
+    eng::Routine LoadProfilesRoutine(std::vector<std::string> ids);
+    eng::Routine ReportRoutine(std::int64_t value);
+    void PlayClip(const eng::AudioClipRef& clip);
+
+    bool doneKeyPressed_ = false;
+};
+
+std::string_view EnumName(HighScores::State s);
+std::string_view EnumName(HighScores::Server s);
+
+// Reads a score service list ("name TAB score" groups, separated by TAB or LF) into the
+// table: true when the reading ran to its end (the unfilled entries are then empty
+// slots), false when a group broke off (the entries read before it keep what was read).
+bool ReadScoreList(std::string_view body, bool use2Entries,
+                   std::array<Highscores_struct, HighScores::MAXENTRIES>& table);
+// A decimal integer with an optional sign and white space around it (CR included).
+bool ParseScoreNumber(std::string_view token, std::int32_t& out);

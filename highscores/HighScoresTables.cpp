@@ -1,0 +1,114 @@
+// The two tables: their copies in the engine's preference store, and the entry of a
+// finished game.
+#include <algorithm>
+#include <string>
+
+#include "highscores/HighScores.h"
+#include "platform/prefs.h"
+#include "prefs/VaultStore.h"
+
+namespace {
+
+// "<index><suffix>" without allocating once the text has grown to its longest.
+class KeyName {
+  public:
+    std::string_view operator()(int index, std::string_view suffix) {
+        text_.clear();
+        if (index >= 10) text_ += static_cast<char>('0' + index / 10);
+        text_ += static_cast<char>('0' + index % 10);
+        text_ += suffix;
+        return text_;
+    }
+
+  private:
+    std::string text_;
+};
+
+void LoadTable(std::array<Highscores_struct, HighScores::MAXENTRIES>& table,
+               std::string_view scoreSuffix, std::string_view nameSuffix) {
+    KeyName score, name;
+    for (int i = 0; i < HighScores::MAXENTRIES; ++i) {
+        const std::string_view scoreKey = score(i, scoreSuffix);
+        const std::string_view nameKey = name(i, nameSuffix);
+        if (!eng::Prefs::HasKey(scoreKey)) {
+            eng::Prefs::SetInt(scoreKey, 0);
+            eng::Prefs::SetString(nameKey, HighScores::kEmptyName);
+        }
+        Highscores_struct& e = table[static_cast<std::size_t>(i)];
+        e.SetScore(eng::Prefs::GetInt(scoreKey, 0));
+        e.UserName = eng::Prefs::GetString(nameKey, "");
+    }
+}
+
+void SaveTable(const std::array<Highscores_struct, HighScores::MAXENTRIES>& table,
+               std::string_view scoreSuffix, std::string_view nameSuffix) {
+    KeyName key;
+    for (int i = 0; i < HighScores::MAXENTRIES; ++i) {
+        const Highscores_struct& e = table[static_cast<std::size_t>(i)];
+        eng::Prefs::SetInt(key(i, scoreSuffix), e.Score);
+        eng::Prefs::SetString(key(i, nameSuffix), e.UserName);
+    }
+}
+
+}  // namespace
+
+void HighScores::LoadLocalScores() {
+    LoadTable(LScores, "LScore", "LScoreName");
+    LoadTable(GScores, "GScore", "GScoreName");
+    UpdateScores();
+}
+
+void HighScores::SaveLocalScores() {
+    SaveTable(LScores, "LScore", "LScoreName");
+    SaveTable(GScores, "GScore", "GScoreName");
+}
+
+void HighScores::ClearLocalScores() {
+    KeyName key;
+    for (int i = 0; i < MAXENTRIES; ++i) {
+        eng::Prefs::SetInt(key(i, "LScore"), 0);
+        eng::Prefs::SetString(key(i, "LScoreName"), kEmptyName);
+        eng::Prefs::SetInt(key(i, "GScore"), 0);
+        eng::Prefs::SetString(key(i, "GScoreName"), kEmptyName);
+    }
+    eng::Prefs::Save();
+}
+
+int HighScores::InsertInto(std::array<Highscores_struct, MAXENTRIES>& table,
+                           const Highscores_struct& p) {
+    for (int i = 0; i < MAXENTRIES; ++i) {
+        if (p.Score < table[static_cast<std::size_t>(i)].Score) continue;
+        for (int j = MAXENTRIES - 1; j > i; --j)
+            table[static_cast<std::size_t>(j)] = table[static_cast<std::size_t>(j - 1)];
+        table[static_cast<std::size_t>(i)] = p;
+        return i;
+    }
+    return -1;
+}
+
+void HighScores::AddHighScore(Highscores_struct player) {
+    if (player.Score > VaultStore::GetInt("Highest", 0)) {
+        VaultStore::SetInt("Highest", player.Score);
+        VaultStore::Save();
+    }
+
+    if (ServerFound == Server::GAMECENTRE)
+        StartRoutine(ReportRoutine(player.Score));
+    else
+        StartRoutine(PostScoreToServer(player.UserName, player.Score, player.Score2));
+
+    const int rows = std::max(1, NumRows);
+    if (const int i = InsertInto(GScores, player); i >= 0) {
+        Ghighlightidx = i;
+        Gpage = page = i / rows;
+    }
+    if (const int i = InsertInto(LScores, player); i >= 0) {
+        Lhighlightidx = i;
+        Lpage = i / rows;
+    }
+
+    SaveLocalScores();
+    // The tables live in the preference store, which is otherwise written only when the
+    // process ends: a crash or a kill right after a new best would lose the entry.
+    eng::Prefs::Save();
+}

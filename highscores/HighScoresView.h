@@ -1,0 +1,49 @@
+// The high-score screen as the scene holds it: the controller with its display hooks
+// drawn by the widget kit. The table is a column of rows cloned from a template row,
+// filled with one page of the local or the global table.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "highscores/HighScores.h"
+#include "highscores/ScoreRowView.h"
+#include "platform/text.h"
+
+class HighScoresView final : public HighScores {
+  public:
+    std::string OnMenuPressedScene = "MenuScene";
+    eng::Ref<eng::GameObject> RowTemplate;
+    eng::Ref<eng::GameObject> Frame;
+    eng::Ref<eng::GameObject> FrameContents;
+    std::vector<eng::Ref<eng::GameObject>> RowItems;
+    std::vector<eng::Ref<ScoreRowView>> RowItemsItem;
+    eng::Ref<eng::TextLabel> name_textmesh;
+    eng::Ref<eng::GameObject> GameCenterButtons;
+    bool AutoCalculateNumRows = false;
+    float RowHeight = 54;
+
+    static constexpr eng::Color kHighlightColour{1, 1, 1, 1};
+    static constexpr eng::Color kLocalColour{0.8f, 0.8f, 0.8f, 1};
+    static constexpr eng::Color kGlobalColour{0.8f, 0.8f, 0, 1};
+
+    // Builds the rows; the start sequence follows in the first frame.
+    void OnCreate() override;
+    void OnFirstFrame() override;
+
+    void SetPleaseWait(bool state) override;
+    void SetGameCentre(bool state) override;
+    void UpdateScores() override;
+    void SetKeyboardNameLabel(const std::string& str) override;
+    void ShowScores(bool show) override;
+
+    // Button handlers.
+    void OnButtonMenu();
+    void OnNextPressed();
+    void OnGameCenterPressed();
+    void OnRankPressed();
+    void DelayedFrame();
+
+  private:
+    bool leaving_ = false;
+};
