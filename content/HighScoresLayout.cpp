@@ -10,6 +10,7 @@
 
 #include "content/Art.h"
 #include "content/HighScoresArt.h"
+#include "content/HighScoresLayout.h"
 #include "content/Palette.h"
 #include "content/Scenes.h"
 #include "glue/Gen.h"
@@ -202,6 +203,8 @@ eng::GameObject* RowTemplate(eng::Transform* parent) {
     return row;
 }
 
+}  // namespace
+
 void BuildHighScoresScene() {
     eng::GameObject* cameraObj = Make("Main Camera", {0, 0, 0}, nullptr);
     cameraObj->tag = "MainCamera";
@@ -280,6 +283,8 @@ void BuildHighScoresScene() {
     view->Sfx_keyboardoff = HighScoresSound("keyboardoff");
     view->SFX_PressedMenu = HighScoresSound("pressedmenu");
 }
+
+namespace {
 
 void BuildScoreTestScene() {
     eng::GameObject* cameraObj = Make("Main Camera", {Gen::NHR / 2, Gen::NVR / 2, 0}, nullptr);

@@ -48,24 +48,25 @@ bool ReadScoreList(std::string_view body, bool use2Entries,
         }
     }
 
+    // The first group is always read, so a body that is one token (no TAB, no LF) breaks
+    // off at once; after it, a last group of only a name is left out.
     const std::size_t group = use2Entries ? 3 : 2;
     std::size_t entry = 0;
     std::size_t t = 0;
-    while (t + 1 < tokens.size()) {
+    do {
         Highscores_struct& e = table[entry];
+        std::int32_t score = 0, score2 = 0;
+        // A group broken off leaves its entry as it was.
+        if (t + 1 >= tokens.size() || !ParseScoreNumber(tokens[t + 1], score)) return false;
+        if (use2Entries && (t + 2 >= tokens.size() || !ParseScoreNumber(tokens[t + 2], score2)))
+            return false;
         e.UserName.assign(tokens[t]);
-        std::int32_t score = 0;
-        if (!ParseScoreNumber(tokens[t + 1], score)) return false;
         e.SetScore(score);
-        if (use2Entries) {
-            std::int32_t score2 = 0;
-            if (t + 2 >= tokens.size() || !ParseScoreNumber(tokens[t + 2], score2)) return false;
-            e.SetScore2(score2);
-        }
+        if (use2Entries) e.SetScore2(score2);
         if (e.UserName.empty()) e.UserName = "Unknown";
         if (++entry == table.size()) return true;
         t += group;
-    }
+    } while (t + 1 < tokens.size());
     FillEmpty(table, entry, use2Entries);
     return true;
 }

@@ -1,0 +1,145 @@
+// The high-score screen on the headless backend, opened through the real start-up with
+// a handed-over score, and what a player sees and touches on it: the rows, the name
+// being typed, the keys (tapped where they show on screen, through the camera) and the
+// buttons.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "glue/First.h"
+#include "highscores/HighScoresView.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/physics.h"
+#include "platform/scene.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "prefs/VaultStore.h"
+#include "tests/harness/Harness.h"
+
+namespace hstest {
+
+inline int Played(std::string_view clip) {
+    const auto& h = eng::AudioOut::history();
+    return static_cast<int>(
+        std::count_if(h.begin(), h.end(), [&](const auto& r) { return r.clip == clip; }));
+}
+
+class Screen {
+  public:
+    explicit Screen(harness::Harness& h) : h_(h) {}
+
+    // Hands the score over as the game does, then runs the start-up into the screen
+    // and its first frame (the start sequence).
+    void Open(int currentScore, int currentScore2 = 0, const char* scene = "HighScoresScene") {
+        First::SetKey();
+        VaultStore::SetInt("CurrentScore", currentScore);
+        VaultStore::SetInt("CurrentScore2", currentScore2);
+        VaultStore::Save();
+        First::startScene = scene;
+        h_.Start();
+        ASSERT_TRUE(h_.StepUntil([&] { return view() && view()->ServerWanted != HS::NONE; }, 200))
+            << "the high-score screen did not start";
+    }
+
+    using HS = HighScores::Server;
+
+    HighScoresView* view() const {
+        eng::GameObject* o = eng::Find("HighScoresSceneRoot");
+        return o ? o->GetComponent<HighScoresView>() : nullptr;
+    }
+    eng::GameObject* keyboard() const { return eng::Find("keyboard"); }
+
+    // Steps until the keyboard is in view and at rest.
+    bool WaitKeyboardUp() {
+        return h_.StepUntil(
+            [&] {
+                return view()->state == HighScores::State::SHOWINGKEYBOARD &&
+                       view()->TimePassed == 1 && view()->Dir > 0;
+            },
+            120);
+    }
+
+    // The screen point over the middle of a key's top, through the main camera.
+    eng::Vec2 KeyPoint(std::string_view keyName) const {
+        eng::GameObject* key = eng::Find(keyName);
+        EXPECT_NE(key, nullptr) << keyName;
+        if (!key) return {};
+        auto* box = key->GetComponent<eng::BoxCollider>();
+        const eng::Vec3 top = box->center + eng::Vec3{0, box->size.y / 2, 0};
+        const eng::Vec3 s =
+            eng::Camera::main()->WorldToScreenPoint(key->transform().TransformPoint(top));
+        return {s.x, s.y};
+    }
+    void TapKey(std::string_view keyName) {
+        const eng::Vec2 p = KeyPoint(keyName);
+        h_.Tap(p.x, p.y);
+    }
+    void Type(std::string_view text) {
+        for (char c : text) {
+            std::string name = "Key ";
+            if (c == ' ')
+                name += "space";
+            else
+                name += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+            TapKey(name);
+        }
+    }
+
+    // Taps the middle of a button's picture on screen.
+    void TapButton(std::string_view name) {
+        eng::GameObject* o = eng::Find(name);
+        ASSERT_NE(o, nullptr) << name;
+        const eng::Rect r = o->GetComponent<eng::ui::Widget>()->ScreenRect();
+        h_.Tap(r.x + r.width / 2, r.y + r.height / 2);
+    }
+
+    std::string NameShown() const {
+        eng::GameObject* o = eng::Find("PlayerNameText");
+        auto* l = o ? o->GetComponent<eng::TextLabel>() : nullptr;
+        return l ? l->shownText() : "<no name label>";
+    }
+
+    // What row j shows, or "hidden".
+    struct RowLook {
+        std::string rank, name, score, sprite;
+        eng::Color colour;
+        bool shown = false;
+    };
+    RowLook Row(int j) const {
+        RowLook look;
+        const HighScoresView* v = view();
+        if (!v || j >= static_cast<int>(v->RowItems.size())) return look;
+        eng::GameObject* o = v->RowItems[static_cast<std::size_t>(j)].get();
+        ScoreRowView* r = v->RowItemsItem[static_cast<std::size_t>(j)].get();
+        if (!o || !r) return look;
+        look.shown = o->activeInHierarchy();
+        look.rank = r->PositionLabel->shownText();
+        look.name = r->NameLabel->shownText();
+        look.score = r->ScoreLabel->shownText();
+        look.sprite = r->NameSprite->spriteName();
+        look.colour = r->NameLabel->color;
+        return look;
+    }
+    bool TableShown() const {
+        eng::GameObject* o = eng::Find("FrameContents");
+        return o && o->activeSelf();
+    }
+    bool GlobeShown() const {
+        const HighScoresView* v = view();
+        return v && v->EarthObject && v->EarthObject->activeSelf();
+    }
+
+  private:
+    harness::Harness& h_;
+};
+
+inline bool Near(eng::Vec3 a, eng::Vec3 b, float eps = 1e-4f) {
+    return (a - b).Length() < eps;
+}
+
+}  // namespace hstest

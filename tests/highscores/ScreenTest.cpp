@@ -1,0 +1,267 @@
+// The high-score screen as a player meets it: opened from the menu (nothing to enter) or
+// after a new best (the keyboard slides in), names typed by tapping the keys where they
+// show, the done key, the table buttons and leaving. HTTP answers as a device offline
+// unless a case scripts it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/files.h"
+#include "platform/prefs.h"
+#include "platform/time.h"
+#include "tests/highscores/Screen.h"
+
+namespace {
+
+using hstest::Played;
+using State = HighScores::State;
+using Server = HighScores::Server;
+
+constexpr eng::Color kWhite{1, 1, 1, 1};
+constexpr eng::Color kGlobal{0.8f, 0.8f, 0, 1};
+constexpr eng::Color kLocal{0.8f, 0.8f, 0.8f, 1};
+
+class ScreenTest : public ::testing::Test {
+  protected:
+    harness::Harness h;
+    hstest::Screen s{h};
+};
+
+TEST_F(ScreenTest, FromTheMenuTheTablesShowAtOnceWithoutAKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    HighScoresView* v = s.view();
+    EXPECT_TRUE(h.HasMessage("ServerWanted: OURSERVER"));
+    EXPECT_EQ(v->state, State::IDLE);
+    EXPECT_TRUE(s.TableShown());
+    EXPECT_TRUE(s.GlobeShown());
+    EXPECT_FALSE(v->ShowingLocal);
+    EXPECT_TRUE(hstest::Near(s.keyboard()->transform().position(), v->KBDownPosition));
+
+    // Offline: the fetch fails and the first row keeps the waiting text.
+    h.Step(5);
+    EXPECT_EQ(v->ServerFound, Server::MISSING);
+    EXPECT_EQ(
+        h.CountMessage("There was an error getting the high score: Couldn't connect to server"), 1)
+        << ::testing::PrintToString(h.messages());
+    const auto first = s.Row(0);
+    EXPECT_EQ(first.name, "Loading, Please Wait...");
+    EXPECT_EQ(first.sprite, "HighlightPleaseWait");
+    EXPECT_EQ(first.colour, kWhite);
+    for (int j = 1; j < 10; ++j) {
+        const auto row = s.Row(j);
+        EXPECT_TRUE(row.shown);
+        EXPECT_EQ(row.rank, std::to_string(j + 1));
+        EXPECT_EQ(row.name, "- Empty -");
+        EXPECT_EQ(row.score, "00000000");
+        EXPECT_EQ(row.sprite, "ScoreBox");
+        EXPECT_EQ(row.colour, kGlobal);
+    }
+    // The fresh store got its 400 seeds.
+    EXPECT_TRUE(eng::Prefs::HasKey("99GScoreName"));
+    EXPECT_EQ(eng::Prefs::GetString("0LScoreName"), "- Empty -");
+    // Taps on the screen type nothing: there is no keyboard.
+    h.Tap(512, 100);
+    EXPECT_EQ(Played("keyclick"), 0);
+}
+
+TEST_F(ScreenTest, ANewScoreSlidesTheKeyboardInWithTheTableHidden) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(1810));
+    HighScoresView* v = s.view();
+    EXPECT_FALSE(s.TableShown());
+    EXPECT_EQ(v->currentscore, 1810);
+    First::SetKey();
+    EXPECT_EQ(VaultStore::GetInt("CurrentScore", -1), 0) << "taken and reset";
+
+    // The frame after the start sequence: the slide begins from the pose away.
+    if (v->state == State::SHOWKEYBOARD) h.Step();
+    ASSERT_EQ(v->state, State::SHOWINGKEYBOARD);
+    EXPECT_EQ(Played("keyboardon"), 1);
+    EXPECT_LT(v->TimePassed, 0.05f);
+    EXPECT_GT(v->KBUpPosition.z, 0) << "laid out in front of the camera";
+    ASSERT_TRUE(s.WaitKeyboardUp());
+    EXPECT_TRUE(hstest::Near(s.keyboard()->transform().position(), v->KBUpPosition));
+    const eng::Quat r = s.keyboard()->transform().rotation(), u = v->KBUpRotation;
+    EXPECT_NEAR(std::abs(r.x * u.x + r.y * u.y + r.z * u.z + r.w * u.w), 1, 1e-4);
+    // Every key stands on screen, where a finger can reach it.
+    for (const key_struct& k : v->keys) {
+        if (k.Index == 99) break;
+        const eng::Vec2 p = s.KeyPoint(k.name_txt);
+        EXPECT_GT(p.x, 0) << k.name_txt;
+        EXPECT_LT(p.x, 1024) << k.name_txt;
+        EXPECT_GT(p.y, 0) << k.name_txt;
+        EXPECT_LT(p.y, 768) << k.name_txt;
+    }
+}
+
+struct TypingCase {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string expected;
+};
+
+void PrintTo(const TypingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TypingTest : public ScreenTest, public ::testing::WithParamInterface<TypingCase> {};
+
+TEST_P(TypingTest, KeysEditTheName) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(500));
+    ASSERT_TRUE(s.WaitKeyboardUp());
+    for (const std::string& k : GetParam().keys) s.TapKey(k);
+    EXPECT_EQ(s.view()->Player.UserName, GetParam().expected);
+    EXPECT_EQ(s.NameShown(), GetParam().expected);
+    EXPECT_EQ(Played("keyclick"), static_cast<int>(GetParam().keys.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TypingTest,
+    ::testing::Values(
+        TypingCase{"LettersAndDigits", {"Key a", "Key b", "Key 7"}, "AB7"},
+        TypingCase{"DeletePastEmpty", {"Key a", "Key b", "Key del", "Key del", "Key del"}, ""},
+        TypingCase{"ElevenKeepTen",
+                   {"Key q", "Key w", "Key e", "Key r", "Key t", "Key y", "Key u", "Key i", "Key o",
+                    "Key p", "Key z"},
+                   "QWERTYUIOP"},
+        TypingCase{"SpaceFirst", {"Key space", "Key m"}, " M"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScreenTest, APressedKeyDipsAndComesBackUp) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(500));
+    ASSERT_TRUE(s.WaitKeyboardUp());
+    eng::GameObject* key = eng::Find("Key g");
+    const eng::Vec3 rest = key->transform().localPosition;
+    const eng::Vec2 p = s.KeyPoint("Key g");
+    h.Down(0, p.x, p.y);
+    h.Step();
+    EXPECT_NEAR(key->transform().localPosition.y, rest.y - 0.015f, 1e-6);
+    h.Up(0, p.x, p.y);
+    h.StepSeconds(0.12);
+    EXPECT_EQ(key->transform().localPosition, rest);
+}
+
+TEST_F(ScreenTest, DoneEntersTheGameOnceAndTheTableComesBack) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(1810));
+    HighScoresView* v = s.view();
+    ASSERT_TRUE(s.WaitKeyboardUp());
+    s.Type("AB");
+    s.TapKey("Key done");
+    EXPECT_EQ(Played("keyboardoff"), 1);
+    EXPECT_LT(v->Dir, 0);
+    // A second press during the slide-out is ignored, so the game is entered once.
+    s.TapKey("Key done");
+    s.TapKey("Key x");
+    EXPECT_EQ(v->Player.UserName, "AB");
+
+    First::SetKey();
+    EXPECT_EQ(VaultStore::GetInt("Highest", 0), 1810);
+    EXPECT_EQ(v->LScores[0].UserName, "AB");
+    EXPECT_EQ(v->LScores[0].ScoreTxt, "00001810");
+    EXPECT_EQ(v->LScores[1].UserName, "- Empty -");
+    EXPECT_EQ(v->GScores[0].UserName, "AB");
+    EXPECT_EQ(v->Lhighlightidx, 0);
+    EXPECT_EQ(h.http().RequestsTo("postScore.php?").size(), 1u);
+    const std::string hash =
+        HighScores::CreateHash("AB1810" + v->secretKey);  // capitals; the wire takes lower case
+    std::string lower = hash;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(h.http().RequestsTo("postScore.php?")[0].body, "name=AB&score=1810&hash=" + lower);
+
+    // The entry is on disk at once, not only when the process ends.
+    const auto file = eng::Files::ReadText(eng::Files::DataPath() + "/prefs.json");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_NE(file->find("AB"), std::string::npos);
+
+    // The rows show again in the frame the slide-out ends.
+    ASSERT_TRUE(h.StepUntil([&] { return v->state == State::IDLE; }, 120));
+    EXPECT_TRUE(s.TableShown());
+    EXPECT_EQ(v->TimePassed, 0);
+    EXPECT_TRUE(hstest::Near(s.keyboard()->transform().position(), v->KBDownPosition));
+}
+
+TEST_F(ScreenTest, LocalAndGlobalSwitchTablesPagesAndTheGlobe) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    HighScoresView* v = s.view();
+    for (int i = 0; i < 100; ++i) {
+        v->LScores[static_cast<std::size_t>(i)].UserName = "L" + std::to_string(i);
+        v->GScores[static_cast<std::size_t>(i)].UserName = "G" + std::to_string(i);
+    }
+    v->Lpage = 2;
+    v->Lhighlightidx = 23;
+    s.TapButton("LocalButton");
+    EXPECT_TRUE(v->ShowingLocal);
+    EXPECT_FALSE(s.GlobeShown());
+    EXPECT_EQ(s.Row(0).name, "L20");
+    EXPECT_EQ(s.Row(0).colour, kLocal);
+    EXPECT_EQ(s.Row(3).sprite, "HighlightHighest");
+    EXPECT_EQ(s.Row(3).colour, kWhite);
+
+    s.TapButton("GlobalButton");
+    EXPECT_FALSE(v->ShowingLocal);
+    EXPECT_TRUE(s.GlobeShown());
+    EXPECT_EQ(s.Row(0).name, "G0");
+    EXPECT_EQ(s.Row(0).sprite, "HighlightHighest") << "the first entry until one is inserted";
+    EXPECT_EQ(s.Row(1).colour, kGlobal);
+}
+
+TEST_F(ScreenTest, NextRunsThroughTenPagesAndBack) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    for (int press = 1; press <= 10; ++press) {
+        s.TapButton("NextButton");
+        const int page = press % 10;
+        EXPECT_EQ(s.Row(0).rank, std::to_string(page * 10 + 1));
+        EXPECT_EQ(s.Row(9).rank, std::to_string(page * 10 + 10));
+    }
+}
+
+TEST_F(ScreenTest, MenuLeavesAfterOneAndAHalfSeconds) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    s.TapButton("MenuButton");
+    EXPECT_EQ(Played("pressedmenu"), 1);
+    s.TapButton("MenuButton");
+    EXPECT_EQ(Played("pressedmenu"), 1) << "one press leaves";
+    h.StepSeconds(1.3);
+    EXPECT_EQ(eng::Scenes::activeName(), "HighScoresScene");
+    h.StepSeconds(0.3);
+    EXPECT_EQ(eng::Scenes::activeName(), "MenuScene");
+}
+
+TEST_F(ScreenTest, PlatformButtonsDoNothingWithoutThePlatformLeaderboard) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    h.Step(3);
+    EXPECT_EQ(eng::Find("LeaderboardButton"), nullptr) << "hidden";
+    s.view()->OnGameCenterPressed();
+    s.view()->OnRankPressed();
+    EXPECT_EQ(s.view()->ServerFound, Server::MISSING);
+}
+
+TEST_F(ScreenTest, TheMenuScoresButtonOpensTheScreenWithoutAKeyboard) {
+    First::SetKey();
+    VaultStore::SetInt("CurrentScore", 4321);  // a hand-over left unfinished
+    VaultStore::Save();
+    h.Start();
+    ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "MenuScene"; }, 200));
+    h.Step(2);
+    // The menu's Scores button (second of the column).
+    h.Tap(512, 768 - (232 + 104 + 44));
+    ASSERT_TRUE(
+        h.StepUntil([&] { return s.view() && s.view()->ServerWanted != Server::NONE; }, 120));
+    EXPECT_EQ(s.view()->currentscore, 0);
+    EXPECT_EQ(s.view()->state, State::IDLE);
+    EXPECT_TRUE(s.TableShown());
+}
+
+TEST_F(ScreenTest, AHighScoreSurvivesTheNextProcessStart) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(2500));
+    ASSERT_TRUE(s.WaitKeyboardUp());
+    s.Type("ZED");
+    s.TapKey("Key done");
+    h.Restart();
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    EXPECT_EQ(s.view()->LScores[0].UserName, "ZED");
+    EXPECT_EQ(s.view()->LScores[0].Score, 2500);
+    First::SetKey();
+    EXPECT_EQ(VaultStore::GetInt("Highest", 0), 2500);
+}
+
+}  // namespace
