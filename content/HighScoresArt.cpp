@@ -1,5 +1,6 @@
 #include "content/HighScoresArt.h"
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -159,6 +160,10 @@ eng::SpriteCollectionRef HighScoresAtlas() {
 }
 
 eng::MeshRef KeyCapMesh(float w, float h, float d) {
+    // Keys of one size share their mesh, across visits of the screen too.
+    static std::map<std::array<float, 3>, eng::MeshRef> cache;
+    eng::MeshRef& cached = cache[{w, h, d}];
+    if (cached) return cached;
     eng::Mesh m;
     const float x = w / 2, z = d / 2;
     const float inset = std::min(w, d) * 0.14f;
@@ -169,7 +174,8 @@ eng::MeshRef KeyCapMesh(float w, float h, float d) {
     AddQuad(m, t[0], t[1], t[2], t[3], inside, {0, 0}, {1, 1});
     for (int i = 0; i < 4; ++i) AddQuad(m, f[i], f[(i + 1) % 4], t[(i + 1) % 4], t[i], inside);
     AddQuad(m, f[0], f[1], f[2], f[3], inside);
-    return Finish(m, "keycap");
+    cached = Finish(m, "keycap");
+    return cached;
 }
 
 eng::MeshRef BoxMesh(float w, float h, float d) {
@@ -186,6 +192,9 @@ eng::MeshRef BoxMesh(float w, float h, float d) {
 }
 
 eng::MeshRef SphereMesh(int segments, int rings) {
+    static std::map<std::pair<int, int>, eng::MeshRef> cache;
+    eng::MeshRef& cached = cache[{segments, rings}];
+    if (cached) return cached;
     eng::Mesh m;
     constexpr float kPi = std::numbers::pi_v<float>;
     for (int r = 0; r <= rings; ++r) {
@@ -216,7 +225,8 @@ eng::MeshRef SphereMesh(int segments, int rings) {
             if (r > 0) tri(v, v + 1, v + row);
             if (r < rings - 1) tri(v + 1, v + row + 1, v + row);
         }
-    return Finish(m, "sphere");
+    cached = Finish(m, "sphere");
+    return cached;
 }
 
 eng::TextureRef GlobeTexture() {

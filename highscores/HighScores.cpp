@@ -75,9 +75,13 @@ void HighScores::StartScreen() {
 
     currentscore = VaultStore::GetInt("CurrentScore", 0);
     currentscore2 = VaultStore::GetInt("CurrentScore2", 0);
-    VaultStore::SetInt("CurrentScore", 0);
-    VaultStore::SetInt("CurrentScore2", 0);
-    VaultStore::Save();
+    // The store was just read from its file: when both are 0 already, saving would write
+    // the same table again (six synced files) for nothing.
+    if (currentscore != 0 || currentscore2 != 0) {
+        VaultStore::SetInt("CurrentScore", 0);
+        VaultStore::SetInt("CurrentScore2", 0);
+        VaultStore::Save();
+    }
 
     Player.UserName.clear();
     Player.SetScore(currentscore);
