@@ -246,7 +246,8 @@ eng::TextureRef GlobeTexture() {
                     colour = Mix(Shade(pal::kGreen, -0.15f), pal::kGreenDeep, inland);
                     if (polar < 0.35f && height > 0.9f) colour = Mix(colour, pal::kOrange, 0.45f);
                 }
-                if (polar > 0.82f) colour = Mix(colour, pal::kWhite, 0.85f);
+                if (polar > 0.88f)
+                    colour = Mix(colour, pal::kWhite, std::min(0.8f, (polar - 0.88f) * 12));
                 c.Blend(x, y, colour, 1);
             }
         auto t = ToTexture(c, "globe");

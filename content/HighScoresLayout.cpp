@@ -214,6 +214,9 @@ void BuildHighScoresScene() {
     camera->nearClipPlane = 0.05f;
     camera->farClipPlane = 100;
     camera->backgroundColor = pal::kNight;
+    // Stretched over the screen like the canvas and every other screen, so the globe
+    // stays over its column and the keyboard keeps its share of the view on any shape.
+    camera->aspectOverride = Gen::NHR / Gen::NVR;
 
     eng::GameObject* root = Make("HighScoresSceneRoot", {0, 0, 0}, nullptr);
     eng::GameObject* backdrop = Gen::CreateBackgroundPlane("Background", &root->transform(), 20,

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the desktop game under Xvfb: the menu with its banner,
-# a game in progress, the game-over screen, the options, the instructions and the
-# more-games screen, into docs/screenshots/.
+# a game in progress, the game-over screen, the options, the instructions, the
+# more-games screen and the high-score screen (its table, and its keyboard for a new
+# score), into docs/screenshots/.
 #   tools/screenshots.sh [path/to/glyphery]
 set -euo pipefail
 
@@ -66,5 +67,41 @@ run --start-scene InstructScene --touches "$work/still.txt" --frames 100 \
   --screenshot 90:"$out/instructions.png"
 run --start-scene AdvertScene --touches "$work/still.txt" --frames 345 \
   --screenshot 336:"$out/moregames.png"
+
+# The high-score screen's local table, from a store that holds a few finished games (the
+# global table would wait for a score service; the local one is this machine's own).
+rm -rf "$work/data"
+mkdir -p "$work/data"
+python3 - "$work/data/prefs.json" <<'PY'
+import json, sys
+names = ["ALEX", "MIRA", "SAM 7", "JO", "KATRINA", "LEE", "NOOR", "BEN", "ROSA", "TOM", "ADA"]
+prefs = {"RunCount": 9}
+for i in range(100):
+    name, score = (names[i], 48210 - 3975 * i) if i < len(names) else ("- Empty -", 0)
+    for table in ("L", "G"):
+        prefs[f"{i}{table}Score"] = score
+        prefs[f"{i}{table}ScoreName"] = name
+json.dump(prefs, open(sys.argv[1], "w"), indent=1)
+PY
+printf '120 0 began 364 50\n122 0 ended 364 50\n' > "$work/local.txt"
+run --start-scene HighScoresScene --score-url http://127.0.0.1:9 --touches "$work/local.txt" \
+  --frames 200 --screenshot 190:"$out/highscores.png"
+
+# A new score: the test screen hands one over, the keyboard slides in and a name is typed.
+rm -rf "$work/data"
+cat > "$work/type.txt" <<'TOUCHES'
+90 0 began 672 240
+92 0 ended 672 240
+150 0 began 240 246
+152 0 ended 240 246
+162 0 began 763 246
+164 0 ended 763 246
+174 0 began 355 306
+176 0 ended 355 306
+186 0 began 330 176
+188 0 ended 330 176
+TOUCHES
+run --start-scene ScoreTestScene --score-url http://127.0.0.1:9 --touches "$work/type.txt" \
+  --frames 240 --screenshot 230:"$out/highscores-keyboard.png"
 echo "screenshots: wrote $out/menu.png, game.png, gameover.png, options.png, instructions.png," \
-  "moregames.png"
+  "moregames.png, highscores.png, highscores-keyboard.png"

@@ -204,6 +204,48 @@ TEST_F(DesktopSmoke, GameOverOffersReplayScoresAndMenu) {
                });
 }
 
+// The high-score screen from the menu: the global table's rows in the frame, the first
+// one waiting for the score service, the table buttons, the title and the globe.
+TEST_F(DesktopSmoke, HighScoreTableShowsItsRowsButtonsAndGlobe) {
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(Run("highscores", "--start-scene HighScoresScene", 100, img));
+    const Family box = [](Rgb c) { return c.b > c.r + 15 && c.r + c.g + c.b < 330; };
+    const Family gold = [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 130; };
+    const Family globe = [](Rgb c) { return c.b > c.r + 40 || c.g > c.r + 30; };
+    Check(img, {
+                   {"first row waits for the service", 400, 628, 760, 653, kBlue, 0.5},
+                   {"a row's name box", 560, 410, 760, 430, box, 0.9},
+                   {"a row's score box", 800, 410, 980, 416, box, 0.9},
+                   {"Local button", 290, 45, 320, 60, kGreen, 0.8},
+                   {"Global button", 480, 45, 500, 60, kBlue, 0.8},
+                   {"Next button", 840, 45, 870, 60, kTeal, 0.8},
+                   {"title", 440, 703, 770, 743, gold, 0.2},
+                   {"globe", 60, 470, 200, 600, globe, 0.6},
+               });
+}
+
+// A new score opens the screen with the keyboard in and the table away.
+TEST_F(DesktopSmoke, HighScoreKeyboardSlidesInForANewScore) {
+    const fs::path touches = fs::path(GLYPHERY_SMOKE_DIR) / "submit-score.touches";
+    fs::create_directories(touches.parent_path());
+    // The test screen's Submit button hands a score over and opens the screen.
+    std::ofstream(touches) << "90 0 began 672 240\n92 0 ended 672 240\n";
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(Run(
+        "keyboard", "--start-scene ScoreTestScene --touches " + Quote(touches.string()), 220, img));
+    const Family strip = [](Rgb c) { return c.r + c.g + c.b < 150; };
+    const Family cap = [](Rgb c) { return c.r > 200 && c.g > 190 && c.b > 140; };
+    Check(img, {
+                   {"done key", 700, 85, 740, 100, kGreen, 0.8},
+                   {"delete key", 725, 160, 745, 175, kRed, 0.8},
+                   {"space bar", 270, 100, 380, 110, kBlue, 0.8},
+                   {"letter keys' caps", 220, 250, 800, 320, cap, 0.25},
+                   {"the name's strip", 340, 410, 690, 430, strip, 0.9},
+                   {"no table row over the keyboard", 400, 628, 760, 653,
+                    [](Rgb c) { return !(c.g > 150 && c.b > 200); }, 0.97},
+               });
+}
+
 }  // namespace
 
 namespace {
