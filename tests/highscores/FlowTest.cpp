@@ -65,8 +65,10 @@ class FlowTest : public ::testing::Test {
         h.Step();
         h.Up(0, to.x, to.y);
         h.Step();
+        // The game camera shows the reference space one to one on a 1024 x 768 screen.
+        const eng::Vec3 ok = eng::Find("ButtonOK")->transform().position();
         while (board->state != Board::State::IDLE) {
-            if (board->state == Board::State::PLAYERPLACE) h.Tap(928, 704);  // OK
+            if (board->state == Board::State::PLAYERPLACE) h.Tap(ok.x, ok.y);
             ASSERT_TRUE(h.StepUntil(
                 [&] {
                     return board->state == Board::State::PLAYERPLACE ||
