@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "content/Art.h"
+#include "content/Palette.h"
 #include "content/Scenes.h"
 #include "content/ScreenLayoutKit.h"
 #include "content/Sounds.h"
@@ -25,6 +26,9 @@ eng::GuiSkinRef OptionsSkin() {
         music.fixedWidth = 62;
         eng::GuiStyle sound = music;
         sound.background = Picture("slider-thumb-sound");
+        s->label.fontSize = 34;
+        s->label.centred = true;
+        s->label.textColor = palette::kGold;
         s->customStyles = {
             {"musicSlider", track}, {"musicSliderThumb", music}, {"soundSliderThumb", sound}};
         return s;

@@ -1,10 +1,12 @@
 // The pictures of the options, instructions and more-games screens and of the menu's
 // banner, painted in the menu's hand: candy plates on the night sky, cream captions,
 // the board's own tiles and squares in the instructions.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "content/ArtKit.h"
 #include "content/Palette.h"
@@ -30,6 +32,7 @@ struct Sheet {
     float u;
     Sheet(float wUnits, float hUnits, float scale)
         : c(static_cast<int>(wUnits * scale), static_cast<int>(hUnits * scale)), u(scale) {}
+    Sheet(Canvas start, float scale) : c(std::move(start)), u(scale) {}
 
     // One line of text centred on x with its baseline at y (units), with a soft drop.
     void Line(std::string_view text, float sizeUnits, float cx, float baseline, Color ink,
@@ -146,8 +149,9 @@ struct Sheet {
 
 // The options panel: the heading and the two sliders' captions, at their rows.
 Canvas OptionsPanel() {
-    Sheet s(800, 330, kMenuScale);
-    s.c = Plate(800, 330, pal::kPanelTop, pal::kPanelBottom, pal::kPanelEdge, 3, 28, 5, kMenuScale);
+    Sheet s(
+        Plate(800, 330, pal::kPanelTop, pal::kPanelBottom, pal::kPanelEdge, 3, 28, 5, kMenuScale),
+        kMenuScale);
     s.Line("Options", 56, 400, 84, pal::kGold, 3);
     s.RoundRect(400, 108, 300, 1.5f, 1.5f, WithAlpha(pal::kPanelEdge, 0.6f));
     // The sliders' rows: 150..212 and 214..276 in panel units.
@@ -243,20 +247,31 @@ Canvas SliderThumb(Color colour, Color deep, ThumbIcon icon) {
 constexpr float kPageW = 960, kPageH = 600;
 constexpr int kPages = 6;
 
+// The panels' plate without its gloss, which would band across the pictures; painted
+// once and copied under every page.
+const Canvas& BlankPage() {
+    static const Canvas blank = [] {
+        Sheet s(kPageW, kPageH, kPageScale);
+        const float u = s.u, cx = kPageW / 2, cy = kPageH / 2 - 2, hw = cx - 5, hh = kPageH / 2 - 5;
+        s.RoundRect(cx, cy + 3, hw - 1, hh - 1, 30, WithAlpha(pal::kNightDeep, 0.6f), 6);
+        s.RoundRect(cx, cy, hw, hh, 30, pal::kPanelEdge);
+        s.c.Fill(
+            Around(cx * u, cy * u, (hw - 3) * u, (hh - 3) * u),
+            [&](float x, float y) {
+                return paint::RoundRectSdf(x, y, cx * u, cy * u, (hw - 3) * u, (hh - 3) * u,
+                                           27 * u);
+            },
+            [&](float, float y) {
+                return Mix(pal::kPanelTop, pal::kPanelBottom,
+                           std::clamp(y / (kPageH * u), 0.f, 1.f));
+            });
+        return std::move(s.c);
+    }();
+    return blank;
+}
+
 Sheet PageSheet(int number, std::string_view title) {
-    Sheet s(kPageW, kPageH, kPageScale);
-    // The panels' plate without its gloss, which would band across the pictures.
-    const float u = s.u, cx = kPageW / 2, cy = kPageH / 2 - 2, hw = cx - 5, hh = kPageH / 2 - 5;
-    s.RoundRect(cx, cy + 3, hw - 1, hh - 1, 30, WithAlpha(pal::kNightDeep, 0.6f), 6);
-    s.RoundRect(cx, cy, hw, hh, 30, pal::kPanelEdge);
-    s.c.Fill(
-        Around(cx * u, cy * u, (hw - 3) * u, (hh - 3) * u),
-        [&](float x, float y) {
-            return paint::RoundRectSdf(x, y, cx * u, cy * u, (hw - 3) * u, (hh - 3) * u, 27 * u);
-        },
-        [&](float, float y) {
-            return Mix(pal::kPanelTop, pal::kPanelBottom, std::clamp(y / (kPageH * u), 0.f, 1.f));
-        });
+    Sheet s(BlankPage(), kPageScale);
     s.Line(title, 50, kPageW / 2, 74, pal::kGold, 3);
     // Page dots: where the player is in the row of pages.
     for (int i = 0; i < kPages; ++i) {
@@ -476,9 +491,9 @@ constexpr std::array<Promo, 4> kPromos{{
 constexpr float kTileW = 210, kTileH = 280;
 
 Canvas PromoTile(const Promo& p) {
-    Sheet s(kTileW, kTileH, kMenuScale);
-    s.c = Plate(kTileW, kTileH, Shade(p.colour, -0.15f), p.deep, Shade(p.deep, 0.25f), 4, 24, 4,
-                kMenuScale);
+    Sheet s(Plate(kTileW, kTileH, Shade(p.colour, -0.15f), p.deep, Shade(p.deep, 0.25f), 4, 24, 4,
+                  kMenuScale),
+            kMenuScale);
     const Canvas a =
         CandyTile(pal::kGold, pal::kGoldDeep, std::string_view(p.letters, 1), 70 * s.u);
     const Canvas b =
@@ -500,9 +515,9 @@ Canvas AdvertHeading() {
 }
 
 Canvas Banner() {
-    Sheet s(400, 84, kMenuScale);
-    s.c =
-        Plate(400, 84, Shade(pal::kGold, -0.1f), pal::kGoldDeep, pal::kCream, 3, 22, 4, kMenuScale);
+    Sheet s(
+        Plate(400, 84, Shade(pal::kGold, -0.1f), pal::kGoldDeep, pal::kCream, 3, 22, 4, kMenuScale),
+        kMenuScale);
     const Canvas t = CandyTile(pal::kPurple, pal::kPurpleDeep, "W", 56 * s.u);
     s.c.Draw(t, 50 * s.u, 38 * s.u, -0.15f);
     s.Line("More word games", 30, 226, 40, pal::kInk, 0);

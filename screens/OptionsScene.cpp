@@ -1,5 +1,8 @@
 #include "screens/OptionsScene.h"
 
+#include <charconv>
+#include <cmath>
+#include <string_view>
 #include <utility>
 
 #include "glue/Gen.h"
@@ -25,6 +28,14 @@ void OptionsScene::OnCreate() {
     ButtonMorePressed.enabled = false;
     Gen::CreateBackgroundPlane("Background", &transform(), 200, BackgroundMaterial, 1);
     Gen::HighlightButton(ButtonMenu);
+    effectsTick_ = iSFX_Volume;
+}
+
+void OptionsScene::ShowValue(const eng::Rect& slider, float value) {
+    char text[8];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<int>(value)).ptr;
+    eng::Gui::Label({slider.xMax() + 8, slider.y, 88, slider.height},
+                    std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void OptionsScene::OnGui() {
@@ -40,6 +51,15 @@ void OptionsScene::OnGui() {
     iSFX_Volume = eng::Gui::HorizontalSlider(EffectsSliderRect(Position), iSFX_Volume, 0, 100,
                                              track, skin.GetStyle("soundSliderThumb"));
     do_options();
+    ShowValue(MusicSliderRect(Position), iMUS_Volume);
+    ShowValue(EffectsSliderRect(Position), iSFX_Volume);
+    if (std::abs(iSFX_Volume - effectsTick_) >= 10) {
+        effectsTick_ = iSFX_Volume;
+        if (eng::AudioSource* s = audio_.get(); s && SFX_Play) {
+            s->volume = Gen::SFX_Volume;
+            s->PlayOneShot(SFX_Play);
+        }
+    }
 
     // Once one way out is taken the other button stays drawn but dead: one scene
     // request only.

@@ -18,7 +18,8 @@ class OptionsScene final : public eng::Behaviour {
     // "musicSliderThumb" and "soundSliderThumb".
     eng::GuiSkinRef customskin;
     eng::MaterialRef BackgroundMaterial;
-    // The panel with the screen's heading and the sliders' captions, drawn first.
+    // The panel with the screen's heading and the sliders' captions, drawn first; each
+    // slider's value is written right of it in the skin's label style.
     MyTexture2D FreeImage;
     MyTexture2D ButtonMenu, ButtonMenuPressed;
     MyTexture2D ButtonMore, ButtonMorePressed;
@@ -46,5 +47,10 @@ class OptionsScene final : public eng::Behaviour {
     static eng::Rect EffectsSliderRect(eng::Vec2 position);
 
   private:
+    void ShowValue(const eng::Rect& slider, float value);
+
     eng::Ref<eng::AudioSource> audio_;
+    // The effects slider clicks each time it has moved ten more, so the player hears the
+    // level being chosen.
+    float effectsTick_ = 0;
 };

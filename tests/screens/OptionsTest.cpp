@@ -122,6 +122,25 @@ TEST_F(Options, TheThumbFollowsTheFingerWithoutJumpingAndATrackPressCentresIt) {
     EXPECT_FLOAT_EQ(options->iMUS_Volume, 100);
 }
 
+TEST_F(Options, EachSlidersValueIsShownAndTheEffectsSliderClicksEveryTenItMoves) {
+    OptionsScene* options = OpenWith(50, 30);
+    ASSERT_NE(options, nullptr);
+    std::vector<std::string> labels;
+    for (const eng::GuiDrawCommand& c : eng::Gui::drawList())
+        if (c.kind == eng::GuiDrawCommand::Kind::Label) labels.push_back(c.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"50", "30"}));
+    EXPECT_EQ(Plays("click"), 1) << "only the menu's: opening the screen is silent";
+
+    // From 30 to 62 in five steps: at 42.8 and 55.6, each at the volume just chosen.
+    const eng::Rect effects = OptionsScene::EffectsSliderRect(options->Position);
+    const float travel = effects.width - 62;
+    eng::AudioOut::ClearHistory();
+    DragGui({effects.x + 31 + travel * 0.3f, effects.center().y},
+            {effects.x + 31 + travel * 0.62f, effects.center().y}, 5);
+    ASSERT_EQ(Plays("click"), 2);
+    EXPECT_FLOAT_EQ(eng::AudioOut::history().back().volume, 0.55f);
+}
+
 TEST_F(Options, TheMouseDragsAThumbWhenNoFingerIsDown) {
     OptionsScene* options = OpenWith(20, 30);
     ASSERT_NE(options, nullptr);
