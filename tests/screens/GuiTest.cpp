@@ -265,3 +265,39 @@ INSTANTIATE_TEST_SUITE_P(Segments, BackgroundPlane,
                                            PlaneCase{2, 9, 24, {0, 3, 1, 3, 4, 1}}));
 
 }  // namespace
+
+namespace {
+
+TEST_F(GuiDrawing, ASkinWithoutANamedStyleLendsItsBoxStyleAndSaysSoOnce) {
+    auto skin = std::make_shared<eng::GuiSkin>();
+    skin->box.fontSize = 11;
+    eng::GuiStyle thumb;
+    thumb.fixedWidth = 40;
+    skin->customStyles = {{"thumb", thumb}};
+    h_.ClearLogs();
+    EXPECT_EQ(skin->GetStyle("thumb").fixedWidth, 40);
+    EXPECT_EQ(skin->GetStyle("no-such-style").fontSize, 11);
+    EXPECT_EQ(skin->GetStyle("no-such-style").fontSize, 11);
+    ASSERT_EQ(h_.console().size(), 1u);
+    EXPECT_NE(h_.console()[0].find("no-such-style"), std::string::npos);
+
+    // Two sliders in one pass are told apart by their order: a press on the second
+    // drags only the second.
+    float first = 10, second = 10;
+    AddGuiHook([&](eng::GuiEventType) {
+        first = eng::Gui::HorizontalSlider({100, 100, 240, 40}, first, 0, 20, skin->box, thumb);
+        second = eng::Gui::HorizontalSlider({100, 200, 240, 40}, second, 0, 20, skin->box, thumb);
+    });
+    h_.Step();
+    const eng::Vec2 at = screenstest::ToScreen({220, 220});  // the second thumb's centre
+    h_.Down(0, at.x, at.y);
+    h_.Step();
+    h_.Move(0, at.x + 100, at.y);
+    h_.Step();
+    EXPECT_FLOAT_EQ(first, 10);
+    EXPECT_FLOAT_EQ(second, 20);
+    h_.Up(0, at.x + 100, at.y);
+    h_.Step();
+}
+
+}  // namespace
