@@ -17,10 +17,12 @@
 #include "platform/time.h"
 #include "tests/engine/Probe.h"
 #include "tests/harness/Harness.h"
+#include "tests/http/PollUntilDone.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using httptest::PollUntilDone;
 
 class Peer {
   public:
@@ -88,20 +90,6 @@ int ClosedPort() {
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(fd);
     return ntohs(addr.sin_port);
-}
-
-// Moves the client on as a frame loop would, a millisecond apart, until the request is
-// done or the budget is spent. The number of polls it took.
-int PollUntilDone(eng::curl::CurlClient& client, const eng::HttpRequest& req,
-                  std::chrono::seconds budget = std::chrono::seconds(30)) {
-    const auto end = Clock::now() + budget;
-    int polls = 0;
-    while (!req.done() && Clock::now() < end) {
-        client.Poll();
-        ++polls;
-        if (!req.done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return polls;
 }
 
 class Curl : public ::testing::Test {

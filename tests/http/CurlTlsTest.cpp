@@ -12,6 +12,7 @@
 
 #include "platform/curl/CurlClient.h"
 #include "platform/http.h"
+#include "tests/http/PollUntilDone.h"
 
 namespace {
 
@@ -53,14 +54,6 @@ class TestPki {
     bool ok_ = false;
 };
 
-void Wait(eng::curl::CurlClient& client, const eng::HttpRequest& req) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!req.done() && std::chrono::steady_clock::now() < end) {
-        client.Poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 TEST(CurlTls, ChecksTheServerAgainstTheCaFolder) {
     TestPki pki;
     ASSERT_TRUE(pki.ok()) << "openssl could not make the test certificates";
@@ -80,7 +73,7 @@ TEST(CurlTls, ChecksTheServerAgainstTheCaFolder) {
     {
         // The system's store does not know the test's CA.
         eng::HttpRequest req = eng::Http::PostForm("https://127.0.0.1" + at, "limit=100");
-        Wait(client, req);
+        httptest::PollUntilDone(client, req);
         ASSERT_TRUE(req.done());
         EXPECT_EQ(req.status(), 0);
         EXPECT_NE(req.error().find("SSL certificate problem"), std::string::npos) << req.error();
@@ -88,7 +81,7 @@ TEST(CurlTls, ChecksTheServerAgainstTheCaFolder) {
     client.SetCaFolder(pki.caFolder());
     for (const char* host : {"https://127.0.0.1", "https://localhost"}) {
         eng::HttpRequest req = eng::Http::PostForm(host + at, "limit=100");
-        Wait(client, req);
+        httptest::PollUntilDone(client, req);
         ASSERT_TRUE(req.done());
         EXPECT_EQ(req.status(), 200) << host << ": " << req.error();
         EXPECT_EQ(req.text(), "secure limit=100");
@@ -106,7 +99,7 @@ TEST(CurlTls, ChecksTheServerAgainstTheCaFolder) {
         while (!other.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         eng::HttpRequest req = eng::Http::PostForm(
             "https://127.0.0.2:" + std::to_string(otherPort) + "/x", "limit=100");
-        Wait(client, req);
+        httptest::PollUntilDone(client, req);
         EXPECT_EQ(req.status(), 0);
         EXPECT_NE(req.error().find("SSL: no alternative certificate subject name matches"),
                   std::string::npos)
