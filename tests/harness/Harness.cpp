@@ -98,9 +98,13 @@ void Harness::UseScriptedHttp() {
 bool Harness::UseScoreService() {
     const std::string url = ScoreServiceUrl();
     if (url.empty()) return false;
-    UseRealHttp();
-    ScoreService::SetBaseUrl(url);
+    UseScoreService(url);
     return true;
+}
+
+void Harness::UseScoreService(const std::string& baseUrl) {
+    UseRealHttp();
+    ScoreService::SetBaseUrl(baseUrl);
 }
 
 void Harness::Start() {

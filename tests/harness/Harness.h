@@ -75,6 +75,8 @@ class Harness {
     // The real client, with the game's score service address set to the fixture's
     // service. False (nothing changed) when the fixture's service is not running.
     bool UseScoreService();
+    // The same with another service, such as a harness::ScoreServer's url().
+    void UseScoreService(const std::string& baseUrl);
 
     const std::string& dataDir() const { return dataDir_; }
     eng::headless::HeadlessBackend& backend() { return backend_; }
