@@ -12,7 +12,13 @@ build=$root/build/play
 "$root/tools/setup-deps.sh" play
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DGLYPHERY_BUILD_TESTS=OFF -DGLYPHERY_BUILD_BENCH=OFF >&2
-cmake --build "$build" -j "$(nproc)" --target glyphery glyphery-scores >&2
+cmake --build "$build" -j "$(nproc)" --target glyphery >&2
+scores=$build/server/glyphery-scores
+# The game plays without it, so a service that does not build costs only the global table.
+cmake --build "$build" -j "$(nproc)" --target glyphery-scores >&2 || {
+  echo "play.sh: the score service did not build; the global table stays offline" >&2
+  scores=
+}
 
 # Where the game will look for the service and keep its data, as it decides itself.
 url=$(sed -n 's/^GLYPHERY_SCORE_BASE_URL:[A-Z]*=//p' "$build/CMakeCache.txt")
@@ -65,14 +71,14 @@ stop_server() {
   server_pid=
 }
 
-if where=$(local_address "$url"); then
+if [ -n "$scores" ] && where=$(local_address "$url"); then
   read -r host port <<<"$where"
   if ! answers "$host" "$port"; then
     listen=$host:$port
     [ "$host" = "::1" ] && listen="[::1]:$port"
     mkdir -p "$data"
     # The game's own secret (the build setting), whatever the environment says.
-    env -u GLYPHERY_SCORE_SECRET "$build/server/glyphery-scores" --listen "$listen" \
+    env -u GLYPHERY_SCORE_SECRET "$scores" --listen "$listen" \
       --db "sqlite:$data/scores.db" --access-log off </dev/null >"$data/scores.log" 2>&1 &
     server_pid=$!
     trap stop_server EXIT
