@@ -40,21 +40,34 @@ std::string FreshDataDir() {
     return dir.string();
 }
 
+// A headless run with the high-score screen open, over a fresh data folder, its fetch
+// never answered.
+struct OpenRun {
+    OpenRun() {
+        ::setenv("GLYPHERY_DEVICE_ID", "bench-device", 1);
+        eng::Files::SetDataPath(FreshDataDir());
+        eng::Prefs::Reload();
+        VaultStore::ResetForTesting();
+        content::RegisterAll();
+        http.SetFallback(eng::headless::ScriptedReply::Never());
+        engine.Start("HighScoresScene");
+        backend.Step(engine);
+    }
+    HighScoresView* view() const {
+        eng::GameObject* root = eng::Find("HighScoresSceneRoot");
+        return root ? root->GetComponent<HighScoresView>() : nullptr;
+    }
+
+    const Quiet quiet;
+    eng::headless::ScriptedHttp http;
+    eng::headless::HeadlessBackend backend{1024, 768};
+    eng::Engine engine{backend};
+};
+
 // The screen opened again and again: each iteration loads it (the old one is destroyed)
 // and runs its first frame, in which the start sequence runs.
 void OpenScreen(benchmark::State& state, bool withKeyboard) {
-    const Quiet quiet;
-    ::setenv("GLYPHERY_DEVICE_ID", "bench-device", 1);
-    eng::Files::SetDataPath(FreshDataDir());
-    eng::Prefs::Reload();
-    VaultStore::ResetForTesting();
-    content::RegisterAll();
-    eng::headless::ScriptedHttp http;
-    http.SetFallback(eng::headless::ScriptedReply::Never());
-    eng::headless::HeadlessBackend backend(1024, 768);
-    eng::Engine engine(backend);
-    engine.Start("HighScoresScene");
-    backend.Step(engine);
+    OpenRun run;
     for (auto _ : state) {
         if (withKeyboard) {
             state.PauseTiming();
@@ -64,13 +77,12 @@ void OpenScreen(benchmark::State& state, bool withKeyboard) {
             state.ResumeTiming();
         }
         eng::Scenes::Load("HighScoresScene");
-        backend.Step(engine);  // the swap at the end of this frame
-        backend.Step(engine);  // the first frame: the start sequence
-        eng::GameObject* root = eng::Find("HighScoresSceneRoot");
-        benchmark::DoNotOptimize(root);
+        run.backend.Step(run.engine);  // the swap at the end of this frame
+        run.backend.Step(run.engine);  // the first frame: the start sequence
+        benchmark::DoNotOptimize(run.view());
     }
-    auto* view = eng::Find("HighScoresSceneRoot")->GetComponent<HighScoresView>();
-    if (!view || view->RowItems.size() != 10) state.SkipWithError("the screen did not open");
+    if (!run.view() || run.view()->RowItems.size() != 10)
+        state.SkipWithError("the screen did not open");
 }
 
 void BM_OpenFromTheMenu(benchmark::State& state) {
@@ -82,17 +94,8 @@ void BM_OpenWithANewScore(benchmark::State& state) {
 
 // The part that grows with the tables: 400 values read and ten rows redrawn.
 void BM_LoadTablesAndRedraw(benchmark::State& state) {
-    const Quiet quiet;
-    eng::Files::SetDataPath(FreshDataDir());
-    eng::Prefs::Reload();
-    content::RegisterAll();
-    eng::headless::ScriptedHttp http;
-    http.SetFallback(eng::headless::ScriptedReply::Never());
-    eng::headless::HeadlessBackend backend(1024, 768);
-    eng::Engine engine(backend);
-    engine.Start("HighScoresScene");
-    backend.Step(engine);
-    auto* view = eng::Find("HighScoresSceneRoot")->GetComponent<HighScoresView>();
+    OpenRun run;
+    HighScoresView* view = run.view();
     for (auto _ : state) view->LoadLocalScores();
 }
 

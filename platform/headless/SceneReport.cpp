@@ -8,6 +8,7 @@
 #include "platform/renderer.h"
 #include "platform/sprites.h"
 #include "platform/text.h"
+#include "platform/ui.h"
 
 namespace eng::headless {
 namespace {
@@ -68,6 +69,30 @@ std::string SceneReport(const Engine& engine) {
             const auto* renderer = dynamic_cast<const Renderer*>(component.get());
             if (!renderer || !renderer->visible()) continue;
             const Vec3 at = o.transform().position();
+            // Widgets by their place on the canvas (reference units, y up).
+            if (const auto* widget = dynamic_cast<const ui::Widget*>(renderer)) {
+                const Rect r = widget->CanvasRect();
+                const Vec3 centre{r.x + r.width / 2, r.y + r.height / 2, 0};
+                if (const auto* label = dynamic_cast<const ui::Label*>(widget)) {
+                    out += "uilabel ";
+                    Quoted(out, o.name);
+                    out += ' ';
+                    Quoted(out, label->shownText());
+                } else if (const auto* image = dynamic_cast<const ui::Image*>(widget)) {
+                    out += "uiimage ";
+                    Quoted(out, o.name);
+                    out += " sprite ";
+                    if (image->atlas) out += image->atlas->name + "/";
+                    out += image->spriteName();
+                } else {
+                    continue;
+                }
+                out += " at ";
+                Point(out, centre);
+                Colour(out, widget->color);
+                out += '\n';
+                continue;
+            }
             if (const auto* sprite = dynamic_cast<const Sprite*>(renderer)) {
                 out += "sprite ";
                 Quoted(out, o.name);

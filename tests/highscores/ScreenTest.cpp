@@ -264,4 +264,40 @@ TEST_F(ScreenTest, AHighScoreSurvivesTheNextProcessStart) {
     EXPECT_EQ(VaultStore::GetInt("Highest", 0), 2500);
 }
 
+// A player tapping anywhere, at any moment: during the slide-in, on the keys, between
+// them, on the buttons, during the slide-out and after. The game goes in once, the name
+// never passes ten characters, and the screen keeps working.
+TEST_F(ScreenTest, RandomTapsInEveryStateKeepTheScreenSound) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(900));
+    HighScoresView* v = s.view();
+    std::uint32_t seed = 12345;
+    auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    bool leftForTheMenu = false;
+    for (int i = 0; i < 400 && !leftForTheMenu; ++i) {
+        const float x = next(1024), y = next(768);
+        // Keep clear of the Menu button, which would end the visit.
+        if (x < 240 && y > 680) continue;
+        h.Down(0, x, y);
+        h.Step(1 + static_cast<int>(next(3)));
+        h.Up(0, x, y);
+        h.Step(1 + static_cast<int>(next(4)));
+        EXPECT_LE(v->Player.UserName.size(), 10u);
+        leftForTheMenu = eng::Scenes::activeName() != "HighScoresScene";
+    }
+    ASSERT_FALSE(leftForTheMenu);
+    if (!v->doneKeyPressed()) {
+        ASSERT_TRUE(s.WaitKeyboardUp() || v->Dir < 0);
+        s.TapKey("Key done");
+    }
+    ASSERT_TRUE(h.StepUntil([&] { return v->state == State::IDLE; }, 120));
+    int entries = 0;
+    for (const Highscores_struct& e : v->LScores) entries += e.Score == 900 ? 1 : 0;
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(h.http().RequestsTo("postScore.php?").size(), 1u);
+    EXPECT_TRUE(s.TableShown());
+}
+
 }  // namespace
