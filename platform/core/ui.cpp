@@ -69,6 +69,8 @@ const std::string& Label::shownText() const {
     const Font* font = Font::Default().get();
     std::size_t lastFit = 0;  // bytes of shown_ that fit together with an ellipsis
     const float ellipsis = font ? font->MeasureText(kEllipsis, fontSize) : 0;
+    float width = 0;
+    char32_t prev = 0;
     for (std::size_t i = 0; i < text_.size();) {
         const char32_t cp = NextCodepoint(text_, i);
         char buf[4];
@@ -95,7 +97,12 @@ const std::string& Label::shownText() const {
         }
         shown_.append(buf, n);
         if (!font) continue;
-        const float width = font->MeasureText(shown_, fontSize);
+        // Measured a character at a time: a name of thousands of marks costs no more
+        // than its length.
+        const char32_t drawn = n == 1 ? static_cast<char32_t>(buf[0]) : cp;
+        width += font->MeasureText(std::string_view(buf, n), fontSize);
+        if (prev) width += font->Kerning(prev, drawn, fontSize);
+        prev = drawn;
         if (width > room) {
             shown_.resize(lastFit);
             shown_ += kEllipsis;
