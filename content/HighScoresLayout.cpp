@@ -241,8 +241,8 @@ void BuildHighScoresScene() {
     canvasObj->AddComponent<eng::ui::Canvas>()->referenceSize = {Gen::NHR, Gen::NVR};
     eng::Transform* canvas = &canvasObj->transform();
 
-    AddUiLabel(Make("Title", {604, 722, 0}, canvas), "HIGH SCORES", {600, 64}, 50,
-               eng::ui::TextAlign::Center, pal::kGold, true);
+    view->TableTitle = AddUiLabel(Make("Title", {620, 722, 0}, canvas), "HIGH SCORES", {760, 64},
+                                  46, eng::ui::TextAlign::Center, pal::kGold, true);
     UiButton("MenuButton", {126, 722, 0}, canvas, "ButtonMenu", "", {200, 55}, ref,
              &HighScoresView::OnButtonMenu);
 

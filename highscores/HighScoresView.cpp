@@ -62,6 +62,8 @@ void HighScoresView::SetGameCentre(bool state) {
 }
 
 void HighScoresView::UpdateScores() {
+    if (eng::ui::Label* title = TableTitle.get())
+        title->SetText(ShowingLocal ? LocalTitle : GlobalTitle);
     if (NumRows < 1) return;
     const int first = NumRows * page;
     const auto& table = ShowingLocal ? LScores : GScores;

@@ -20,6 +20,10 @@ class HighScoresView final : public HighScores {
     std::vector<eng::Ref<ScoreRowView>> RowItemsItem;
     eng::Ref<eng::TextLabel> name_textmesh;
     eng::Ref<eng::GameObject> GameCenterButtons;
+    // The screen's title, naming the table shown (the layout may leave it out).
+    eng::Ref<eng::ui::Label> TableTitle;
+    std::string LocalTitle = "LOCAL HIGH SCORES";
+    std::string GlobalTitle = "WORLD HIGH SCORES";
     bool AutoCalculateNumRows = false;
     float RowHeight = 54;
 

@@ -118,7 +118,12 @@ TEST_F(FlowTest, AGameThatBeatsTheBestEndsHighlightedInTheGlobalTable) {
             if (v->GScores[static_cast<std::size_t>(i)].UserName == name) return i;
         return -1;
     };
-    ASSERT_TRUE(StepUntilReal([&] { return listed() >= 0 && v->state == State::IDLE; }, 20))
+    // (The entry is in the table in memory at once; the refetch's reply names it too.)
+    ASSERT_TRUE(StepUntilReal(
+        [&] {
+            return v->ServerScoreString.find(name) != std::string::npos && v->state == State::IDLE;
+        },
+        30))
         << ::testing::PrintToString(h.messages());
     EXPECT_EQ(v->ServerFound, Server::OURSERVER);
     EXPECT_TRUE(s.TableShown());

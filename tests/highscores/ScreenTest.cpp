@@ -188,9 +188,12 @@ TEST_F(ScreenTest, LocalAndGlobalSwitchTablesPagesAndTheGlobe) {
     }
     v->Lpage = 2;
     v->Lhighlightidx = 23;
+    auto title = [] { return eng::Find("Title")->GetComponent<eng::ui::Label>()->shownText(); };
+    EXPECT_EQ(title(), "WORLD HIGH SCORES");
     s.TapButton("LocalButton");
     EXPECT_TRUE(v->ShowingLocal);
     EXPECT_FALSE(s.GlobeShown());
+    EXPECT_EQ(title(), "LOCAL HIGH SCORES");
     EXPECT_EQ(s.Row(0).name, "L20");
     EXPECT_EQ(s.Row(0).colour, kLocal);
     EXPECT_EQ(s.Row(3).sprite, "HighlightHighest");
