@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -25,6 +26,39 @@ namespace pal = palette;
 // Instruction pages are the largest pictures of the game; a little over one pixel per
 // unit keeps their text sharp at the reference size without a long paint.
 constexpr float kPageScale = 1.25f;
+
+constexpr int kPages = 6;
+
+// What the instruction pages share while they are painted: their blank plate and the
+// game's pictures they show. The pages are painted one after another when the
+// instructions first open; the set goes once all of them are done, so its floats do
+// not outlive the painting.
+struct PageKit {
+    Canvas blank;
+    std::map<std::string, Canvas, std::less<>> pictures;
+    int pagesPainted = 0;
+};
+
+std::unique_ptr<PageKit>& PageKitSlot() {
+    static std::unique_ptr<PageKit> kit;
+    return kit;
+}
+
+Canvas PaintBlankPage();
+
+PageKit& OpenPageKit() {
+    std::unique_ptr<PageKit>& kit = PageKitSlot();
+    if (!kit) {
+        kit = std::make_unique<PageKit>();
+        kit->blank = PaintBlankPage();
+    }
+    return *kit;
+}
+
+void PagePainted() {
+    std::unique_ptr<PageKit>& kit = PageKitSlot();
+    if (kit && ++kit->pagesPainted >= kPages) kit.reset();
+}
 
 // A canvas measured in GUI units.
 struct Sheet {
@@ -75,7 +109,7 @@ struct Sheet {
     // A picture of the game's table, its width `wUnits`, centred on (cx, cy), turned.
     void Picture(std::string_view name, float cx, float cy, float wUnits, float turn = 0,
                  Color tint = {}) {
-        static std::map<std::string, Canvas, std::less<>> cache;
+        auto& cache = OpenPageKit().pictures;
         auto it = cache.find(name);
         if (it == cache.end()) it = cache.emplace(std::string(name), PictureCanvas(name)).first;
         const Canvas& src = it->second;
@@ -245,33 +279,26 @@ Canvas SliderThumb(Color colour, Color deep, ThumbIcon icon) {
 // ---- the instructions ----------------------------------------------------------------
 
 constexpr float kPageW = 960, kPageH = 600;
-constexpr int kPages = 6;
 
-// The panels' plate without its gloss, which would band across the pictures; painted
-// once and copied under every page.
-const Canvas& BlankPage() {
-    static const Canvas blank = [] {
-        Sheet s(kPageW, kPageH, kPageScale);
-        const float u = s.u, cx = kPageW / 2, cy = kPageH / 2 - 2, hw = cx - 5, hh = kPageH / 2 - 5;
-        s.RoundRect(cx, cy + 3, hw - 1, hh - 1, 30, WithAlpha(pal::kNightDeep, 0.6f), 6);
-        s.RoundRect(cx, cy, hw, hh, 30, pal::kPanelEdge);
-        s.c.Fill(
-            Around(cx * u, cy * u, (hw - 3) * u, (hh - 3) * u),
-            [&](float x, float y) {
-                return paint::RoundRectSdf(x, y, cx * u, cy * u, (hw - 3) * u, (hh - 3) * u,
-                                           27 * u);
-            },
-            [&](float, float y) {
-                return Mix(pal::kPanelTop, pal::kPanelBottom,
-                           std::clamp(y / (kPageH * u), 0.f, 1.f));
-            });
-        return std::move(s.c);
-    }();
-    return blank;
+// The panels' plate without its gloss, which would band across the pictures.
+Canvas PaintBlankPage() {
+    Sheet s(kPageW, kPageH, kPageScale);
+    const float u = s.u, cx = kPageW / 2, cy = kPageH / 2 - 2, hw = cx - 5, hh = kPageH / 2 - 5;
+    s.RoundRect(cx, cy + 3, hw - 1, hh - 1, 30, WithAlpha(pal::kNightDeep, 0.6f), 6);
+    s.RoundRect(cx, cy, hw, hh, 30, pal::kPanelEdge);
+    s.c.Fill(
+        Around(cx * u, cy * u, (hw - 3) * u, (hh - 3) * u),
+        [&](float x, float y) {
+            return paint::RoundRectSdf(x, y, cx * u, cy * u, (hw - 3) * u, (hh - 3) * u, 27 * u);
+        },
+        [&](float, float y) {
+            return Mix(pal::kPanelTop, pal::kPanelBottom, std::clamp(y / (kPageH * u), 0.f, 1.f));
+        });
+    return std::move(s.c);
 }
 
 Sheet PageSheet(int number, std::string_view title) {
-    Sheet s(BlankPage(), kPageScale);
+    Sheet s(OpenPageKit().blank, kPageScale);
     s.Line(title, 50, kPageW / 2, 74, pal::kGold, 3);
     // Page dots: where the player is in the row of pages.
     for (int i = 0; i < kPages; ++i) {
@@ -560,6 +587,7 @@ bool PaintScreensPicture(std::string_view name, Canvas& out) {
     for (const Named& n : kPictures)
         if (n.name == name) {
             out = n.make();
+            if (name.starts_with("instructions-")) PagePainted();
             return true;
         }
     return false;
