@@ -47,13 +47,7 @@ void AdvertScene::OnGui() {
     }
     ButtonMenuPressed.Draw();
 
-    if (angle == 0) {
-        if (eng::Time::time() >= hilighttime) {
-            if (eng::AudioSource* s = audio_.get()) s->Play();
-            angle = 1;
-        }
-    } else if (++angle >= kWobbleSteps) {
-        angle = 0;
+    if (WobbleStep(angle, hilighttime, audio_.get())) {
         hilighttime = eng::Time::time() + 1;
         idx = (idx + 1) % static_cast<std::int32_t>(Adverts.size());
     }

@@ -30,13 +30,6 @@ void pushinfo::OnGui() {
         }
     }
 
-    if (angle == 0) {
-        if (eng::Time::time() >= hilighttime) {
-            if (eng::AudioSource* s = audio_.get()) s->Play();
-            angle = 1;
-        }
-    } else if (++angle >= kWobbleSteps) {
-        angle = 0;
+    if (WobbleStep(angle, hilighttime, audio_.get()))
         hilighttime = eng::Time::time() + 5.0f * static_cast<float>(eng::Random::Range(1, 4));
-    }
 }
