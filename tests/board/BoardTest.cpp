@@ -256,6 +256,9 @@ struct BonusCase {
     const char* label;  // the floating label, or none
     std::pair<int, int> labelCell;
 };
+void PrintTo(const BonusCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FindBonusTest : public BoardTest, public ::testing::WithParamInterface<BonusCase> {};
 

@@ -29,6 +29,9 @@ struct ScanCase {
     std::vector<std::pair<std::string, int>> words;  // in scan order
     const char* dealtLocked;                         // per dealt letter in placing order: L or -
 };
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ScanTest : public ::testing::TestWithParam<ScanCase> {
   protected:

@@ -29,6 +29,9 @@ struct TransferCase {
 std::string Name(const TransferCase& c) {
     return std::string(c.which == Which::Bonus ? "Bonus" : "Win") + std::to_string(c.amount);
 }
+void PrintTo(const TransferCase& c, std::ostream* os) {
+    *os << Name(c);
+}
 
 int Count(std::string_view clip) {
     const auto& hist = eng::AudioOut::history();

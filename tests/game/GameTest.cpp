@@ -667,6 +667,9 @@ struct ButtonCase {
     const char* scene;
     const char* root;
 };
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ControlsTest : public GameTest, public ::testing::WithParamInterface<ButtonCase> {};
 

@@ -97,6 +97,9 @@ struct Way {
     MyTexture2D MenuScene::*normal;
     MyTexture2D MenuScene::*pressed;
 };
+void PrintTo(const Way& w, std::ostream* os) {
+    *os << w.button;
+}
 
 class MenuButtons : public Menu, public ::testing::WithParamInterface<Way> {};
 
