@@ -447,6 +447,12 @@ void VaultStore::Load(int version) {
             corrupted(error);
             continue;
         }
+        // The JSON reader stops at a NUL as if the text ended there, which would accept a
+        // valid file with anything appended after one; no JSON text holds a raw NUL.
+        if (const auto nul = text->find('\0'); nul != std::string::npos) {
+            corrupted("a NUL byte at offset " + std::to_string(nul) + " of the JSON text");
+            continue;
+        }
         // The parser itself keeps its own stack, but writing, comparing and signing a
         // node walk it recursively: a crafted file nested thousands deep would overflow
         // the call stack at the next save, so such a file counts as corrupted.

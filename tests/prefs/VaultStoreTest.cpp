@@ -389,7 +389,17 @@ TEST_F(VaultStoreTest, SavedValuesComeBackAndUnsavedOnesAreDropped) {
 }
 
 // How a candidate is damaged, and what the loader must say about it.
-enum class Damage { Truncate, Garbage, Empty, NotObject, Edited, NullMember, WideInteger, Missing };
+enum class Damage {
+    Truncate,
+    Garbage,
+    Empty,
+    NotObject,
+    Edited,
+    NullMember,
+    WideInteger,
+    NulTail,
+    Missing
+};
 
 struct FallbackCase {
     const char* name;
@@ -436,6 +446,14 @@ class VaultFallbackTest : public VaultStoreTest,
                 const std::string sig = Sha1Hex(key + "Highest5000000000" + key);
                 Write(path,
                       Seal(R"({"Highest":5000000000,"vault-store-signature":")" + sig + "\"}"));
+                break;
+            }
+            case Damage::NulTail: {
+                // The valid, signed text with more after a NUL byte: a parser that stops at
+                // the NUL would take it.
+                std::string plain = *VaultStore::DecryptString(good);
+                plain += std::string("\0{\"Highest\":7}", 14);
+                Write(path, Seal(plain));
                 break;
             }
             case Damage::Missing:
@@ -498,6 +516,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FallbackCase{"EditedFile", {0}, Damage::Edited, true},
                       FallbackCase{"NullMember", {0}, Damage::NullMember, true},
                       FallbackCase{"WideInteger", {0}, Damage::WideInteger, true},
+                      FallbackCase{"TextAfterANulByte", {0}, Damage::NulTail, true},
+                      FallbackCase{"NulEverywhere", {0, 1, 2, 3, 4, 5}, Damage::NulTail, false},
                       FallbackCase{"FileAndFirstBackupsMissing", {0, 1, 2}, Damage::Missing, true},
                       FallbackCase{
                           "AllButLastBackupTruncated", {0, 1, 2, 3, 4}, Damage::Truncate, true},
