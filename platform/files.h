@@ -39,6 +39,12 @@ bool Remove(const std::string& path, std::string* error = nullptr);
 // Copies from to to, atomically on the destination's side.
 bool Copy(const std::string& from, const std::string& to, std::string* error = nullptr);
 
+// Removes what writes into `path` that were killed half-way left behind: files named
+// path + ".tmp-" + six letters or digits, last changed at least `minAgeSeconds` ago (a
+// younger one may be a save in progress in another copy of the game). Returns how many
+// went; one that cannot be removed is reported on the log console and skipped.
+int RemoveStaleTemporaries(const std::string& path, int minAgeSeconds = 60);
+
 // The folders the game's data files (dictionary, font) are looked for in, in order:
 // $GLYPHERY_ASSET_DIR, the source tree's assets (development), the installed share folder.
 std::vector<std::string> AssetDirs();

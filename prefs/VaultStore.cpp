@@ -418,6 +418,10 @@ void VaultStore::initInstance(bool check) {
     if (instance) return;
     if (!check) eng::LogConsole::Error("You must call SetKey() before !");
     instance.reset(new VaultStore());
+    // A save killed between creating its temporary file and the rename leaves that file
+    // behind; without this, each such crash would add one to the data folder for good.
+    eng::Files::RemoveStaleTemporaries(filename);
+    for (int n = 1; n <= kBackupCount; ++n) eng::Files::RemoveStaleTemporaries(BackupPath(n));
     // Used before any key was set: work on an empty table in memory so the game goes
     // on; Save refuses to write until a key is set.
     if (!data) data.emplace();

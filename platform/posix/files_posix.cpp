@@ -1,12 +1,16 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -16,6 +20,10 @@
 
 namespace eng::Files {
 namespace {
+
+// A write goes through path + ".tmp-" + mkstemp's six random letters and digits.
+constexpr char kTempInfix[] = ".tmp-";
+constexpr std::size_t kTempSuffixLength = 6;
 
 struct DataFolder {
     std::string path;
@@ -177,7 +185,7 @@ std::optional<std::string> ReadText(const std::string& path, std::string* error)
 
 bool WriteAll(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
     const std::string folder = ParentFolder(path);
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = path + kTempInfix + std::string(kTempSuffixLength, 'X');
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         SetError(error, Describe("cannot create a temporary file beside", path, errno));
@@ -223,6 +231,35 @@ bool Copy(const std::string& from, const std::string& to, std::string* error) {
     const auto bytes = ReadAll(from, error);
     if (!bytes) return false;
     return WriteAll(to, *bytes, error);
+}
+
+int RemoveStaleTemporaries(const std::string& path, int minAgeSeconds) {
+    const std::string folder = ParentFolder(path);
+    const std::string prefix = path.substr(path.find_last_of('/') + 1) + kTempInfix;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return 0;
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || name.size() != prefix.size() + kTempSuffixLength) continue;
+        const std::string_view tail = name.substr(prefix.size());
+        if (!std::all_of(tail.begin(), tail.end(),
+                         [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            continue;
+        const std::string full = folder + "/" + std::string(name);
+        struct stat info {};
+        if (::lstat(full.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        if (now - info.st_mtime < minAgeSeconds) continue;
+        if (::unlink(full.c_str()) == 0) {
+            ++removed;
+        } else if (errno != ENOENT) {
+            LogConsole::Warning(Describe("cannot remove stale temporary file", full, errno));
+        }
+    }
+    ::closedir(dir);
+    if (removed > 0) SyncFolder(folder, nullptr);
+    return removed;
 }
 
 bool MakeDirectories(const std::string& path, std::string* error) {

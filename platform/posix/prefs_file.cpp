@@ -87,6 +87,7 @@ Store& Loaded() {
     store.dirty = false;
     store.values.clear();
     const std::string path = FilePath();
+    Files::RemoveStaleTemporaries(path);  // left by a save that was killed half-way
     if (!Files::Exists(path)) return store;
     std::string error;
     const auto text = Files::ReadText(path, &error);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,6 +99,20 @@ TEST_F(PrefsTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     ASSERT_TRUE(eng::Prefs::Save());
     eng::Prefs::Reload();
     EXPECT_EQ(eng::Prefs::GetInt("a"), 2);
+}
+
+TEST_F(PrefsTest, LoadingRemovesOnlyStaleTemporaryFilesOfTheStore) {
+    const std::string stale = File() + ".tmp-Ab12Cd", fresh = File() + ".tmp-Ef34Gh";
+    const std::string other = (dir_ / "notes.txt.tmp-Ab12Cd");
+    for (const std::string& f : {stale, fresh, other}) ASSERT_TRUE(eng::Files::WriteText(f, "{"));
+    const auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(stale, longAgo);
+    std::filesystem::last_write_time(other, longAgo);
+    eng::Prefs::Reload();
+    EXPECT_EQ(eng::Prefs::GetInt("RunCount"), 0);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(fresh)) << "it may be another copy's save in progress";
+    EXPECT_TRUE(std::filesystem::exists(other));
 }
 
 TEST_F(PrefsTest, SaveFailureIsReported) {

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -386,6 +387,34 @@ TEST_F(VaultStoreTest, SavedValuesComeBackAndUnsavedOnesAreDropped) {
     EXPECT_EQ(VaultStore::GetInt("CurrentScore", 0), 55);
     EXPECT_TRUE(log_.empty());
     EXPECT_TRUE(VaultStore::data->contains("vault-store-signature"));
+}
+
+TEST_F(VaultStoreTest, OpeningRemovesStaleTemporaryFilesOfItsOwnFilesOnly) {
+    struct Leftover {
+        const char* name;
+        bool old;
+        bool removed;
+    };
+    const Leftover files[] = {
+        {"VaultStore.json.tmp-a1B2c3", true, true},
+        {"VaultStore.json.3.tmp-ZZ9zz9", true, true},
+        {"VaultStore.json.tmp-q7W8e9", false, false},  // may be another copy's save
+        {"VaultStore.json.tmp-a1B2c", true, false},    // not mkstemp's six characters
+        {"VaultStore.json.tmp-a1B2c3d", true, false},
+        {"VaultStore.json.tmp-a1-2c3", true, false},
+        {"VaultStore.json.9.tmp-a1B2c3", true, false},  // no such backup
+        {"prefs.json.tmp-a1B2c3", true, false},         // not the store's
+        {"VaultStore.json.1", true, false},
+    };
+    const auto longAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    for (const Leftover& f : files) {
+        Write(dir_ + "/" + f.name, Bytes{1, 2, 3});
+        if (f.old) fs::last_write_time(dir_ + "/" + f.name, longAgo);
+    }
+    Reload();
+    for (const Leftover& f : files)
+        EXPECT_EQ(fs::exists(dir_ + "/" + f.name), !f.removed) << f.name;
+    EXPECT_EQ(VaultStore::GetInt("Highest", 0), 0);
 }
 
 // How a candidate is damaged, and what the loader must say about it.
