@@ -26,6 +26,10 @@ double ThreadCpuSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+bool HasText(const char* s) {
+    return s && *s;
+}
+
 bool IsEdge(TouchPhase p) {
     return p == TouchPhase::Began || p == TouchPhase::Ended || p == TouchPhase::Cancelled;
 }
@@ -57,6 +61,14 @@ bool SdlBackend::Open(int width, int height, std::string* error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail(SDL_GetError());
     sdlStarted_ = true;
+    // With no display SDL falls back to drivers that draw nowhere, and the game would run
+    // unseen for ever. A driver asked for by name (SDL_VIDEODRIVER) is the caller's choice.
+    if (!HasText(SDL_getenv("SDL_VIDEODRIVER"))) {
+        const char* current = SDL_GetCurrentVideoDriver();
+        const std::string_view driver = current ? current : "";
+        if (driver == "offscreen" || driver == "dummy")
+            return fail("no display found (neither DISPLAY nor WAYLAND_DISPLAY leads to one)");
+    }
     startCounter_ = lastCounter_ = SDL_GetPerformanceCounter();
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
