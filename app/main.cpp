@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/AppOptions.h"
@@ -105,6 +106,18 @@ int main(int argc, char** argv) {
         if (!eng::Files::MakeDirectories(opts.dataDir, &error))
             return Fail("cannot use data folder " + opts.dataDir + ": " + error);
         eng::Files::SetDataPath(opts.dataDir);
+    }
+
+    // Without its word list no word ever scores, and without its font nothing is
+    // written on the screen: no game worth starting.
+    for (const auto& [file, what] : {std::pair{"dictionary.txt", "the word list"},
+                                     std::pair{"fonts/DejaVuSans-Bold.ttf", "the font"}}) {
+        if (!eng::Files::FindAsset(file).empty()) continue;
+        std::string tried;
+        for (const std::string& dir : eng::Files::AssetDirs())
+            tried += (tried.empty() ? "" : ", ") + dir;
+        return Fail(std::string("cannot find ") + what + " (" + file + ") in " + tried +
+                    "; set GLYPHERY_ASSET_DIR to the folder that holds the game's data");
     }
 
     content::RegisterAll();

@@ -1,6 +1,7 @@
-# What `cmake --install` puts where: the game, its data files (found at run time through
-# glyphery::build::kInstallAssetDir, CMAKE_INSTALL_PREFIX/share/glyphery), a desktop
-# entry and an icon for the application menus; all in the "game" component, so
+# What `cmake --install` puts where: the game, its data files (found at run time in
+# ../share/glyphery beside the program, so any --prefix works, else in the configured
+# CMAKE_INSTALL_PREFIX/share/glyphery), a desktop entry and an icon for the application
+# menus; all in the "game" component, so
 # `cmake --install build --component game` installs the game without the score service.
 include(GNUInstallDirs)
 

@@ -291,17 +291,47 @@ bool MakeDirectories(const std::string& path, std::string* error) {
 
 }  // namespace eng::Files
 
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
 
 #include "glyphery/build_config.h"
 
 namespace eng::Files {
+namespace {
+
+// The running program's own path, symbolic links resolved; empty where the system does
+// not say.
+std::string ExecutablePath() {
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+}  // namespace
 
 std::vector<std::string> AssetDirs() {
+    if (const char* env = std::getenv("GLYPHERY_ASSET_DIR"); env && *env) return {env};
     std::vector<std::string> dirs;
-    if (const char* env = std::getenv("GLYPHERY_ASSET_DIR"); env && *env) dirs.emplace_back(env);
-    dirs.emplace_back(glyphery::build::kSourceAssetDir);
-    dirs.emplace_back(glyphery::build::kInstallAssetDir);
+    auto add = [&dirs](std::string dir) {
+        if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
+    };
+    // An installed copy keeps its data beside itself, wherever its prefix put it
+    // (PREFIX/bin/glyphery reads PREFIX/share/glyphery).
+    const std::string exe = ExecutablePath();
+    if (!exe.empty()) {
+        const std::filesystem::path share =
+            std::filesystem::path(exe).parent_path() / ".." / "share" / glyphery::build::kAppName;
+        add(StripTrailingSlashes(share.lexically_normal().string()));
+    }
+    // The source tree serves only the programs of its own build: an installed copy must
+    // not come to depend on a checkout that may be gone tomorrow.
+    std::error_code ec;
+    const auto buildDir = std::filesystem::weakly_canonical(glyphery::build::kBuildDir, ec);
+    if (exe.empty() || (!ec && exe.starts_with(buildDir.string() + "/")))
+        add(glyphery::build::kSourceAssetDir);
+    add(glyphery::build::kInstallAssetDir);
     return dirs;
 }
 

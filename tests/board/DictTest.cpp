@@ -11,6 +11,7 @@
 
 #include "board/Dict.h"
 #include "board/DictionaryAsset.h"
+#include "glyphery/build_config.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "tests/harness/Harness.h"
@@ -319,13 +320,17 @@ TEST_F(AssetFilesTest, MissingFileIsAClearConsoleError) {
     EXPECT_NE(h.console()[0].find("GLYPHERY_ASSET_DIR"), std::string::npos);
 }
 
-TEST_F(AssetFilesTest, EnvironmentFolderIsSearchedFirst) {
+TEST_F(AssetFilesTest, EnvironmentFolderReplacesTheOthers) {
     ::setenv("GLYPHERY_ASSET_DIR", Dir("with").c_str(), 1);
     const auto dirs = DictionaryAssetDirs();
     ::unsetenv("GLYPHERY_ASSET_DIR");
-    ASSERT_EQ(dirs.size(), 3u);
-    EXPECT_EQ(dirs[0], Dir("with"));
-    EXPECT_EQ(DictionaryAssetDirs().size(), 2u);
+    EXPECT_EQ(dirs, std::vector<std::string>{Dir("with")});
+    // A program of this build: beside itself, then the source tree, then the install.
+    const auto usual = DictionaryAssetDirs();
+    ASSERT_EQ(usual.size(), 3u);
+    EXPECT_TRUE(usual[0].ends_with("/share/glyphery")) << usual[0];
+    EXPECT_EQ(usual[1], glyphery::build::kSourceAssetDir);
+    EXPECT_EQ(usual[2], glyphery::build::kInstallAssetDir);
 }
 
 TEST_F(AssetFilesTest, TheAssetIsReadOncePerProcess) {
