@@ -80,7 +80,16 @@ const char* UsageText() {
            "  --start-scene NAME   load NAME after start-up instead of the menu\n"
            "  --score-url URL      the online score service's base address for this run\n"
            "                       (http:// or https://; default the build setting)\n"
-           "  --help               show this text\n";
+           "  --help               show this text\n"
+           "environment:\n"
+           "  GLYPHERY_DATA_DIR    folder for the preferences (--data-dir wins over it)\n"
+           "  XDG_DATA_HOME        without the above, the preferences go to\n"
+           "                       $XDG_DATA_HOME/glyphery\n"
+           "  GLYPHERY_ASSET_DIR   folder of the game's data (word list, fonts), instead of\n"
+           "                       ../share/glyphery beside the program or the install's\n"
+           "  GLYPHERY_DEVICE_ID   this device's identifier, which seals the saved scores\n"
+           "                       (default: the system's machine id)\n"
+           "  SDL_VIDEODRIVER      SDL's video driver, for example offscreen (no display)\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::string* error) {
