@@ -39,4 +39,11 @@ TEST(DesktopOptions, HelpNamesTheWindowOptions) {
     EXPECT_NE(usage.find("--screen WxH"), std::string::npos);
 }
 
+TEST(DesktopOptions, HelpNamesTheEnvironmentVariables) {
+    const std::string usage = app::UsageText();
+    for (const char* name : {"GLYPHERY_DATA_DIR", "XDG_DATA_HOME", "GLYPHERY_ASSET_DIR",
+                             "GLYPHERY_DEVICE_ID", "SDL_VIDEODRIVER"})
+        EXPECT_NE(usage.find(std::string("\n  ") + name + " "), std::string::npos) << name;
+}
+
 }  // namespace
