@@ -19,7 +19,10 @@ command -v xvfb-run >/dev/null || { echo "screenshots: xvfb-run is missing (apt-
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# Each shot starts from no saved state, with a fixed seed, on a fixed 1/60 s step (as any
+# run with --screenshot does), so an unchanged tree gives the same pictures byte for byte.
 run() {
+  rm -rf "$work/data"
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" \
     --seed 11 "$@" >/dev/null
 }
@@ -54,7 +57,6 @@ with open(sys.argv[1], "w") as f:
 PY
 # Lives run out by frame 2000 or so (every dealt letter an orphan, score 0, so no new best):
 # at 2390 the explosion is over and the Replay, Scores and Menu controls stand.
-rm -rf "$work/data"
 run --start-scene GameScene --touches "$work/ok.txt" --frames 2400 --screenshot 2390:"$out/gameover.png"
 # The options at the start-up's volumes, the first page of the instructions, and the
 # more-games screen as its first tile wobbles (five seconds after it opens).

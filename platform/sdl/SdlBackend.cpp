@@ -116,6 +116,7 @@ bool SdlBackend::Open(int width, int height, std::string* error) {
 
 double SdlBackend::realtimeSinceStartup() const {
     if (!sdlStarted_) return 0;
+    if (fixedStep_) return fixedClock_;
     return static_cast<double>(SDL_GetPerformanceCounter() - startCounter_) /
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -166,6 +167,7 @@ void SdlBackend::ToggleFullScreen() {
 
 void SdlBackend::UseTouchScript(const std::vector<headless::TouchEvent>& events) {
     scripted_ = true;
+    fixedStep_ = true;
     script_ = events;
     std::stable_sort(script_.begin(), script_.end(),
                      [](const auto& a, const auto& b) { return a.frame < b.frame; });
@@ -174,6 +176,7 @@ void SdlBackend::UseTouchScript(const std::vector<headless::TouchEvent>& events)
 
 void SdlBackend::AddScreenshot(std::int64_t frame, std::string path) {
     screenshots_.emplace_back(frame, std::move(path));
+    fixedStep_ = true;
 }
 
 void SdlBackend::UpdateSize() {
@@ -327,8 +330,8 @@ void SdlBackend::BuildInput(std::int64_t frame) {
 
 void SdlBackend::PumpAudio(double seconds) {
     std::size_t n = 0;
-    if (scripted_) {
-        // Scripted runs keep game time exact, so sound moves on by exactly one frame.
+    if (fixedStep_) {
+        // Fixed-step runs keep game time exact, so sound moves on by exactly one frame.
         n = AudioClip::kSampleRate / 60;
     } else if (audioDevice_) {
         const std::size_t queued = SDL_GetQueuedAudioSize(audioDevice_) / sizeof(float);
@@ -340,7 +343,7 @@ void SdlBackend::PumpAudio(double seconds) {
     }
     if (n == 0) return;
     if (audioDevice_) {
-        if (scripted_ && SDL_GetQueuedAudioSize(audioDevice_) / sizeof(float) > kQueuedSamples * 4)
+        if (fixedStep_ && SDL_GetQueuedAudioSize(audioDevice_) / sizeof(float) > kQueuedSamples * 4)
             SDL_ClearQueuedAudio(audioDevice_);
         mix_.resize(n);
         AudioOut::Mix(mix_.data(), n);
@@ -359,7 +362,8 @@ bool SdlBackend::Step(Engine& engine) {
     double dt = static_cast<double>(now - lastCounter_) / freq;
     lastCounter_ = now;
     // A long stall (a dragged window, a breakpoint) must not fast-forward the game.
-    dt = scripted_ ? kFixedFrameSeconds : std::clamp(dt, 0.0, 0.1);
+    dt = fixedStep_ ? kFixedFrameSeconds : std::clamp(dt, 0.0, 0.1);
+    if (fixedStep_) fixedClock_ += dt;
 
     const double cpu0 = ThreadCpuSeconds();
     BuildInput(engine.frameCount() + 1);
@@ -383,8 +387,8 @@ bool SdlBackend::Step(Engine& engine) {
     SDL_GL_SwapWindow(window_);
 
     // Without a display that paces the swaps (vsync refused, a virtual screen), hold
-    // the frame rate the game asked for instead of spinning. Scripted runs go flat out.
-    if (!scripted_) {
+    // the frame rate the game asked for instead of spinning. Fixed-step runs go flat out.
+    if (!fixedStep_) {
         const int fps = targetFrameRate_ > 0 ? targetFrameRate_ : 60;
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
         const double left = 1.0 / fps - spent;

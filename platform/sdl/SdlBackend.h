@@ -52,7 +52,9 @@ class SdlBackend final : public Backend {
     // Scripted pointers replace the live mouse and touches for the whole run, and every
     // frame then lasts exactly 1/60 s of game time, so a run replays the same way.
     void UseTouchScript(const std::vector<headless::TouchEvent>& events);
-    // After drawing that frame (counted from 1), its pixels go to a PNG file.
+    // After drawing that frame (counted from 1), its pixels go to a PNG file. A run that
+    // takes screenshots steps exactly 1/60 s a frame, its real-time clock included, so a
+    // picture of frame N is the same on every run and every machine.
     void AddScreenshot(std::int64_t frame, std::string path);
 
     // Runs one frame: window events, input, the engine's frame, drawing, sound. False
@@ -114,6 +116,9 @@ class SdlBackend final : public Backend {
     std::vector<float> mix_;
 
     bool scripted_ = false;
+    // Every frame lasts kFixedFrameSeconds, whatever the wall clock says.
+    bool fixedStep_ = false;
+    double fixedClock_ = 0;
     std::vector<headless::TouchEvent> script_;
     std::size_t scriptPos_ = 0;
     std::vector<PointerEvent> pending_;

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,20 @@ TEST_F(DesktopSmoke, MenuShowsTitleButtonsAndTheHighlightOnPlay) {
                     },
                     0.25},
                });
+}
+
+TEST_F(DesktopSmoke, AScreenshotRunGivesTheSamePictureEveryTime) {
+    // The menu's highlight frame moves with game time; on the fixed step of a screenshot
+    // run the same frame shows it at the same place, however fast the machine draws.
+    Image first, second;
+    ASSERT_NO_FATAL_FAILURE(Run("repeat-1", "", 40, first));
+    ASSERT_NO_FATAL_FAILURE(Run("repeat-2", "", 40, second));
+    std::ifstream a(fs::path(GLYPHERY_SMOKE_DIR) / "repeat-1" / "shot.png", std::ios::binary);
+    std::ifstream b(fs::path(GLYPHERY_SMOKE_DIR) / "repeat-2" / "shot.png", std::ios::binary);
+    const std::string bytesA{std::istreambuf_iterator<char>(a), {}};
+    const std::string bytesB{std::istreambuf_iterator<char>(b), {}};
+    EXPECT_FALSE(bytesA.empty());
+    EXPECT_TRUE(bytesA == bytesB) << "two runs of the same frame wrote different pictures";
 }
 
 TEST_F(DesktopSmoke, GameFrameShowsTilesInTheirCellsTheWordFrameAndOk) {
