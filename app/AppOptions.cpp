@@ -85,8 +85,9 @@ const char* UsageText() {
            "  GLYPHERY_DATA_DIR    folder for the preferences (--data-dir wins over it)\n"
            "  XDG_DATA_HOME        without the above, the preferences go to\n"
            "                       $XDG_DATA_HOME/glyphery\n"
-           "  GLYPHERY_ASSET_DIR   folder of the game's data (word list, fonts), instead of\n"
-           "                       ../share/glyphery beside the program or the install's\n"
+           "  GLYPHERY_ASSET_DIR   folder of the game's data (word list, fonts), searched\n"
+           "                       before ../share/glyphery beside the program and the\n"
+           "                       install's\n"
            "  GLYPHERY_DEVICE_ID   this device's identifier, which seals the saved scores\n"
            "                       (default: the system's machine id)\n"
            "  SDL_VIDEODRIVER      SDL's video driver, for example offscreen (no display)\n";

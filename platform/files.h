@@ -46,9 +46,9 @@ bool Copy(const std::string& from, const std::string& to, std::string* error = n
 int RemoveStaleTemporaries(const std::string& path, int minAgeSeconds = 60);
 
 // The folders the game's data files (dictionary, font) are looked for in, in order:
-// ../share/glyphery beside the running program, the source tree's assets (only for the
-// programs of that source's own build), the share folder of the configured install
-// prefix. $GLYPHERY_ASSET_DIR, when set, replaces them all.
+// $GLYPHERY_ASSET_DIR, whose files win over all others; ../share/glyphery beside the
+// running program; the source tree's assets (only for the programs of that source's own
+// build); the share folder of the configured install prefix.
 std::vector<std::string> AssetDirs();
 // The first existing file of that relative path in the asset folders, or "".
 std::string FindAsset(std::string_view relativePath);

@@ -312,11 +312,12 @@ std::string ExecutablePath() {
 }  // namespace
 
 std::vector<std::string> AssetDirs() {
-    if (const char* env = std::getenv("GLYPHERY_ASSET_DIR"); env && *env) return {env};
     std::vector<std::string> dirs;
     auto add = [&dirs](std::string dir) {
         if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(std::move(dir));
     };
+    if (const char* env = std::getenv("GLYPHERY_ASSET_DIR"); env && *env)
+        add(StripTrailingSlashes(env));
     // An installed copy keeps its data beside itself, wherever its prefix put it
     // (PREFIX/bin/glyphery reads PREFIX/share/glyphery).
     const std::string exe = ExecutablePath();

@@ -320,17 +320,19 @@ TEST_F(AssetFilesTest, MissingFileIsAClearConsoleError) {
     EXPECT_NE(h.console()[0].find("GLYPHERY_ASSET_DIR"), std::string::npos);
 }
 
-TEST_F(AssetFilesTest, EnvironmentFolderReplacesTheOthers) {
-    ::setenv("GLYPHERY_ASSET_DIR", Dir("with").c_str(), 1);
-    const auto dirs = DictionaryAssetDirs();
-    ::unsetenv("GLYPHERY_ASSET_DIR");
-    EXPECT_EQ(dirs, std::vector<std::string>{Dir("with")});
+TEST_F(AssetFilesTest, EnvironmentFolderIsSearchedFirst) {
     // A program of this build: beside itself, then the source tree, then the install.
     const auto usual = DictionaryAssetDirs();
     ASSERT_EQ(usual.size(), 3u);
     EXPECT_TRUE(usual[0].ends_with("/share/glyphery")) << usual[0];
     EXPECT_EQ(usual[1], glyphery::build::kSourceAssetDir);
     EXPECT_EQ(usual[2], glyphery::build::kInstallAssetDir);
+    ::setenv("GLYPHERY_ASSET_DIR", Dir("with").c_str(), 1);
+    const auto dirs = DictionaryAssetDirs();
+    ::unsetenv("GLYPHERY_ASSET_DIR");
+    ASSERT_EQ(dirs.size(), 4u);
+    EXPECT_EQ(dirs[0], Dir("with"));
+    EXPECT_EQ(std::vector(dirs.begin() + 1, dirs.end()), usual);
 }
 
 TEST_F(AssetFilesTest, TheAssetIsReadOncePerProcess) {

@@ -74,22 +74,22 @@ if(NOT rc EQUAL 0 OR NOT out MATCHES "KPLX [0-9]+ Contains ZYMURGY" OR NOT out M
   fail("the installed game did not play: rc ${rc}\n${err}\n${out}")
 endif()
 
-# GLYPHERY_ASSET_DIR replaces the usual places, whichever way it points.
+# Data moved away from the program: GLYPHERY_ASSET_DIR leads to it.
 file(RENAME ${PREFIX}/share/glyphery ${PREFIX}/moved)
 play(rc out err 60 GLYPHERY_ASSET_DIR=${PREFIX}/moved)
 if(NOT rc EQUAL 0 OR NOT out MATCHES "Contains ZYMURGY")
   fail("GLYPHERY_ASSET_DIR to the moved data: rc ${rc}\n${err}")
 endif()
-file(MAKE_DIRECTORY ${PREFIX}/words-only)
-file(COPY ${PREFIX}/moved/dictionary.txt DESTINATION ${PREFIX}/words-only)
-play(rc out err 60 GLYPHERY_ASSET_DIR=${PREFIX}/words-only)
-if(NOT rc EQUAL 2 OR NOT err MATCHES
-   "^glyphery: cannot find the font \\(fonts/DejaVuSans-Bold.ttf\\) in [^\n]*words-only; set GLYPHERY_ASSET_DIR[^\n]*\n$")
-  fail("no font: rc ${rc}, stderr:\n${err}")
-endif()
 
-# No data anywhere: one line saying so, exit 2.
+# No data anywhere, or only half of it: one line saying what is missing, exit 2.
 if(installHidden)
+  file(MAKE_DIRECTORY ${PREFIX}/words-only)
+  file(COPY ${PREFIX}/moved/dictionary.txt DESTINATION ${PREFIX}/words-only)
+  play(rc out err 60 GLYPHERY_ASSET_DIR=${PREFIX}/words-only)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES
+     "^glyphery: cannot find the font \\(fonts/DejaVuSans-Bold.ttf\\) in [^\n]*words-only, [^\n]*; set GLYPHERY_ASSET_DIR[^\n]*\n$")
+    fail("no font: rc ${rc}, stderr:\n${err}")
+  endif()
   play(rc out err 60 --unset=GLYPHERY_ASSET_DIR)
   if(NOT rc EQUAL 2 OR NOT err MATCHES
      "^glyphery: cannot find the word list \\(dictionary.txt\\) in [^\n]*; set GLYPHERY_ASSET_DIR[^\n]*\n$")
