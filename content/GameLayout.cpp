@@ -23,6 +23,7 @@
 #include "content/Scenes.h"
 #include "content/Sounds.h"
 #include "glue/Gen.h"
+#include "glue/SceneHelpers.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -179,6 +180,13 @@ void BuildGameScene() {
     camera->farClipPlane = 1000;
     camera->backgroundColor = {0.13f, 0.17f, 0.32f, 1};
     eng::Transform* cam = &cameraObj->transform();
+
+    // The game's own calm loop. Its backdrop plane is clear, so the board keeps the
+    // camera's colour behind it and the plane costs no pixels.
+    auto* music = Make("GameMusic", {0, 0, 0})->AddComponent<Background>();
+    music->SFXBackgound = Sound("game-music");
+    music->BackBackgroundMaterial =
+        eng::MakeMaterial("game-backdrop", {}, {0.13f, 0.17f, 0.32f, 0});
 
     eng::GameObject* staticObject = Make("StaticObject", {0, 0, 0});
     eng::GameObject* grid = Make("GridObject", {0, 0, 0});

@@ -1,5 +1,6 @@
 #include "content/Sounds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -9,6 +10,16 @@ namespace content {
 namespace {
 
 constexpr float kTau = 6.2831853f;
+
+// Mastering targets at full volume (the player's volume settings scale from there): the
+// music loops sit at an even -18 dBFS RMS, every effect peaks at -3 dBFS, which leaves
+// the mixer's limiter little to do when an effect lands on a loud moment of the music.
+constexpr float kMusicRms = 0.12589f;    // -18 dBFS
+constexpr float kEffectPeak = 0.70795f;  // -3 dBFS
+
+bool IsMusic(std::string_view name) {
+    return name == "music" || name == "game-music";
+}
 
 struct Tone {
     float startHz;
@@ -34,6 +45,21 @@ void AddTone(std::vector<float>& out, std::size_t offset, const Tone& t) {
         const float env = attack * std::exp(-4.0f * u);
         const float s = (1 - t.noise) * std::sin(phase) + t.noise * white;
         out[offset + i] += t.gain * env * s;
+    }
+}
+
+// A soft pad note: a sine with a little of its octave, swelling in and out over its
+// length, added round the end of a loop when it runs past it.
+void AddPad(std::vector<float>& loop, std::size_t offset, float seconds, float hz) {
+    const auto n = static_cast<std::size_t>(seconds * eng::AudioClip::kSampleRate);
+    float phase = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const float u = static_cast<float>(i) / static_cast<float>(n);
+        phase += kTau * hz / eng::AudioClip::kSampleRate;
+        if (phase > kTau) phase -= kTau;
+        const float env = std::sin(u * kTau / 2);
+        loop[(offset + i) % loop.size()] +=
+            0.25f * env * env * (std::sin(phase) + 0.2f * std::sin(2 * phase));
     }
 }
 
@@ -91,10 +117,43 @@ std::vector<float> Make(std::string_view name) {
                 AddTone(s, at(t), {hz, hz, 0.5f, 0.12f, 0});
             }
         s.resize(at(8.0f), 0.0f);
+    } else if (name == "game-music") {
+        // The game's own loop, calmer than the menu's: slow pads under a sparse bell,
+        // sixteen seconds, each pad's tail wrapping round into the start.
+        static constexpr float kPads[4][3] = {{130.8f, 196.0f, 329.6f},
+                                              {110.0f, 164.8f, 261.6f},
+                                              {87.3f, 130.8f, 220.0f},
+                                              {98.0f, 146.8f, 246.9f}};
+        static constexpr float kBells[8] = {659.3f, 523.3f, 587.3f, 440.0f,
+                                            523.3f, 392.0f, 493.9f, 392.0f};
+        s.assign(at(16.0f), 0.0f);
+        for (int bar = 0; bar < 4; ++bar) {
+            for (const float hz : kPads[bar])
+                AddPad(s, at(4.0f * static_cast<float>(bar)), 5.0f, hz);
+            for (int k = 0; k < 2; ++k) {
+                const float t =
+                    4.0f * static_cast<float>(bar) + 2.0f * static_cast<float>(k) + 0.5f;
+                const float hz = kBells[bar * 2 + k];
+                AddTone(s, at(t), {hz, hz, 1.5f, 0.35f, 0});
+            }
+        }
     } else {
         s.assign(at(0.01f), 0.0f);
     }
     return s;
+}
+
+void Master(std::string_view name, std::vector<float>& s) {
+    float peak = 0;
+    double energy = 0;
+    for (const float v : s) {
+        peak = std::max(peak, std::abs(v));
+        energy += static_cast<double>(v) * v;
+    }
+    if (peak <= 0) return;
+    const float rms = static_cast<float>(std::sqrt(energy / static_cast<double>(s.size())));
+    const float gain = IsMusic(name) ? kMusicRms / rms : kEffectPeak / peak;
+    for (float& v : s) v *= gain;
 }
 
 }  // namespace
@@ -105,6 +164,7 @@ eng::AudioClipRef Sound(std::string_view name) {
     auto clip = std::make_shared<eng::AudioClip>();
     clip->name = std::string(name);
     clip->samples = Make(name);
+    Master(name, clip->samples);
     return cache.emplace(std::string(name), std::move(clip)).first->second;
 }
 

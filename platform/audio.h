@@ -63,7 +63,8 @@ std::vector<Voice>& voices();
 void Advance(std::size_t samples);
 // Writes the next n samples of every voice together into out (mono, -1..1): each voice
 // at its volume times the master volume, looping voices wrapping round, others falling
-// silent at their end. Does not move the voices on; Advance(n) does that after.
+// silent at their end; a sum above -1 dBFS is bent softly below full scale rather than
+// clipped. Does not move the voices on; Advance(n) does that after.
 void Mix(float* out, std::size_t n);
 
 struct PlayRecord {

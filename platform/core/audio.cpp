@@ -1,6 +1,7 @@
 #include "platform/audio.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/engine.h"
 #include "platform/time.h"
@@ -17,6 +18,16 @@ struct Mixer {
 Mixer& M() {
     static Mixer mixer;
     return mixer;
+}
+
+// Up to the knee (-1 dBFS) a sample passes untouched; above it, a loud sum of voices
+// bends smoothly towards full scale instead of being cut flat, which would crackle.
+float Limit(float x) {
+    constexpr float kKnee = 0.891f;
+    const float a = std::abs(x);
+    if (a <= kKnee) return x;
+    const float bent = kKnee + (1 - kKnee) * std::tanh((a - kKnee) / (1 - kKnee));
+    return std::copysign(std::min(bent, 1.0f), x);
 }
 
 std::uint64_t StartVoice(AudioSource& source, AudioClipRef clip, float volume, bool loop) {
@@ -94,7 +105,7 @@ void AudioOut::Mix(float* out, std::size_t n) {
             out[i] += s[pos++] * gain;
         }
     }
-    for (std::size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    for (std::size_t i = 0; i < n; ++i) out[i] = Limit(out[i]);
 }
 
 void AudioOut::Advance(std::size_t samples) {

@@ -536,10 +536,10 @@ void GlRenderer::EmitRenderer(const Renderer& r, const Camera& camera, int heigh
                      offset.x, l->color * matColor);
     } else if (auto* mr = dynamic_cast<const MeshRenderer*>(&r)) {
         const Mesh* mesh = mr->mesh.get();
-        if (!mesh) return;
+        const Color c = mr->color * matColor;
+        if (!mesh || c.a <= 0) return;  // a clear plane shows nothing: skip its pixels
         const TextureRef tex = mat ? mat->mainTexture : nullptr;
         Use(TextureFor(tex), plainUv ? Wrap::Clamp : Wrap::Repeat);
-        const Color c = mr->color * matColor;
         const bool hasUv = mesh->uv.size() == mesh->vertices.size();
         const bool lit = mr->lit && mesh->normals.size() == mesh->vertices.size();
         const Vec3 eye = camera.transform().position();

@@ -77,12 +77,20 @@ TEST_F(Mix, LoopWrapsRoundAcrossCalls) {
     EXPECT_TRUE(s->isPlaying());
 }
 
-TEST_F(Mix, LoudSumIsClippedAndADestroyedSourceFallsSilent) {
+TEST_F(Mix, LoudSumIsBentBelowFullScaleAndADestroyedSourceFallsSilent) {
     auto* a = Source(1, true);
-    a->clip = Clip({0.8f, -0.8f});
+    a->clip = Clip({0.8f, -0.8f, 0.5f, 0.45f, 0.4f});
     a->Play();
-    a->PlayOneShot(Clip({0.8f, -0.8f}));
-    EXPECT_EQ(Next(2), (std::vector<float>{1, -1}));
+    a->PlayOneShot(Clip({0.8f, -0.8f, 0.4f, 0.45f, 0.5f}));
+    const std::vector<float> out = Next(5);
+    // Sums of 1.6, -1.6 and 0.9: above the knee, held inside full scale, the louder bent
+    // further; 0.9 and 0.9 are just over it.
+    EXPECT_GT(out[0], 0.99f);
+    EXPECT_LT(out[0], 1.0f);
+    EXPECT_EQ(out[1], -out[0]);
+    EXPECT_GT(out[2], 0.891f);
+    EXPECT_LT(out[2], 0.9f);
+    EXPECT_EQ(out[3], out[2]);
     engine.Destroy(&a->gameObject(), 0);
     engine.Iterate(1.0 / 60);
     EXPECT_EQ(Next(2), (std::vector<float>{0, 0}));

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -265,34 +266,93 @@ TEST_F(DesktopSmoke, HighScoreKeyboardSlidesInForANewScore) {
 
 namespace {
 
-// SDL's file-writing audio driver catches what the game sends to the device: the menu's
-// music loop, mixed at the music volume, neither silent nor clipped.
-TEST(DesktopSound, MenuMusicReachesTheAudioDevice) {
-    const fs::path dir = fs::path(GLYPHERY_SMOKE_DIR) / "sound";
+// SDL's file-writing audio driver catches what the game sends to the device, at the
+// volumes the options screen would have stored.
+struct Recording {
+    std::vector<float> samples;
+
+    double Db(double amplitude) const { return 20 * std::log10(std::max(amplitude, 1e-9)); }
+    double PeakDb() const {
+        float peak = 0;
+        for (float v : samples) peak = std::max(peak, std::abs(v));
+        return Db(peak);
+    }
+    double RmsDb(std::size_t from, std::size_t to) const {
+        double energy = 0;
+        for (std::size_t i = from; i < to; ++i)
+            energy += static_cast<double>(samples[i]) * samples[i];
+        return Db(std::sqrt(energy / static_cast<double>(std::max<std::size_t>(to - from, 1))));
+    }
+    bool FullScale() const {
+        return std::any_of(samples.begin(), samples.end(),
+                           [](float v) { return std::abs(v) >= 1.0f; });
+    }
+};
+
+Recording Record(const std::string& name, int music, int effects, const std::string& args) {
+    const fs::path dir = fs::path(GLYPHERY_SMOKE_DIR) / name;
     fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::create_directories(dir / "data");
+    std::ofstream(dir / "data" / "prefs.json")
+        << "{\"VolumeSet\":1,\"MUSVolume\":" << music << ",\"SFXVolume\":" << effects << "}";
     const fs::path raw = dir / "audio.raw";
     const std::string cmd =
         "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" +
         Quote(raw.string()) + " LIBGL_ALWAYS_SOFTWARE=1 ASAN_OPTIONS=detect_leaks=0 " +
-        Quote(GLYPHERY_EXE) + " --frames 240 --data-dir " + Quote((dir / "data").string()) + " > " +
-        Quote((dir / "log.txt").string()) + " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        Quote(GLYPHERY_EXE) + " --seed 3 --data-dir " + Quote((dir / "data").string()) + " " +
+        args + " > " + Quote((dir / "log.txt").string()) + " 2>&1";
+    Recording r;
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(raw, std::ios::binary);
-    std::vector<float> samples;
-    float s = 0;
-    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
-    // 240 frames of at least 1/60 s each: four seconds, less what the device still held.
-    ASSERT_GT(samples.size(), 44100u * 3);
-    float peak = 0;
-    std::size_t sounding = 0;
-    for (float v : samples) {
-        peak = std::max(peak, std::abs(v));
-        sounding += std::abs(v) > 0.001f ? 1 : 0;
+    float v = 0;
+    while (in.read(reinterpret_cast<char*>(&v), sizeof v)) r.samples.push_back(v);
+    return r;
+}
+
+constexpr std::size_t kRate = 44100;
+
+TEST(DesktopSound, MenuMusicAtFullVolumeSitsNearMinusEighteenDbfsRms) {
+    const Recording r = Record("sound-menu", 100, 0, "--frames 300");
+    // 300 frames of at least 1/60 s each: five seconds, less what the device still held.
+    ASSERT_GT(r.samples.size(), kRate * 4);
+    // From the menu's first second on (start-up takes half a second).
+    EXPECT_NEAR(r.RmsDb(kRate, r.samples.size()), -18.0, 1.5);
+    EXPECT_LT(r.PeakDb(), -3.0);
+    std::cout << "menu: rms " << r.RmsDb(kRate, r.samples.size()) << " peak " << r.PeakDb() << " dBFS\n";
+}
+
+// A touch script runs faster than the sound plays out, and the backend drops what the
+// device cannot take in time: these recordings hold stretches of the game's output, not
+// all of it, which is enough for its levels.
+TEST(DesktopSound, EffectsAtFullVolumePeakNearMinusThreeDbfs) {
+    // Every turn's letters left over: the lose sounds, the hearts, at last the bang.
+    const Recording r =
+        Record("sound-effects", 0, 100,
+               "--start-scene GameScene --frames 1500 --touches " + Quote(GLYPHERY_OK_TOUCHES));
+    ASSERT_GT(r.samples.size(), kRate * 4);
+    EXPECT_NEAR(r.PeakDb(), -3.0, 1.5);
+    EXPECT_FALSE(r.FullScale());
+    std::cout << "effects: peak " << r.PeakDb() << " dBFS\n";
+}
+
+TEST(DesktopSound, TheGameSceneHasItsOwnLoopUnderTheEffects) {
+    const Recording r =
+        Record("sound-game", 100, 100,
+               "--start-scene GameScene --frames 900 --touches " + Quote(GLYPHERY_OK_TOUCHES));
+    ASSERT_GT(r.samples.size(), kRate * 4);
+    EXPECT_FALSE(r.FullScale()) << "music and effects together stay inside full scale";
+    // Not silent between the effects: from the game's second second on, the tenths of a
+    // second that carry sound. (Without the loop only the effects' share would; a rare
+    // gap is the device running dry while the script races ahead, not the game.)
+    const std::size_t window = kRate / 10;
+    std::size_t windows = 0, sounding = 0;
+    for (std::size_t from = 2 * kRate; from + window <= r.samples.size(); from += window) {
+        ++windows;
+        sounding += r.RmsDb(from, from + window) > -45.0 ? 1 : 0;
     }
-    EXPECT_GT(peak, 0.01f);
-    EXPECT_LT(peak, 1.0f);
-    EXPECT_GT(static_cast<double>(sounding) / static_cast<double>(samples.size()), 0.3);
+    EXPECT_GE(static_cast<double>(sounding), 0.9 * static_cast<double>(windows));
+    EXPECT_NEAR(r.RmsDb(2 * kRate, r.samples.size()), -18.0, 3.0);
+    std::cout << "game: rms " << r.RmsDb(2 * kRate, r.samples.size()) << " peak " << r.PeakDb() << " dBFS\n";
 }
 
 }  // namespace
