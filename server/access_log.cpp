@@ -22,6 +22,25 @@ struct Line {
             buf[n++] = (u < 0x20 || u == 0x7F) ? '?' : c;
         }
     }
+    // Client, method and path come from the request: every byte that could end the
+    // quoted field, start an escape or a new line, or confuse a terminal is written
+    // as \xHH, so a crafted path cannot forge a field or a line.
+    void put_escaped(std::string_view s) {
+        static constexpr char kHex[] = "0123456789abcdef";
+        for (const char c : s) {
+            const auto u = static_cast<unsigned char>(c);
+            if (u >= 0x20 && u < 0x7F && c != '"' && c != '\\') {
+                if (n >= sizeof buf - 1) return;
+                buf[n++] = c;
+                continue;
+            }
+            if (n + 4 >= sizeof buf - 1) return;
+            buf[n++] = '\\';
+            buf[n++] = 'x';
+            buf[n++] = kHex[u >> 4];
+            buf[n++] = kHex[u & 15];
+        }
+    }
     void put_num(long long v) {
         if (n + 24 >= sizeof buf) return;
         n = static_cast<std::size_t>(std::to_chars(buf + n, buf + sizeof buf - 1, v).ptr - buf);
@@ -53,15 +72,15 @@ void log_line(std::string_view text) {
     l.flush();
 }
 
-void log_access(std::string_view client, std::string_view method, std::string_view path, int status,
-                std::size_t bytes, long long micros) {
-    Line l;
-    l.stamp();
-    l.put(client.substr(0, 64));
+namespace {
+
+void put_access(Line& l, std::string_view client, std::string_view method, std::string_view path,
+                int status, std::size_t bytes, long long micros) {
+    l.put_escaped(client.substr(0, 64));
     l.put(" \"");
-    l.put(method.substr(0, 16));
+    l.put_escaped(method.substr(0, 16));
     l.put(" ");
-    l.put(path.substr(0, 400));
+    l.put_escaped(path.substr(0, 400));
     l.put("\" ");
     l.put_num(status);
     l.put(" ");
@@ -69,6 +88,22 @@ void log_access(std::string_view client, std::string_view method, std::string_vi
     l.put(" ");
     l.put_num(micros);
     l.put("us");
+}
+
+}  // namespace
+
+std::string access_line(std::string_view client, std::string_view method, std::string_view path,
+                        int status, std::size_t bytes, long long micros) {
+    Line l;
+    put_access(l, client, method, path, status, bytes, micros);
+    return std::string(l.buf, l.n);
+}
+
+void log_access(std::string_view client, std::string_view method, std::string_view path, int status,
+                std::size_t bytes, long long micros) {
+    Line l;
+    l.stamp();
+    put_access(l, client, method, path, status, bytes, micros);
     l.flush();
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "glyphery/build_config.h"
 
@@ -65,6 +67,53 @@ bool read_secret_file(const std::string& path, std::string* secret, std::string*
         return false;
     }
     *secret = std::move(s);
+    return true;
+}
+
+// Seconds with an optional fraction, to milliseconds.
+bool parse_seconds(const std::string& text, int* ms) {
+    double v = 0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (r.ec != std::errc{} || r.ptr != text.data() + text.size() || !(v >= 0.1 && v <= 3600)) {
+        return false;
+    }
+    *ms = static_cast<int>(v * 1000 + 0.5);
+    return true;
+}
+
+// "*" or scheme://host[:port], as a browser sends it in Origin: no path, no user.
+bool valid_origin(const std::string& text) {
+    if (text == "*") return true;
+    const auto sep = text.find("://");
+    if (sep == std::string::npos || sep == 0) return false;
+    for (std::size_t i = 0; i < sep; ++i) {
+        if (!std::isalpha(static_cast<unsigned char>(text[i]))) return false;
+    }
+    const std::string host = text.substr(sep + 3);
+    if (host.empty()) return false;
+    for (const char ch : host) {
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '.' || ch == '-' || ch == ':' ||
+              ch == '[' || ch == ']')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The folder's canonical path, so that every later check compares against it.
+bool web_root_dir(const std::string& dir, std::string* out, std::string* error) {
+    char* real = ::realpath(dir.c_str(), nullptr);
+    if (!real) {
+        *error = "cannot use --web-root " + dir + ": " + std::strerror(errno);
+        return false;
+    }
+    *out = real;
+    std::free(real);
+    struct stat st {};
+    if (::stat(out->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        *error = "--web-root " + dir + " is not a folder";
+        return false;
+    }
     return true;
 }
 
@@ -197,10 +246,56 @@ std::optional<Config> parse_config(const std::vector<std::string>& args, std::st
             c.trust_proxy = true;
         } else if (flag == "--threads") {
             if (!value(&v)) return std::nullopt;
-            if (!parse_number(v, std::size_t{2}, std::size_t{4096}, &c.threads)) {
-                *error = "--threads takes a number from 2 to 4096";
+            if (!parse_number(v, std::size_t{1}, std::size_t{1024}, &c.threads)) {
+                *error = "--threads takes a number from 1 to 1024";
                 return std::nullopt;
             }
+        } else if (flag == "--head-timeout" || flag == "--idle-timeout" ||
+                   flag == "--body-timeout" || flag == "--send-timeout") {
+            if (!value(&v)) return std::nullopt;
+            int* out = flag == "--head-timeout"   ? &c.head_timeout_ms
+                       : flag == "--idle-timeout" ? &c.idle_timeout_ms
+                       : flag == "--body-timeout" ? &c.body_timeout_ms
+                                                  : &c.send_timeout_ms;
+            if (!parse_seconds(v, out)) {
+                *error = flag + " takes seconds from 0.1 to 3600, not " + v;
+                return std::nullopt;
+            }
+        } else if (flag == "--max-head-bytes") {
+            if (!value(&v)) return std::nullopt;
+            if (!parse_number(v, std::size_t{1024}, std::size_t{1} << 20, &c.max_head_bytes)) {
+                *error = "--max-head-bytes takes a number from 1024 to 1048576";
+                return std::nullopt;
+            }
+        } else if (flag == "--max-body-bytes") {
+            if (!value(&v)) return std::nullopt;
+            if (!parse_number(v, std::size_t{256}, std::size_t{1} << 20, &c.max_body_bytes)) {
+                *error = "--max-body-bytes takes a number from 256 to 1048576";
+                return std::nullopt;
+            }
+        } else if (flag == "--max-connections") {
+            if (!value(&v)) return std::nullopt;
+            if (!parse_number(v, std::size_t{1}, std::size_t{1000000}, &c.max_connections)) {
+                *error = "--max-connections takes a number from 1 to 1000000";
+                return std::nullopt;
+            }
+        } else if (flag == "--commit-batch") {
+            if (!value(&v)) return std::nullopt;
+            if (!parse_number(v, std::size_t{1}, std::size_t{100000}, &c.commit_batch)) {
+                *error = "--commit-batch takes a number of posts from 1 to 100000";
+                return std::nullopt;
+            }
+        } else if (flag == "--web-root") {
+            if (!value(&v)) return std::nullopt;
+            if (!web_root_dir(v, &c.web_root, error)) return std::nullopt;
+        } else if (flag == "--allow-origin") {
+            if (!value(&v)) return std::nullopt;
+            if (!valid_origin(v)) {
+                *error =
+                    "--allow-origin takes * or an origin such as https://example.org, not " + v;
+                return std::nullopt;
+            }
+            c.allow_origins.push_back(v);
         } else if (flag == "--pool-size") {
             if (!value(&v)) return std::nullopt;
             if (!parse_number(v, std::size_t{1}, std::size_t{64}, &c.pool_size)) {
@@ -235,6 +330,7 @@ std::optional<Config> parse_config(const std::vector<std::string>& args, std::st
     } else {
         c.secret = glyphery::build::kScoreSecret;
     }
+    if (c.threads == 0) c.threads = std::max(1u, std::thread::hardware_concurrency());
     return c;
 }
 
@@ -253,13 +349,28 @@ The online score service of Glyphery: keeps the global high-score table.
   --post-burst N          posts a client may send at once (default 10)
   --trust-proxy           take the client address from the last X-Forwarded-For hop
                           (only behind a proxy that sets it)
-  --threads N             connection threads (default 128)
+  --threads N             network threads (default: one per core)
   --pool-size N           PostgreSQL connections (default 4)
   --refresh-interval MS   reload the table from PostgreSQL at least this often, for
                           posts made through other instances (default 1000; 0 = only
                           on notification)
   --tcp-nodelay on|off    disable Nagle's algorithm on connections (default on)
   --access-log on|off     one line per request on standard error (default on)
+  --web-root DIR          serve the files under DIR at / (GET and HEAD; default none)
+  --allow-origin ORIGIN   let pages from ORIGIN (or *) call the two game endpoints
+                          (CORS); may be repeated (default none)
+
+Limits:
+  --head-timeout S        seconds to receive a whole request head (default 10)
+  --idle-timeout S        seconds a kept connection waits for a request (default 5)
+  --body-timeout S        seconds to receive a request body (default 10)
+  --send-timeout S        seconds a client may take to accept each part of a
+                          reply (default 10)
+  --max-head-bytes N      largest request head; larger gets 431 (default 8192)
+  --max-body-bytes N      largest request body; larger gets 413 (default 4096)
+  --max-connections N     open connections at most; more wait to be accepted
+                          (default 10000)
+  --commit-batch N        posts in one transaction at most (default 256)
   --help                  this text
   --version               the version
 

@@ -20,11 +20,27 @@ struct Config {
     double post_rate_per_minute = 30;
     double post_burst = 10;
     bool trust_proxy = false;
-    std::size_t threads = 128;
+    std::size_t threads = 0;  // 0 until resolved: one per core
     std::size_t pool_size = 4;
     int refresh_ms = 1000;
     bool tcp_nodelay = true;
     bool access_log = true;
+
+    // Connection limits. Times are in milliseconds.
+    int head_timeout_ms = 10000;  // the whole request head, however slowly it comes
+    int idle_timeout_ms = 5000;   // a kept connection's wait for its next request
+    int body_timeout_ms = 10000;  // the body, after the head
+    int send_timeout_ms = 10000;  // each piece of a reply the client must take
+    std::size_t max_head_bytes = 8192;
+    std::size_t max_body_bytes = 4096;
+    std::size_t max_connections = 10000;
+
+    // Group commit: a batch closes at this many posts, or when its oldest post has
+    // waited this long for the batch before it.
+    std::size_t commit_batch = 256;
+
+    std::string web_root;                    // empty: no files served
+    std::vector<std::string> allow_origins;  // CORS on the game's two endpoints
     bool help = false;
     bool version = false;
 };

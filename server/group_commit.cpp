@@ -15,17 +15,14 @@ GroupCommit::~GroupCommit() {
     stop();
 }
 
-bool GroupCommit::submit(NewEntry entry) {
-    Pending p;
-    p.entry = std::move(entry);
+bool GroupCommit::submit(NewEntry entry, Done done) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return false;
-        queue_.push_back(&p);
+        queue_.push_back(Pending{std::move(entry), std::move(done)});
     }
     wake_.notify_one();
-    p.done.acquire();
-    return p.ok;
+    return true;
 }
 
 void GroupCommit::stop() {
@@ -40,7 +37,7 @@ void GroupCommit::stop() {
 }
 
 void GroupCommit::run() {
-    std::vector<Pending*> batch;
+    std::vector<Pending> batch;
     std::vector<NewEntry> entries;
     std::vector<Entry> stored;
     batch.reserve(max_batch_);
@@ -50,17 +47,17 @@ void GroupCommit::run() {
             wake_.wait(lock, [&] { return !queue_.empty() || stopping_; });
             if (queue_.empty()) return;  // stopping and drained
             while (!queue_.empty() && batch.size() < max_batch_) {
-                batch.push_back(queue_.front());
+                batch.push_back(std::move(queue_.front()));
                 queue_.pop_front();
             }
         }
         entries.clear();
-        for (Pending* p : batch) entries.push_back(p->entry);
+        for (Pending& p : batch) entries.push_back(std::move(p.entry));
         bool ok = false;
         try {
             const std::vector<std::int64_t> ids = storage_.insert(entries);
             stored.clear();
-            for (std::size_t i = 0; i < batch.size(); ++i) {
+            for (std::size_t i = 0; i < entries.size(); ++i) {
                 stored.push_back(
                     Entry{ids[i], std::move(entries[i].name), entries[i].score, entries[i].score2});
             }
@@ -71,10 +68,7 @@ void GroupCommit::run() {
             log_line(std::string("storage error, ") + std::to_string(batch.size()) +
                      " post(s) refused: " + e.what());
         }
-        for (Pending* p : batch) {
-            p->ok = ok;
-            p->done.release();
-        }
+        for (Pending& p : batch) p.done(ok);
         batch.clear();
     }
 }

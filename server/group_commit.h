@@ -1,13 +1,13 @@
 // Group commit: posts that arrive while a transaction is being written wait and go
-// into the next one together, so one fsync serves many posts. Each caller returns
+// into the next one together, so one fsync serves many posts. Each post is answered
 // only once its own transaction has committed and the top list shows the entry.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -18,14 +18,18 @@ namespace glyphery::scores {
 
 class GroupCommit {
   public:
+    // Runs on a writer thread: true once the entry is durable, false when its
+    // transaction failed (nothing of it is stored).
+    using Done = std::function<void(bool stored)>;
+
     GroupCommit(Storage& storage, TopCache& cache, std::size_t writers,
                 std::size_t max_batch = 256);
     ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
 
-    // Blocks until the entry is durable (true) or its transaction failed (false).
-    bool submit(NewEntry entry);
+    // Queues the entry; false (and done is never called) once stop() has begun.
+    bool submit(NewEntry entry, Done done);
 
     // Writes what is queued, then ends the writers. Later submits fail.
     void stop();
@@ -33,8 +37,7 @@ class GroupCommit {
   private:
     struct Pending {
         NewEntry entry;
-        bool ok = false;
-        std::binary_semaphore done{0};
+        Done done;
     };
 
     void run();
@@ -44,7 +47,7 @@ class GroupCommit {
     std::size_t max_batch_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Pending*> queue_;
+    std::deque<Pending> queue_;
     bool stopping_ = false;
     std::vector<std::thread> writers_;
 };

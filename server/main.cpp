@@ -60,10 +60,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    const int port = service->bind();
-    if (port < 0) {
-        return fail("cannot listen on " + config->host + ":" + std::to_string(config->port));
-    }
+    const int port = service->bind(&error);
+    if (port < 0) return fail(error);
     log_line(
         "listening on http://" +
         (config->host.find(':') != std::string::npos ? "[" + config->host + "]" : config->host) +

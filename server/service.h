@@ -1,47 +1,61 @@
-// The HTTP side: the game's two endpoints and /healthz on top of the storage, the top
-// list and the group commit.
+// The game's two endpoints and /healthz (and, when asked, the files of a web root) on
+// top of the storage, the top list and the group commit.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <variant>
 
 #include "server/config.h"
 #include "server/group_commit.h"
+#include "server/http_server.h"
 #include "server/rate_limiter.h"
 #include "server/storage.h"
 #include "server/top_cache.h"
-
-namespace httplib {
-class Server;
-}
+#include "server/web_root.h"
 
 namespace glyphery::scores {
 
-inline constexpr std::size_t kMaxBodyBytes = 4096;
 inline constexpr char kPostPath[] = "/game_images/Glyphery/PHP/postScore.php";
 inline constexpr char kFetchPath[] = "/game_images/Glyphery/PHP/getHighscore.php";
 
-class Service {
+// The rules of the two endpoints, apart from any connection. content_type is the
+// request's Content-Type, or nullopt when it has none (read as a form).
+//
+// A post: the entry to store, or the refusal to answer.
+std::variant<NewEntry, Reply> check_post(const Config& config,
+                                         std::optional<std::string_view> content_type,
+                                         std::string_view body);
+// A fetch, answered from the list.
+Reply fetch_reply(const TopList& list, std::optional<std::string_view> content_type,
+                  std::string_view body);
+
+class Service final : public RequestHandler {
   public:
     Service(const Config& config, std::unique_ptr<Storage> storage);
-    ~Service();
+    ~Service() override;
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
 
-    // Binds the listening socket; returns the port, or -1.
-    int bind();
-    // Serves until stop(); then writes what is queued and returns.
+    // Opens the listening socket; returns the port, or -1 with *error saying why.
+    int bind(std::string* error);
+    // Serves until stop(); then answers what is in flight, writes what is queued and
+    // returns.
     bool run();
     // Safe from any thread.
     void stop();
 
+    std::optional<Reply> handle(const Request& request) override;
+
   private:
-    class HttpServer;
-    void install_routes();
+    std::optional<Reply> post(const Request& request, const std::string* origin);
+    Reply fetch(const Request& request);
+    // The origin to name in Access-Control-Allow-Origin, or nullptr.
+    const std::string* allowed_origin(const HttpRequest& msg) const;
     void refresh_loop();
     void reload();
 
@@ -50,8 +64,10 @@ class Service {
     TopCache cache_;
     RateLimiter limiter_;
     GroupCommit commits_;
-    std::unique_ptr<httplib::Server> http_;
-    int listen_fd_ = -1;
+    std::optional<WebRoot> web_;
+    std::string post_path_;
+    std::string fetch_path_;
+    HttpServer http_;
     std::atomic<bool> stopping_{false};
     std::thread refresher_;
 };

@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <httplib.h>
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <signal.h>
@@ -10,6 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <boost/asio/buffer.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/read.hpp>
+#include <boost/beast/http/string_body.hpp>
+#include <boost/beast/http/write.hpp>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -145,21 +149,115 @@ int ServerProcess::signal_and_wait(int sig) {
     return exit_status(status);
 }
 
+namespace {
+
+// A blocking socket as a Beast stream; SO_RCVTIMEO bounds every read.
+class FdStream {
+  public:
+    using executor_type = void;
+    explicit FdStream(int fd) : fd_(fd) {}
+
+    template <class Buffers>
+    std::size_t read_some(const Buffers& buffers, boost::system::error_code& ec) {
+        const auto b = *boost::asio::buffer_sequence_begin(buffers);
+        const ssize_t n = ::recv(fd_, b.data(), b.size(), 0);
+        if (n < 0) {
+            ec.assign(errno, boost::system::system_category());
+            return 0;
+        }
+        if (n == 0) ec = boost::asio::error::eof;
+        return static_cast<std::size_t>(n);
+    }
+    template <class Buffers>
+    std::size_t read_some(const Buffers& buffers) {
+        boost::system::error_code ec;
+        const std::size_t n = read_some(buffers, ec);
+        if (ec) throw boost::system::system_error(ec);
+        return n;
+    }
+    template <class Buffers>
+    std::size_t write_some(const Buffers& buffers, boost::system::error_code& ec) {
+        std::size_t total = 0;
+        for (auto it = boost::asio::buffer_sequence_begin(buffers);
+             it != boost::asio::buffer_sequence_end(buffers); ++it) {
+            const boost::asio::const_buffer b = *it;
+            const ssize_t n = ::send(fd_, b.data(), b.size(), MSG_NOSIGNAL);
+            if (n < 0) {
+                ec.assign(errno, boost::system::system_category());
+                return total;
+            }
+            total += static_cast<std::size_t>(n);
+            if (static_cast<std::size_t>(n) < b.size()) break;
+        }
+        return total;
+    }
+    template <class Buffers>
+    std::size_t write_some(const Buffers& buffers) {
+        boost::system::error_code ec;
+        const std::size_t n = write_some(buffers, ec);
+        if (ec) throw boost::system::system_error(ec);
+        return n;
+    }
+
+  private:
+    int fd_;
+};
+
+int connect_loopback(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// One request on a fresh connection, as a plain HTTP client sends it.
+Reply exchange(int port, boost::beast::http::verb method, const std::string& target,
+               const std::string* body, const std::string& content_type) {
+    namespace http = boost::beast::http;
+    const int fd = connect_loopback(port);
+    if (fd < 0) return {};
+    timeval tv{30, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    Reply reply;
+    try {
+        FdStream stream(fd);
+        http::request<http::string_body> req{method, target, 11};
+        req.set(http::field::host, "127.0.0.1:" + std::to_string(port));
+        req.set(http::field::connection, "close");
+        if (body) {
+            req.set(http::field::content_type, content_type);
+            req.body() = *body;
+            req.prepare_payload();
+        }
+        http::write(stream, req);
+        boost::beast::flat_buffer buffer;
+        http::response<http::string_body> res;
+        http::read(stream, buffer, res);
+        reply.status = static_cast<int>(res.result_int());
+        reply.body = std::move(res.body());
+    } catch (const std::exception&) {
+        reply = {};
+    }
+    ::close(fd);
+    return reply;
+}
+
+}  // namespace
+
 Reply ServerProcess::post(const std::string& path, const std::string& body,
                           const std::string& content_type) const {
-    httplib::Client cli("127.0.0.1", port_);
-    cli.set_read_timeout(30, 0);
-    auto res = cli.Post(path, body, content_type);
-    if (!res) return {};
-    return Reply{res->status, res->body};
+    return exchange(port_, boost::beast::http::verb::post, path, &body, content_type);
 }
 
 Reply ServerProcess::get(const std::string& path) const {
-    httplib::Client cli("127.0.0.1", port_);
-    cli.set_read_timeout(30, 0);
-    auto res = cli.Get(path);
-    if (!res) return {};
-    return Reply{res->status, res->body};
+    return exchange(port_, boost::beast::http::verb::get, path, nullptr, "");
 }
 
 std::string ServerProcess::raw(const std::string& bytes) const {

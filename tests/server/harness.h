@@ -55,6 +55,7 @@ class ServerProcess {
     // when it exits or does not come up.
     bool start();
     int port() const { return port_; }
+    pid_t pid() const { return pid_; }
     const std::string& error() const { return error_; }
     std::string log() const;
 
