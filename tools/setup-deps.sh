@@ -10,7 +10,7 @@ set -euo pipefail
 mode=${1:-play}
 
 build=(build-essential cmake pkg-config libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
-       libsqlite3-dev libpq-dev libcpp-httplib-dev libstb-dev libsdl2-dev libgles-dev libegl-dev
+       libsqlite3-dev libpq-dev libboost1.81-dev libstb-dev libsdl2-dev libgles-dev libegl-dev
        ca-certificates)
 testing=(libgtest-dev libgmock-dev libbenchmark-dev postgresql openssl xvfb xauth libgl1-mesa-dri
          libegl-mesa0)
