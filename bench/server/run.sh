@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Load benchmark of glyphery-scores with wrk, on loopback:
-#   fetch and post at 1, 16 and 64 connections, on SQLite and on PostgreSQL, and
-#   nginx serving the same top-100 text as a static file (the ceiling), and the
-#   server's fetch and post with TCP_NODELAY off, to show what Nagle's algorithm costs.
+#   fetch at 1 to 1,024 connections next to nginx serving the same top-100 text as a
+#   static file (the ceiling), in the same run; post at 1, 16 and 64 connections on
+#   SQLite and on PostgreSQL; at 256 and 1,024 connections a client that counts the
+#   replies of every connection (conn_check), and the server's memory with 10,000
+#   idle connections.
 # Usage: bench/server/run.sh [--bin PATH] [--duration SECONDS] [--out FILE]
 # Needs wrk and nginx (tools/setup-deps.sh bench) and the PostgreSQL server binaries.
 set -euo pipefail
@@ -25,13 +27,15 @@ for tool in wrk nginx md5sum; do
 done
 nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 
-if [ -z "$bin" ]; then
-  build="$root/build/bench-server"
-  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_BUILD_TESTS=OFF \
-    -DGLYPHERY_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$build" --target glyphery-scores -j 8 >/dev/null
-  bin="$build/server/glyphery-scores"
-fi
+build="$root/build/bench-server"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_BUILD_TESTS=OFF \
+  -DGLYPHERY_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target conn_check -j 8 >/dev/null
+[ -n "$bin" ] || { cmake --build "$build" --target glyphery-scores -j 8 >/dev/null;
+                   bin="$build/server/glyphery-scores"; }
+conn_check="$build/bench/server/conn_check"
+# wrk and conn_check at 1,024 and 10,000 connections need the descriptors.
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/glyphery-bench.XXXXXX")
 pids=()
@@ -75,18 +79,22 @@ wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
 LUA
 
 start_server() {  # db extra-args... ; sets port and server_pid
+  # Every request is logged, to /dev/null: the port is chosen here instead of read from
+  # the start-up line.
   local db=$1; shift
-  "$bin" --listen 127.0.0.1:0 --db "$db" --post-rate 0 "$@" 2>"$work/server.log" >/dev/null &
-  server_pid=$!
-  pids+=("$server_pid")
-  port=""
-  for _ in $(seq 1 200); do
-    port=$(grep -o 'listening on http://127.0.0.1:[0-9]*' "$work/server.log" 2>/dev/null |
-      head -1 | sed 's/.*://') || true
-    [ -n "$port" ] && break
-    sleep 0.05
+  for _ in 1 2 3 4 5; do
+    port=$(( 20000 + RANDOM % 30000 ))
+    "$bin" --listen "127.0.0.1:$port" --db "$db" --post-rate 0 "$@" 2>/dev/null >/dev/null &
+    server_pid=$!
+    pids+=("$server_pid")
+    for _ in $(seq 1 200); do
+      kill -0 "$server_pid" 2>/dev/null || break
+      (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
+      sleep 0.05
+    done
   done
-  [ -n "$port" ] || { cat "$work/server.log" >&2; exit 1; }
+  echo "glyphery-scores did not start" >&2
+  exit 1
 }
 # A form POST over bash's /dev/tcp; prints the reply body.
 post_form() {  # path body
@@ -117,7 +125,7 @@ to_ms() {  # wrk latency value (us, ms, s) to milliseconds
 }
 run_wrk() {  # label conns url [script]
   local label=$1 conns=$2 url=$3 script=${4:-}
-  local threads=$(( conns < 6 ? conns : 6 ))
+  local threads=$(( conns < 8 ? conns : 8 ))
   local args=(-t "$threads" -c "$conns" -d "${duration}s" --latency)
   [ -n "$script" ] && args+=(-s "$script")
   local text
@@ -139,38 +147,20 @@ echo "$header"
 "$root/tools/pg-test-cluster.sh" start "$work/pg" >/dev/null
 pg_url=$(cat "$work/pg/url")
 
-for backend in sqlite postgresql; do
-  if [ "$backend" = sqlite ]; then db="sqlite:$work/scores.db"; else db=$pg_url; fi
-  for nodelay in on off; do
-    start_server "$db" --tcp-nodelay "$nodelay"
-    [ "$nodelay" = on ] && seed
-    [ "$backend" = sqlite ] && [ "$nodelay" = on ] &&
-      post_form "$fetch_path" "limit=100" > "$work/top100.txt"
-    suffix=""; [ "$nodelay" = off ] && suffix=" nodelay=off"
-    for c in 1 16 64; do
-      run_wrk "fetch $backend$suffix" "$c" "http://127.0.0.1:$port$fetch_path" "$work/fetch.lua"
-    done
-    for c in 1 16 64; do
-      run_wrk "post $backend$suffix" "$c" "http://127.0.0.1:$port$post_path" "$work/post.lua"
-    done
-    stop_server
-    # Only the table's own numbers need the Nagle comparison once.
-    [ "$backend" = postgresql ] && break
-  done
-done
-
-# nginx: the same top-100 text as a static file.
-mkdir -p "$work/www"
-cp "$work/top100.txt" "$work/www/top100.txt"
-chmod 755 "$work" "$work/www"   # nginx's workers run as another user
-chmod 644 "$work/www/top100.txt"
-nginx_port=$(( 20000 + RANDOM % 30000 ))
-cat > "$work/nginx.conf" <<NGINX
+# nginx: the same top-100 text as a static file, written once the table is seeded.
+start_nginx() {
+  mkdir -p "$work/www"
+  cp "$work/top100.txt" "$work/www/top100.txt"
+  chmod 755 "$work" "$work/www"   # nginx's workers run as another user
+  chmod 644 "$work/www/top100.txt"
+  nginx_port=$(( 20000 + RANDOM % 30000 ))
+  cat > "$work/nginx.conf" <<NGINX
 worker_processes auto;
+worker_rlimit_nofile 65536;
 pid $work/nginx.pid;
 error_log $work/nginx-error.log;
 daemon on;
-events { worker_connections 4096; }
+events { worker_connections 16384; }
 http {
   access_log /dev/null;
   sendfile on;
@@ -188,11 +178,58 @@ http {
   }
 }
 NGINX
-"$nginx_bin" -c "$work/nginx.conf" -p "$work" 2>/dev/null
-sleep 0.3
-for c in 1 16 64; do
-  run_wrk "nginx static GET" "$c" "http://127.0.0.1:$nginx_port/top100.txt"
+  "$nginx_bin" -c "$work/nginx.conf" -p "$work" 2>/dev/null
+  sleep 0.3
+}
+
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+
+for backend in sqlite postgresql; do
+  if [ "$backend" = sqlite ]; then db="sqlite:$work/scores.db"; else db=$pg_url; fi
+  start_server "$db"
+  seed
+  if [ "$backend" = sqlite ]; then
+    post_form "$fetch_path" "limit=100" > "$work/top100.txt"
+    start_nginx
+    # Fetch and the ceiling side by side, connection count by connection count.
+    for c in 1 16 64 256 1024; do
+      run_wrk "fetch $backend" "$c" "http://127.0.0.1:$port$fetch_path" "$work/fetch.lua"
+      run_wrk "nginx static GET" "$c" "http://127.0.0.1:$nginx_port/top100.txt"
+    done
+    # Is every connection served? Replies counted per connection.
+    for c in 256 1024; do
+      line="conn_check $c: $("$conn_check" --port "$port" --conns "$c" --seconds "$duration" \
+        --threads 8 || true)"
+      echo "$line"
+      results+=("$line")
+    done
+  else
+    for c in 1 16 64; do
+      run_wrk "fetch $backend" "$c" "http://127.0.0.1:$port$fetch_path" "$work/fetch.lua"
+    done
+  fi
+  for c in 1 16 64; do
+    run_wrk "post $backend" "$c" "http://127.0.0.1:$port$post_path" "$work/post.lua"
+  done
+  stop_server
 done
+
+# Memory with 10,000 idle keep-alive connections (each made one fetch first).
+start_server "sqlite:$work/scores.db" --idle-timeout 120 --access-log off
+sleep 0.5
+before=$(rss_kb "$server_pid")
+"$conn_check" --port "$port" --conns 10000 --seconds 3 --threads 8 --idle > "$work/idle.txt" &
+idle_pid=$!
+for _ in $(seq 1 600); do grep -q ready "$work/idle.txt" 2>/dev/null && break; sleep 0.1; done
+sleep 1
+during=$(rss_kb "$server_pid")
+wait "$idle_pid" || true
+line=$(awk -v b="$before" -v d="$during" -v r="$(cat "$work/idle.txt")" 'BEGIN {
+  printf "rss: %.1f MB idle, %.1f MB with 10000 idle connections (%.2f KB each; %s)",
+    b / 1024, d / 1024, (d - b) / 10000, r }')
+echo "$line"
+results+=("$line")
+stop_server
 
 if [ -n "$out" ]; then
   { echo "$header"; printf '%s\n' "${results[@]}"; } > "$out"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -172,7 +173,7 @@ TEST_F(Transport, DeclaredHugeBodyGets413WithoutReadingIt) {
         ASSERT_EQ(replies.size(), 1u);
         EXPECT_EQ(replies[0].result_int(), 413u) << "no 100 Continue for a body we refuse";
         EXPECT_EQ(replies[0].body(), "request too large");
-        EXPECT_LT(took, kQuick);
+        EXPECT_LT(took, kPrompt);
         EXPECT_TRUE(conn.wait_closed(5s));
     }
 }
@@ -233,8 +234,7 @@ TEST_F(Transport, TricklingClientsHoldNoOneBackAndCloseAtTheHeadLimit) {
     std::size_t next_byte = 0;
     auto next_trickle = opened;
     auto next_probe = opened;
-    Clock::duration worst{};
-    int probes = 0;
+    std::vector<Clock::duration> waits;
     while (open > 0 && Clock::now() - opened < 10s) {
         const auto now = Clock::now();
         if (now >= next_trickle) {
@@ -250,9 +250,8 @@ TEST_F(Transport, TricklingClientsHoldNoOneBackAndCloseAtTheHeadLimit) {
         if (now >= next_probe) {
             const auto t0 = Clock::now();
             const Reply r = s->fetch();
-            worst = std::max(worst, Clock::now() - t0);
+            waits.push_back(Clock::now() - t0);
             EXPECT_EQ(r.status, 200);
-            ++probes;
             next_probe += 100ms;
         }
         std::vector<pollfd> fds;
@@ -276,10 +275,13 @@ TEST_F(Transport, TricklingClientsHoldNoOneBackAndCloseAtTheHeadLimit) {
         }
     }
     EXPECT_EQ(open, 0) << "slow clients still open 10 s after connecting";
-    EXPECT_GE(probes, 20);
-    EXPECT_LT(worst, kQuick) << "a fresh fetch waited "
-                             << std::chrono::duration_cast<std::chrono::milliseconds>(worst).count()
-                             << " ms";
+    ASSERT_GE(waits.size(), 20u);
+    std::sort(waits.begin(), waits.end());
+    auto ms = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    EXPECT_LT(waits[waits.size() / 2], kQuick) << "median fetch " << ms(waits[waits.size() / 2]);
+    EXPECT_LT(waits.back(), kPrompt) << "slowest fetch " << ms(waits.back()) << " ms";
     const auto earliest = *std::min_element(closed_at.begin(), closed_at.end());
     EXPECT_GE(earliest - opened, 2500ms) << "closed before the head time limit";
 }

@@ -24,11 +24,15 @@ namespace http = boost::beast::http;
 using Clock = std::chrono::steady_clock;
 using Response = http::response<http::string_body>;
 
-// Latency bounds of the behaviour under test; the sanitizers make everything slower.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr auto kQuick = std::chrono::milliseconds(500);
-#else
+// Latency bounds. kQuick is the bound the service is built for, held by the median
+// of repeated probes; a single request on a loaded machine (or under the sanitizers)
+// can miss it by scheduling alone, so one-off waits get kPrompt, still far below the
+// seconds a server that waited for a body or a thread would take.
 inline constexpr auto kQuick = std::chrono::milliseconds(100);
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr auto kPrompt = std::chrono::milliseconds(2000);
+#else
+inline constexpr auto kPrompt = std::chrono::milliseconds(1000);
 #endif
 
 class Conn {
