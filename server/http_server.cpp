@@ -101,10 +101,13 @@ struct HttpServer::Impl {
 
     Config config;
     RequestHandler& handler;
+    // Before the accept context: a pending accept holds a socket of a worker's
+    // context, so the workers must outlive it.
+    std::vector<std::unique_ptr<detail::Worker>> workers;
     asio::io_context accept_context{1};
     tcp::acceptor acceptor{accept_context};
     asio::steady_timer accept_retry{accept_context};
-    std::vector<std::unique_ptr<detail::Worker>> workers;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> accept_busy;
     std::size_t next_worker = 0;
     bool accept_paused = false;        // on the accept thread only
     bool accept_error_logged = false;  // on the accept thread only
@@ -665,9 +668,8 @@ void HttpServer::run() {
             }
         });
     }
+    s.accept_busy.emplace(s.accept_context.get_executor());
     std::thread acceptor_thread([&s] {
-        asio::executor_work_guard<asio::io_context::executor_type> busy(
-            s.accept_context.get_executor());
         s.accept();
         s.accept_context.run();
     });
@@ -677,11 +679,12 @@ void HttpServer::run() {
         s.done.wait(lock, [&] { return s.stopping.load(); });
     }
     // Stopping: no new connections; the open ones finish what they are doing.
+    // The accept thread ends once the aborted accept has run its handler.
     asio::post(s.accept_context, [&s] {
         error_code ec;
         s.acceptor.close(ec);
         s.accept_retry.cancel();
-        s.accept_context.stop();
+        s.accept_busy.reset();
     });
     acceptor_thread.join();
     for (auto& w : s.workers) {
