@@ -12,8 +12,9 @@ mode=${1:-play}
 build=(build-essential cmake pkg-config libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
        libsqlite3-dev libpq-dev libboost1.81-dev libstb-dev libsdl2-dev libgles-dev libegl-dev
        ca-certificates)
-testing=(libgtest-dev libgmock-dev libbenchmark-dev postgresql openssl xvfb xauth libgl1-mesa-dri
-         libegl-mesa0)
+# cpp-httplib: the HTTP client tests' loopback peers.
+testing=(libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev postgresql openssl xvfb xauth
+         libgl1-mesa-dri libegl-mesa0)
 bench=(wrk nginx)
 # Only tools/make-dictionary.sh needs the word list; the game ships the list it made.
 assets=(wamerican-large)
