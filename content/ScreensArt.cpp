@@ -386,12 +386,11 @@ Canvas PageAcrossAndDown() {
     }
     // C and T dealt above and below the locked A make CAT, down.
     const auto a = at(3, 3);
-    s.RoundRect(a[0], a[1] - cell, cell / 2 + 5, cell * 1.5f + 5, 10, WithAlpha(pal::kGreen, 0.45f),
-                4);
-    Tile(s, "dealt", 'C', a[0], a[1] - cell * 2, cell);
-    Tile(s, "dealt", 'A', a[0], a[1] - cell, cell);
-    s.Line("CAT", 26, a[0] + cell * 1.2f, y0 + cell * 1.1f, pal::kGreen, 0);
-    s.Arrow(a[0] + cell * 0.75f, y0 + cell * 1.25f, a[0] + cell * 0.75f, y0 + cell * 3.0f, 5,
+    s.RoundRect(a[0], a[1], cell / 2 + 5, cell * 1.5f + 5, 10, WithAlpha(pal::kGreen, 0.45f), 4);
+    Tile(s, "dealt", 'C', a[0], a[1] - cell, cell);
+    Tile(s, "dealt", 'T', a[0], a[1] + cell, cell);
+    s.Line("CAT", 26, a[0] + cell * 1.55f, y0 + cell * 1.75f, pal::kGreen, 0);
+    s.Arrow(a[0] + cell * 0.75f, y0 + cell * 1.3f, a[0] + cell * 0.75f, y0 + cell * 2.95f, 5,
             pal::kGreen);
     Body(s,
          {"A word runs across or down, holds a new letter",
