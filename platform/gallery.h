@@ -11,6 +11,8 @@
 //   position  screen pixels from the screen's centre (added at creation)
 //
 // One page step is a horizontal drag of one page width; vertical movement is ignored.
+// When the screen changes size (a phone turned, a window resized) the page rectangle and
+// the position scale with it, as a layout given in proportion to the screen does.
 // Lifted, the pager eases to the nearest page in settleSeconds, except that a drag
 // that carried it past turnFraction of a page turns to the page it went toward.
 #pragma once
@@ -51,6 +53,7 @@ class SwipeGallery final : public Behaviour {
   private:
     float StepWidth() const;
     void Settle(float target);
+    void FollowScreen();
 
     float position_ = 0;
     bool dragging_ = false;
@@ -60,6 +63,11 @@ class SwipeGallery final : public Behaviour {
     float settleFrom_ = 0;
     float settleTo_ = 0;
     float settleTime_ = 0;
+    // The screen the layout was made for, and the one it now follows.
+    int createdWidth_ = 0, createdHeight_ = 0;
+    Rect createdRect_{};
+    Vec3 createdPosition_{};
+    int screenWidth_ = 0, screenHeight_ = 0;
 };
 
 }  // namespace eng

@@ -47,9 +47,29 @@ void SwipeGallery::OnCreate() {
         const auto h = static_cast<float>(pages[0]->height);
         pageRect = {-w / 2, -h / 2, w, h};
     }
-    position.x += static_cast<float>(Screen::width()) / 2;
-    position.y += static_cast<float>(Screen::height()) / 2;
+    createdWidth_ = screenWidth_ = Screen::width();
+    createdHeight_ = screenHeight_ = Screen::height();
+    position.x += static_cast<float>(screenWidth_) / 2;
+    position.y += static_cast<float>(screenHeight_) / 2;
+    createdRect_ = pageRect;
+    createdPosition_ = position;
     position_ = 0;
+}
+
+void SwipeGallery::FollowScreen() {
+    const int w = Screen::width(), h = Screen::height();
+    if ((w == screenWidth_ && h == screenHeight_) || createdWidth_ <= 0 || createdHeight_ <= 0)
+        return;
+    // Scaled from the layout made at creation, so many changes of size add no drift.
+    const float sx = static_cast<float>(w) / static_cast<float>(createdWidth_);
+    const float sy = static_cast<float>(h) / static_cast<float>(createdHeight_);
+    const float dragX = dragStartX_ / StepWidth();
+    pageRect = {createdRect_.x * sx, createdRect_.y * sy, createdRect_.width * sx,
+                createdRect_.height * sy};
+    position = {createdPosition_.x * sx, createdPosition_.y * sy, createdPosition_.z};
+    dragStartX_ = dragX * StepWidth();
+    screenWidth_ = w;
+    screenHeight_ = h;
 }
 
 int SwipeGallery::page() const {
@@ -77,6 +97,7 @@ void SwipeGallery::Settle(float target) {
 }
 
 void SwipeGallery::OnFrame() {
+    FollowScreen();
     const float last = static_cast<float>(lastPage());
     const Pointer p = ReadPointer();
     if (p.down) {
@@ -111,6 +132,7 @@ void SwipeGallery::OnFrame() {
 
 void SwipeGallery::OnGui() {
     if (pages.empty() || Gui::currentEventType() != GuiEventType::Repaint) return;
+    FollowScreen();
     const Mat4 savedMatrix = Gui::matrix();
     Gui::SetMatrix(Mat4::Identity());
 

@@ -200,6 +200,35 @@ TEST_F(PortraitInstructions, PagesUseTheGallerysTransformAndTheButtonTheScaledGu
     EXPECT_EQ(gallery->page(), 1);
 }
 
+// A phone turned (or a desktop window resized) while the pages show: the pages follow
+// the new screen as the Menu button does, and a swipe still turns one page.
+TEST_F(Instructions, TurningTheScreenLaysThePagesOutForItsNewShape) {
+    gallery->JumpTo(2);
+    h.Rotate();
+    h.Step(2);
+    ASSERT_EQ(h.backend().screenWidth(), 768);
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 1u);
+    const eng::Rect r = pages[0].rect;
+    EXPECT_NEAR(r.x, 32 * Gen::RatioX, 1e-3);
+    EXPECT_NEAR(r.width, 960 * Gen::RatioX, 1e-3);
+    EXPECT_NEAR(r.y, 20 * Gen::RatioY, 1e-3);
+    EXPECT_NEAR(r.height, 600 * Gen::RatioY, 1e-3);
+    EXPECT_EQ(gallery->page(), 2) << "the page read stays";
+    EXPECT_EQ(r, gallery->centredRect());
+
+    const float y = 1024 - r.center().y;
+    DragPixels({600, y}, {600 - r.width * 0.6f, y});
+    h.Step(kSettleFrames);
+    EXPECT_FLOAT_EQ(gallery->pagePosition(), 3);
+
+    // Turned back, exactly where it began.
+    h.Rotate();
+    h.Step(2);
+    ASSERT_EQ(Pages().size(), 1u);
+    EXPECT_EQ(Pages()[0].rect, (eng::Rect{32, 20, 960, 600}));
+}
+
 // A gallery of one page, placed by hand in the menu's scene.
 TEST(SingleGallery, TheOnlyPageIsTheLastAndNothingElseIsEverDrawn) {
     screenstest::ScreenFixture f;
