@@ -68,7 +68,7 @@ run --start-scene OptionsScene --touches "$work/still.txt" --frames 100 --screen
 run --start-scene InstructScene --touches "$work/still.txt" --frames 100 \
   --screenshot 90:"$out/instructions.png"
 run --start-scene AdvertScene --touches "$work/still.txt" --frames 345 \
-  --screenshot 336:"$out/moregames.png"
+  --screenshot 334:"$out/moregames.png"
 
 # The high-score screen's local table, from a store that holds a few finished games (the
 # global table would wait for a score service; the local one is this machine's own).
