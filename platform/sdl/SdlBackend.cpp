@@ -106,6 +106,8 @@ bool SdlBackend::Open(int width, int height, std::string* error) {
         SDL_AudioSpec have{};
         audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audioDevice_) SDL_PauseAudioDevice(audioDevice_, 0);
+        const char* driver = SDL_GetCurrentAudioDriver();
+        recording_ = audioDevice_ && driver && std::string_view(driver) == "disk";
     }
     if (!audioDevice_)
         LogConsole::Warning(std::string("no audio device (") + SDL_GetError() +
@@ -342,9 +344,18 @@ void SdlBackend::PumpAudio(double seconds) {
         silentSamples_ -= static_cast<double>(n);
     }
     if (n == 0) return;
-    if (audioDevice_) {
-        if (fixedStep_ && SDL_GetQueuedAudioSize(audioDevice_) / sizeof(float) > kQueuedSamples * 4)
+    if (audioDevice_ && fixedStep_) {
+        const auto queued = [this] { return SDL_GetQueuedAudioSize(audioDevice_) / sizeof(float); };
+        if (recording_) {
+            // SDL's disk driver records what the game sends: a scripted run waits for it,
+            // so the file holds all of the game's sound however fast the frames go.
+            while (queued() > kQueuedSamples * 2) SDL_Delay(1);
+        } else if (queued() > kQueuedSamples * 4) {
+            // A device that plays in real time drops what it could not take in time.
             SDL_ClearQueuedAudio(audioDevice_);
+        }
+    }
+    if (audioDevice_) {
         mix_.resize(n);
         AudioOut::Mix(mix_.data(), n);
         SDL_QueueAudio(audioDevice_, mix_.data(), static_cast<Uint32>(n * sizeof(float)));

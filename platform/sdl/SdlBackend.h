@@ -98,6 +98,7 @@ class SdlBackend final : public Backend {
     void* context_ = nullptr;
     std::unique_ptr<gl::GlRenderer> renderer_;
     std::uint32_t audioDevice_ = 0;
+    bool recording_ = false;  // the device is SDL's disk driver, which writes a file
     bool sdlStarted_ = false;
 
     int width_ = 1024;

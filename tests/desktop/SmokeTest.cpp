@@ -340,15 +340,15 @@ TEST(DesktopSound, MenuMusicAtFullVolumeSitsNearMinusEighteenDbfsRms) {
               << " dBFS\n";
 }
 
-// A touch script runs faster than the sound plays out, and the backend drops what the
-// device cannot take in time: these recordings hold stretches of the game's output, not
-// all of it, which is enough for its levels.
+// A touch script steps 1/60 s a frame; recorded through the disk driver, the run waits
+// for the device, so the file holds every frame's sound.
 TEST(DesktopSound, EffectsAtFullVolumePeakNearMinusThreeDbfs) {
     // Every turn's letters left over: the lose sounds, the hearts, at last the bang.
     const Recording r =
         Record("sound-effects", 0, 100,
                "--start-scene GameScene --frames 1500 --touches " + Quote(GLYPHERY_OK_TOUCHES));
-    ASSERT_GT(r.samples.size(), kRate * 4);
+    // 1500 frames: 25 s of sound.
+    ASSERT_GT(r.samples.size(), kRate * 24);
     EXPECT_NEAR(r.PeakDb(), -3.0, 1.5);
     EXPECT_FALSE(r.FullScale());
     std::cout << "effects: peak " << r.PeakDb() << " dBFS\n";
@@ -360,7 +360,8 @@ TEST(DesktopSound, TheGameScenePlaysALoopOfItsOwn) {
         Record("sound-game", 100, 0,
                "--start-scene GameScene --frames 900 --touches " + Quote(GLYPHERY_OK_TOUCHES));
     const std::vector<float> music = r.Sent();
-    ASSERT_GT(music.size(), kRate * 3);
+    // 900 frames: 15 s of sound.
+    ASSERT_GT(music.size(), kRate * 14);
     EXPECT_NEAR(Recording::RmsDb(music), -18.0, 1.5);
     EXPECT_LT(r.PeakDb(), -3.0);
     std::cout << "game music: RMS " << Recording::RmsDb(music) << " dBFS, peak " << r.PeakDb()
