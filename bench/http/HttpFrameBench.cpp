@@ -1,7 +1,9 @@
 // Drawn frames on the desktop with and without a score fetch in flight: the real SDL
 // backend and GL renderer, the real libcurl client, and a loopback server that answers
 // each fetch after 2 s. Phases without and with a transfer alternate, so drift of the
-// machine falls on both alike.
+// machine falls on both alike. On the high-score screen the fetch is the screen's own
+// (its reply read into the global table, the rows redrawn, the tables stored); on any
+// other scene a bare request.
 //
 //   http_frame_bench [--scene NAME] [--rounds N]   (needs a display: run it under
 //                                                   xvfb-run with LIBGL_ALWAYS_SOFTWARE=1)
@@ -18,12 +20,15 @@
 
 #include "content/Content.h"
 #include "glue/First.h"
+#include "glue/ScoreService.h"
+#include "highscores/HighScoresView.h"
 #include "platform/curl/CurlClient.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/scene.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace {
@@ -99,8 +104,9 @@ int main(int argc, char** argv) {
     });
     const int port = slow.bind_to_any_port("127.0.0.1");
     std::thread server([&] { slow.listen_after_bind(); });
-    const std::string url =
-        "http://127.0.0.1:" + std::to_string(port) + "/game_images/Glyphery/PHP/getHighscore.php";
+    const std::string base = "http://127.0.0.1:" + std::to_string(port);
+    const std::string url = base + "/game_images/Glyphery/PHP/getHighscore.php";
+    ScoreService::SetBaseUrl(base);
 
     // Sound plays no part here; no sound card is needed either.
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
@@ -127,6 +133,11 @@ int main(int argc, char** argv) {
             eng::Engine engine(backend);
             engine.Start(content::kFirstScene);
             for (int i = 0; i < 240; ++i) backend.Step(engine);
+            HighScoresView* view = nullptr;
+            if (eng::GameObject* root = eng::Find("HighScoresSceneRoot"))
+                view = root->GetComponent<HighScoresView>();
+            // The screen's fetch when it opened must be over before the first phase.
+            while (view && view->ServerFound == HighScores::Server::NONE) backend.Step(engine);
 
             // Wall time of each drawn frame, and the main thread's CPU time in it (input,
             // the HTTP poll, the engine's frame and the draw calls), which other work on
@@ -144,8 +155,11 @@ int main(int argc, char** argv) {
                 }
                 // The fetch is sent at the start of the phase and its reply comes 2 s
                 // later, inside the phase: connect, send, wait and read all count.
-                eng::HttpRequest req =
-                    eng::Http::PostForm(url, eng::Http::Form({{"limit", "100"}}));
+                eng::HttpRequest req;
+                if (view)
+                    view->StartRoutine(view->GetScoreFromServer());
+                else
+                    req = eng::Http::PostForm(url, eng::Http::Form({{"limit", "100"}}));
                 ++fetches;
                 end = Clock::now() + kPhase;
                 while (Clock::now() < end) {
@@ -155,7 +169,10 @@ int main(int argc, char** argv) {
                     busyCpu.push_back(backend.lastWorkSeconds() * 1000);
                     polls.push_back(client.lastPollMs);
                 }
-                if (req.done() && req.status() == 200 && req.text().size() > 1000) ++replies;
+                if (view ? view->ServerScoreString.size() > 1000 &&
+                               view->GScores[99].UserName == "Player99"
+                         : req.done() && req.status() == 200 && req.text().size() > 1000)
+                    ++replies;
             }
             const Stats a = Summarise(idle), b = Summarise(busy), p = Summarise(polls);
             const Stats ac = Summarise(idleCpu), bc = Summarise(busyCpu);

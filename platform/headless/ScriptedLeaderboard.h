@@ -1,9 +1,11 @@
 // A leaderboard provider that answers from a script: the sign-in result, the scores
-// (64-bit values), the profiles and the report result, each at once. It keeps what was
-// asked of it, so tests can read which scores were reported and whose names fetched.
+// (64-bit values), the profiles and the report result, each at once, or held until the
+// test lets them go (a platform that answers late, after the player left). It keeps what
+// was asked of it, so tests can read which scores were reported and whose names fetched.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ class ScriptedLeaderboard final : public Leaderboards::Provider {
         std::vector<Leaderboards::Score> scores;
         std::vector<Leaderboards::Profile> profiles;
         bool reportAccepted = true;
+        // Replies wait for Release() instead of coming at once.
+        bool held = false;
     };
     struct Log {
         int authentications = 0;
@@ -41,11 +45,23 @@ class ScriptedLeaderboard final : public Leaderboards::Provider {
     void ShowLeaderboard() override { ++log_->leaderboardShown; }
     void ShowAchievements() override { ++log_->achievementsShown; }
 
+    // Completes every held reply, in the order asked; the number released.
+    int Release();
+
     // Stays readable after the provider has been replaced.
     std::shared_ptr<const Log> log() const { return log_; }
 
   private:
+    // A reply, complete at once or held; fill runs when it completes (the platform
+    // fills a handle's scores only when they have been loaded).
+    Leaderboards::ReplyRef Reply(bool success, std::function<void()> fill = {});
+
+    struct Held {
+        Leaderboards::ReplyRef reply;
+        std::function<void()> fill;
+    };
     Script script_;
+    std::vector<Held> held_;
     bool signedIn_ = false;
     std::shared_ptr<Log> log_ = std::make_shared<Log>();
 };

@@ -145,4 +145,21 @@ TEST_F(PostTest, AReplyAfterThePlayerLeftIsDroppedWithTheScreen) {
     EXPECT_EQ(eng::Prefs::GetString("0GScoreName"), "- Empty -");
 }
 
+// Done, then Menu at once, while the keyboard slides away: the post still in flight goes
+// with the screen; the entry was stored before it was sent.
+TEST_F(PostTest, APostStillInFlightWhenThePlayerLeavesGoesWithTheScreen) {
+    h.http().Answer(kFetch, ScriptedReply::Body("A\t5000\n"));
+    h.http().Answer(kPost, ScriptedReply::Body("done").After(200));
+    ASSERT_NO_FATAL_FAILURE(EnterScore("GONE"));
+    s.TapButton("MenuButton");
+    ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "MenuScene"; }, 200));
+    h.Step(250);
+    ASSERT_EQ(h.http().RequestsTo(kPost).size(), 1u);
+    EXPECT_EQ(h.http().RequestsTo(kPost)[0].fate, eng::headless::RecordedRequest::Fate::Dropped);
+    EXPECT_EQ(h.http().RequestsTo(kFetch).size(), 1u) << "no fetch after the post";
+    for (const std::string& m : h.messages())
+        EXPECT_EQ(m.find("There was an error posting"), std::string::npos) << m;
+    EXPECT_EQ(eng::Prefs::GetString("0LScoreName"), "GONE");
+}
+
 }  // namespace

@@ -267,6 +267,19 @@ TEST_F(ScreenTest, AHighScoreSurvivesTheNextProcessStart) {
     EXPECT_EQ(VaultStore::GetInt("Highest", 0), 2500);
 }
 
+// A process killed right after the done key never reaches its save at exit: the entry
+// must already be in the preference file.
+TEST_F(ScreenTest, TheNewEntryIsInTheFileAsSoonAsDoneIsPressed) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(2600));
+    ASSERT_TRUE(s.WaitKeyboardUp());
+    s.Type("KIL");
+    s.TapKey("Key done");
+    eng::Prefs::Reload();  // what is in memory is lost, as with a kill
+    EXPECT_EQ(eng::Prefs::GetString("0LScoreName"), "KIL");
+    EXPECT_EQ(eng::Prefs::GetInt("0LScore"), 2600);
+    EXPECT_EQ(eng::Prefs::GetString("0GScoreName"), "KIL");
+}
+
 // A player tapping anywhere, at any moment: during the slide-in, on the keys, between
 // them, on the buttons, during the slide-out and after. The game goes in once, the name
 // never passes ten characters, and the screen keeps working.

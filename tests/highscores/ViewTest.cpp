@@ -141,9 +141,11 @@ class LeaderboardTest : public ViewTest {
     std::shared_ptr<const ScriptedLeaderboard::Log> Install(ScriptedLeaderboard::Script script) {
         auto provider = std::make_unique<ScriptedLeaderboard>(std::move(script));
         auto log = provider->log();
+        provider_ = provider.get();
         eng::Leaderboards::Install(std::move(provider));
         return log;
     }
+    ScriptedLeaderboard* provider_ = nullptr;
     void Stored(int i, const char* name, int score) {
         eng::Prefs::SetString(std::to_string(i) + "GScoreName", name);
         eng::Prefs::SetInt(std::to_string(i) + "GScore", score);
@@ -238,11 +240,89 @@ TEST_F(LeaderboardTest, ASignInFailureFallsBackToTheServiceAndTheKeyboard) {
     EXPECT_EQ(v->ServerWanted, Server::OURSERVER);
     EXPECT_EQ(v->state, State::SHOWINGKEYBOARD);
     EXPECT_EQ(h.http().RequestsTo("getHighscore.php").size(), 1u);
+    // Nothing hides the rows on this path: they keep the visibility they had.
+    EXPECT_TRUE(s.TableShown());
     ASSERT_TRUE(s.WaitKeyboardUp());
     s.Type("F");
     s.TapKey("Key done");
     h.Step(3);
     EXPECT_EQ(h.http().RequestsTo("postScore.php?").size(), 1u);
+}
+
+// A load that fails: what the handle holds is read all the same, and the entry, the save
+// and the redraw still follow; with nothing held, the profiles are asked for no one.
+TEST_F(LeaderboardTest, AFailedLoadStillEntersSavesAndRedraws) {
+    for (const bool withScores : {false, true}) {
+        SCOPED_TRACE(withScores);
+        h.Restart();
+        for (int i = 0; i < 3; ++i) Stored(i, "stored", 3000 - i);
+        ScriptedLeaderboard::Script script;
+        script.scoresLoaded = false;
+        if (withScores) script.scores = {{"a", 9000}, {"b", 8000}};
+        script.profiles = {};
+        script.localUserName = "Pat";
+        const auto log = Install(script);
+        ASSERT_NO_FATAL_FAILURE(s.Open(4200, 0, "HighScoresPlatform"));
+        h.Step(5);
+        HighScoresView* v = s.view();
+        ASSERT_EQ(log->profileRequests.size(), 1u);
+        EXPECT_EQ(log->profileRequests[0].size(), withScores ? 2u : 0u);
+        EXPECT_EQ(v->GScores[0].Score, withScores ? 9000 : 4200);
+        const int at = withScores ? 2 : 0;
+        EXPECT_EQ(v->GScores[static_cast<std::size_t>(at)].UserName, "Pat");
+        EXPECT_EQ(v->Ghighlightidx, at);
+        EXPECT_EQ(s.Row(at).sprite, "HighlightHighest");
+        EXPECT_EQ(eng::Prefs::GetString(std::to_string(at) + "GScoreName"), "Pat");
+        EXPECT_EQ(log->reports.size(), 1u);
+    }
+}
+
+// The leaderboard's range is a hundred; a platform that hands back more fills the table
+// and leaves the rest out.
+TEST_F(LeaderboardTest, MoreThanAHundredScoresFillTheTable) {
+    ScriptedLeaderboard::Script script;
+    for (int i = 0; i < 120; ++i) {
+        script.scores.push_back({"id" + std::to_string(i), 50000 - i});
+        script.profiles.push_back({"id" + std::to_string(i), "P" + std::to_string(i)});
+    }
+    Install(script);
+    ASSERT_NO_FATAL_FAILURE(s.Open(0, 0, "HighScoresPlatform"));
+    h.Step(5);
+    HighScoresView* v = s.view();
+    EXPECT_EQ(v->NumScores, 120);
+    EXPECT_EQ(v->GScores[99].UserName, "P99");
+    EXPECT_EQ(v->GScores[99].Score, 50000 - 99);
+    EXPECT_EQ(eng::Prefs::GetString("99GScoreName"), "P99");
+}
+
+// The platform answers late, after the player went back to the menu, at each step of
+// the path: nothing of the visit runs any more, nothing is stored or reported.
+TEST_F(LeaderboardTest, RepliesAfterThePlayerLeftChangeNothing) {
+    for (int answered = 0; answered < 3; ++answered) {
+        SCOPED_TRACE(answered);
+        h.Restart();
+        h.ClearLogs();
+        Stored(0, "stored", 10);
+        ScriptedLeaderboard::Script script;
+        script.held = true;
+        script.scores = {{"x", 9000}};
+        script.profiles = {{"x", "Xavier"}};
+        const auto log = Install(script);
+        ASSERT_NO_FATAL_FAILURE(s.Open(4200, 0, "HighScoresPlatform"));
+        // Sign-in, then the scores, then the profiles, each answered in turn.
+        for (int i = 0; i < answered; ++i) {
+            EXPECT_EQ(provider_->Release(), 1);
+            h.Step(2);
+        }
+        s.TapButton("MenuButton");
+        ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "MenuScene"; }, 200));
+        EXPECT_EQ(provider_->Release(), 1);
+        h.Step(10);
+        EXPECT_EQ(eng::Scenes::activeName(), "MenuScene");
+        EXPECT_EQ(eng::Prefs::GetString("0GScoreName"), "stored");
+        EXPECT_TRUE(log->reports.empty());
+        EXPECT_EQ(log->profileRequests.size(), answered >= 2 ? 1u : 0u);
+    }
 }
 
 TEST_F(LeaderboardTest, TheDesktopHasNoAccountsSoTheFallbackRuns) {

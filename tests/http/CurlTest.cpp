@@ -11,12 +11,16 @@
 #include <string>
 #include <thread>
 
+#include "glue/ScoreService.h"
 #include "platform/curl/CurlClient.h"
 #include "platform/http.h"
 #include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
 #include "platform/time.h"
 #include "tests/engine/Probe.h"
 #include "tests/harness/Harness.h"
+#include "tests/highscores/Screen.h"
 #include "tests/http/PollUntilDone.h"
 
 namespace {
@@ -46,6 +50,12 @@ class Peer {
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
             res.set_content("late", "text/plain");
         });
+        // The score service's fetch, answered late.
+        server_.Post("/late/game_images/Glyphery/PHP/getHighscore.php",
+                     [](const httplib::Request&, httplib::Response& res) {
+                         std::this_thread::sleep_for(std::chrono::milliseconds(600));
+                         res.set_content("LATE\t1\n", "text/plain");
+                     });
         server_.Post("/moved", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("/echo", 307);
         });
@@ -274,6 +284,31 @@ TEST(CurlFrames, ARoutineEndedWithItsSceneTakesItsTransferAlong) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(seen.resumed);
+}
+
+// The high-score screen left for the menu while its fetch is still on the wire: the
+// transfer goes with the screen, and the late reply reaches nothing.
+TEST(CurlFrames, TheHighScoreScreenLeftWithItsFetchInFlight) {
+    Peer peer;
+    harness::Harness h;
+    eng::curl::CurlClient& client = h.UseRealHttp();
+    ScoreService::SetBaseUrl(peer.Url("/late"));
+    hstest::Screen s{h};
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    h.Step(2);
+    EXPECT_EQ(client.inFlight(), 1u);
+    s.TapButton("MenuButton");
+    ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "MenuScene"; }, 200));
+    EXPECT_EQ(client.inFlight(), 0u);
+    const auto end = Clock::now() + std::chrono::milliseconds(1000);
+    while (Clock::now() < end) {
+        h.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(eng::Scenes::activeName(), "MenuScene");
+    EXPECT_EQ(eng::Prefs::GetString("0GScoreName"), "- Empty -");
+    for (const std::string& m : h.messages())
+        EXPECT_EQ(m.find("There was an error getting the high score"), std::string::npos) << m;
 }
 
 }  // namespace
