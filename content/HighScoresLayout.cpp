@@ -243,8 +243,6 @@ void BuildHighScoresScene() {
 
     view->TableTitle = AddUiLabel(Make("Title", {620, 722, 0}, canvas), "HIGH SCORES", {760, 64},
                                   46, eng::ui::TextAlign::Center, pal::kGold, true);
-    UiButton("MenuButton", {126, 722, 0}, canvas, "ButtonMenu", "", {200, 55}, ref,
-             &HighScoresView::OnButtonMenu);
 
     eng::GameObject* platformButtons = Make("GameCenterButtons", {0, 0, 0}, canvas);
     UiButton("LeaderboardButton", {136, 300, 0}, &platformButtons->transform(), "ButtonPlatform",
@@ -263,6 +261,11 @@ void BuildHighScoresScene() {
              {176, 66}, ref, &HighScores::OnGlobalPressed);
     UiButton("NextButton", {914, 50, 0}, &contents->transform(), "ButtonNext", "Next", {176, 66},
              ref, &HighScoresView::OnNextPressed);
+    // Menu goes and comes with the table: while a new best waits for its name, leaving
+    // would drop it (the hand-over is already reset) and the personal best with it. Done
+    // with no name typed still enters the game.
+    UiButton("MenuButton", {126, 722, 0}, &contents->transform(), "ButtonMenu", "", {200, 55}, ref,
+             &HighScoresView::OnButtonMenu);
 
     view->OnMenuPressedScene = "MenuScene";
     view->RowTemplate = rowTemplate;

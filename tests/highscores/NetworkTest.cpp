@@ -145,12 +145,13 @@ TEST_F(PostTest, AReplyAfterThePlayerLeftIsDroppedWithTheScreen) {
     EXPECT_EQ(eng::Prefs::GetString("0GScoreName"), "- Empty -");
 }
 
-// Done, then Menu at once, while the keyboard slides away: the post still in flight goes
-// with the screen; the entry was stored before it was sent.
+// Done, then Menu as soon as the table is back: the post still in flight goes with the
+// screen; the entry was stored before it was sent.
 TEST_F(PostTest, APostStillInFlightWhenThePlayerLeavesGoesWithTheScreen) {
     h.http().Answer(kFetch, ScriptedReply::Body("A\t5000\n"));
     h.http().Answer(kPost, ScriptedReply::Body("done").After(200));
     ASSERT_NO_FATAL_FAILURE(EnterScore("GONE"));
+    ASSERT_TRUE(h.StepUntil([&] { return s.view()->state == HighScores::State::IDLE; }, 120));
     s.TapButton("MenuButton");
     ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "MenuScene"; }, 200));
     h.Step(250);

@@ -80,6 +80,11 @@ TEST_F(ScreenTest, ANewScoreSlidesTheKeyboardInWithTheTableHidden) {
     EXPECT_GT(v->KBUpPosition.z, 0) << "laid out in front of the camera";
     ASSERT_TRUE(s.WaitKeyboardUp());
     EXPECT_TRUE(hstest::Near(s.keyboard()->transform().position(), v->KBUpPosition));
+    // Leaving now would drop the new best: Menu is away with the table.
+    EXPECT_EQ(eng::Find("MenuButton"), nullptr);
+    h.Tap(126, 768 - 722);
+    h.StepSeconds(2);
+    EXPECT_EQ(eng::Scenes::activeName(), "HighScoresScene");
     const eng::Quat r = s.keyboard()->transform().rotation(), u = v->KBUpRotation;
     EXPECT_NEAR(std::abs(r.x * u.x + r.y * u.y + r.z * u.z + r.w * u.w), 1, 1e-4);
     // Every key stands on screen, where a finger can reach it.
