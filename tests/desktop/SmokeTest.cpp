@@ -69,7 +69,7 @@ const Family kPanel = [](Rgb c) { return c.b > c.r + 50 && c.b > c.g + 50 && c.b
 
 struct Probe {
     const char* what;
-    int x0, y0, x1, y1;  // window pixels of a 1024 x 768 window, y up, ends excluded
+    int x0, y0, x1, y1;  // window pixels, y up, ends excluded
     Family family;
     double minShare;  // of the pixels in the area that must be of the family
 };
@@ -99,27 +99,29 @@ class DesktopSmoke : public ::testing::Test {
                             "(apt-get install xvfb xauth)";
     }
 
-    // Runs the game in a 1024 x 768 window and loads the screenshot of `frame`.
-    void Run(const std::string& name, const std::string& args, int frame, Image& out) {
+    // Runs the game in a window of that size (1024 x 768 unless given) and loads the
+    // screenshot of `frame`.
+    void Run(const std::string& name, const std::string& args, int frame, Image& out,
+             int width = 1024, int height = 768) {
         const fs::path dir = fs::path(GLYPHERY_SMOKE_DIR) / name;
         fs::remove_all(dir);
         fs::create_directories(dir);
         const std::string png = (dir / "shot.png").string();
         // Mesa and SDL keep allocations to the end on purpose; only the game's own
         // leaks would matter, and other suites cover those.
-        const std::string cmd = Quote(GLYPHERY_XVFB_RUN) +
-                                " -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 "
-                                "ASAN_OPTIONS=detect_leaks=0 " +
-                                Quote(GLYPHERY_EXE) + " --screen 1024x768 --seed 3 --data-dir " +
-                                Quote((dir / "data").string()) + " --frames " +
-                                std::to_string(frame + 2) + " --screenshot " +
-                                std::to_string(frame) + ":" + Quote(png) + " " + args + " > " +
-                                Quote((dir / "log.txt").string()) + " 2>&1";
+        const std::string cmd =
+            Quote(GLYPHERY_XVFB_RUN) +
+            " -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+            "ASAN_OPTIONS=detect_leaks=0 " +
+            Quote(GLYPHERY_EXE) + " --screen " + std::to_string(width) + "x" +
+            std::to_string(height) + " --seed 3 --data-dir " + Quote((dir / "data").string()) +
+            " --frames " + std::to_string(frame + 2) + " --screenshot " + std::to_string(frame) +
+            ":" + Quote(png) + " " + args + " > " + Quote((dir / "log.txt").string()) + " 2>&1";
         const int rc = std::system(cmd.c_str());
         ASSERT_EQ(rc, 0) << cmd << "\nsee " << (dir / "log.txt").string();
         ASSERT_TRUE(out.Load(png)) << "no screenshot at " << png;
-        ASSERT_EQ(out.width(), 1024);
-        ASSERT_EQ(out.height(), 768);
+        ASSERT_EQ(out.width(), width);
+        ASSERT_EQ(out.height(), height);
     }
 
     static void Check(const Image& img, const std::vector<Probe>& probes) {
@@ -205,6 +207,19 @@ TEST_F(DesktopSmoke, InstructionsFromTheMenuSwipedToTheSecondPage) {
                    {"page 2's locked word PLANET", 330, 405, 640, 450, kBright, 0.3},
                    {"the page's plate", 60, 250, 120, 300, kPanel, 0.8},
                    {"Menu button", 440, 50, 480, 65, kTeal, 0.8},
+               });
+}
+
+// A phone-shaped portrait window: the first page fills the upper part, its title and
+// plate where the GUI's ratios put them, the Menu button under it.
+TEST_F(DesktopSmoke, InstructionsOnAPortraitWindow) {
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(
+        Run("instructions-portrait", "--start-scene InstructScene", 90, img, 720, 1280));
+    Check(img, {
+                   {"the page's title", 270, 1125, 450, 1165, kGoldOrWhite, 0.15},
+                   {"the page's plate left of the text", 50, 680, 110, 720, kPanel, 0.8},
+                   {"Menu button", 440, 100, 465, 120, kTeal, 0.8},
                });
 }
 
