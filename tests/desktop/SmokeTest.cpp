@@ -107,11 +107,13 @@ class DesktopSmoke : public ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir);
         const std::string png = (dir / "shot.png").string();
+        // The virtual screen holds the whole window, so every pixel of it is drawn.
+        const int xHeight = std::max(1024, height + 64);
         // Mesa and SDL keep allocations to the end on purpose; only the game's own
         // leaks would matter, and other suites cover those.
         const std::string cmd =
-            Quote(GLYPHERY_XVFB_RUN) +
-            " -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+            Quote(GLYPHERY_XVFB_RUN) + " -a -s '-screen 0 1280x" + std::to_string(xHeight) +
+            "x24' env LIBGL_ALWAYS_SOFTWARE=1 "
             "ASAN_OPTIONS=detect_leaks=0 " +
             Quote(GLYPHERY_EXE) + " --screen " + std::to_string(width) + "x" +
             std::to_string(height) + " --seed 3 --data-dir " + Quote((dir / "data").string()) +
