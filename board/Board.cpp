@@ -54,6 +54,7 @@ Board::Board() : Pointlist(kLetterValues) {
         w.Word.reserve(BoardYS);
     }
     scratch_.reserve(BoardYS);
+    blown_.reserve(BoardXS * BoardYS + MaxPlacedLetters);
     OutsidePoints.reserve(5);
     VerticalPoints.reserve(VericalLineCount * 2);
     HorizontalPoints.reserve(HorizontalLineCount * 2);

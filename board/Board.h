@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,7 +85,7 @@ class Board final : public eng::Behaviour {
     std::array<WordStruct, MaxPlacedWords> PlacedWords;
     int PlacedWordCount = 0;
     int PlacedWordIdx = 0;
-    float PlacedWordFTime = 0;
+    std::int64_t PlacedWordFTime = 0;  // game clock ticks (eng::Time::ticks)
     float PlacedWordFCnt = 0;
     bool PlacedWordFTog = false;
     bool PlacedWordSFX = false;
@@ -122,7 +123,7 @@ class Board final : public eng::Behaviour {
     float OnScreenX = 0;
     eng::Vec3 ControlsTarget{};
     Direction ControlsDir = Direction::ON;
-    float Timer1 = 0;
+    std::int64_t Timer1 = 0;  // game clock ticks (eng::Time::ticks)
     bool gotorphens = false;
     eng::Ref<eng::GameObject> GameOverObj;
 
@@ -231,11 +232,15 @@ class Board final : public eng::Behaviour {
     void ScanLine(Read read, int length);
     void MoveGroupsTo(eng::Vec3 offset);
     void GiveExplosion(eng::GameObject& tile);
+    // Destroys every tile the last game left: on the grid, in the frame, in the hand and
+    // those blown away at its end.
+    void DestroyOldTiles();
 
     eng::AudioSource* audio_ = nullptr;
     bool liftedFromGrid_ = false;  // the selected tile's cell contents were taken with it
     bool leaving_ = false;         // a button has started loading another scene
     Gesture gesture_ = Gesture::None;
+    std::vector<eng::Ref<eng::GameObject>> blown_;  // tiles of the explosion, still flying
     bool firstFrame_ = false;  // the creation frame: the first game starts on the next one
     std::string scratch_;      // word text during a scan
     std::array<LetterStruct*, BoardYS> run_{};  // cells of the run during a scan

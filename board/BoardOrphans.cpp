@@ -23,19 +23,22 @@ bool Board::OrphenAnalysis() {
         } else if (rec.Locked) {
             continue;
         } else {
+            // Its cell keeps the letter until the tile breaks (HighlightOrphens), so
+            // the grid never holds a tile whose cell says it is empty.
             rec.Orphen = true;
-            if (LetterStruct* cell = CellAt(rec.X, rec.Y)) cell->Ch = ' ';
         }
         PlacedWordIdx = i;
         any = true;
     }
     if (any) {
-        PlacedWordFTime = eng::Time::time();
+        PlacedWordFTime = eng::Time::ticks();
         PlacedWordFCnt = 4;
         PlacedWordFTog = false;
         PlacedWordSFX = true;
         return true;
     }
+    // A deal without letters (a word list with nothing to deal) earns nothing.
+    if (length == 0) return false;
     BonusPanel::BonusAdj(1000);
     if (BonusDisplay) Gen::SlideInit(BonusDisplay.get(), OffScreenX);
     Play(SFXScoreOn);
@@ -44,7 +47,7 @@ bool Board::OrphenAnalysis() {
 
 bool Board::HighlightOrphens() {
     if (PlacedWordIdx < 0) return true;
-    const float now = eng::Time::time();
+    const std::int64_t now = eng::Time::ticks();
     LetterStruct& rec = *PlacedLetters[static_cast<std::size_t>(PlacedWordIdx)];
     if (PlacedWordSFX) {
         Play(SFXLose);
@@ -55,10 +58,14 @@ bool Board::HighlightOrphens() {
             if (auto* sprite = rec.Tile->GetComponent<eng::Sprite>())
                 sprite->color = PlacedWordFTog ? OffColour : BadColour;
         PlacedWordFTog = !PlacedWordFTog;
-        PlacedWordFTime = now + 0.1f;
+        PlacedWordFTime = now + eng::Time::SecondsToTicks(0.1);
         PlacedWordFCnt -= 1;
     }
     if (PlacedWordFCnt <= 0) {
+        if (LetterStruct* cell = CellAt(rec.X, rec.Y); cell && cell->Tile == rec.Tile) {
+            cell->Ch = ' ';
+            cell->Tile.reset();
+        }
         if (eng::GameObject* tile = rec.Tile.get()) {
             const eng::Vec3 p = tile->transform().position();
             eng::Resources::Instantiate("HeartBreak", {p.x + 32, p.y + 32, -10},
@@ -81,8 +88,9 @@ namespace {
 
 // One counted step of points from one counter into the next.
 template <class Get, class Take, class Give>
-bool Transfer(float& timer, Get get, Take take, Give give, const std::function<void(bool)>& sound) {
-    const float now = eng::Time::time();
+bool Transfer(std::int64_t& timer, Get get, Take take, Give give,
+              const std::function<void(bool)>& sound) {
+    const std::int64_t now = eng::Time::ticks();
     if (now < timer) return false;
     const int v = get();
     if (v <= 0) return true;
@@ -91,10 +99,10 @@ bool Transfer(float& timer, Get get, Take take, Give give, const std::function<v
     give(step);
     sound(false);
     if (left <= 0) {
-        timer = now + 1;
+        timer = now + eng::Time::SecondsToTicks(1);
         sound(true);
     } else {
-        timer = now + 0.07f;
+        timer = now + eng::Time::SecondsToTicks(0.07);
     }
     return false;
 }
@@ -121,13 +129,21 @@ void Board::GiveExplosion(eng::GameObject& tile) {
     body->AddExplosionForce(50000, {512, 0, 0}, 0, 0);
     body->constraints = eng::kFreezePositionZ | eng::kFreezeRotationX;
     eng::Destroy(&tile, 3);
+    blown_.emplace_back(&tile);
 }
 
 void Board::ExplodeGrid() {
     for (int y = 0; y < BoardYS; ++y)
         for (int x = 0; x < BoardXS; ++x) {
             LetterStruct* cell = CellAt(x, y);
-            if (cell && cell->Ch != ' ' && cell->Tile) GiveExplosion(*cell->Tile);
+            if (!cell) continue;
+            // Every tile lying on the grid goes, and the grid is left empty: what flies
+            // is no longer on the board.
+            if (cell->Tile && !cell->Tile->GetComponent<eng::Rigidbody>())
+                GiveExplosion(*cell->Tile);
+            cell->Ch = ' ';
+            cell->Tile.reset();
+            cell->Locked = false;
         }
     for (auto& rec : PlacedLetters) {
         if (!rec || !rec->Tile) continue;

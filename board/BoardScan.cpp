@@ -76,7 +76,7 @@ void Board::WinAnalysis() {
     PlacedWordFCnt = 12;
     PlacedWordFTog = false;
     PlacedWordSFX = true;
-    PlacedWordFTime = eng::Time::time();
+    PlacedWordFTime = eng::Time::ticks();
     if (ScoreDisplay) Gen::SlideInit(ScoreDisplay.get(), OffScreenX);
     if (WinDisplay) Gen::SlideInit(WinDisplay.get(), OffScreenX);
     Play(SFXScoreOn);
@@ -85,7 +85,7 @@ void Board::WinAnalysis() {
 
 bool Board::HighlightWords() {
     if (PlacedWordIdx >= PlacedWordCount) return true;
-    const float now = eng::Time::time();
+    const std::int64_t now = eng::Time::ticks();
     if (PlacedWordSFX) {
         const int n = std::min(3, static_cast<int>(SFXWin.size()));
         if (n > 0) Play(SFXWin[static_cast<std::size_t>(eng::Random::Range(0, n))]);
@@ -96,7 +96,7 @@ bool Board::HighlightWords() {
     if (now >= PlacedWordFTime) {
         LightWord(PlacedWordIdx, PlacedWordFTog ? OffColour : OnColour);
         PlacedWordFTog = !PlacedWordFTog;
-        PlacedWordFTime = now + 0.1f;
+        PlacedWordFTime = now + eng::Time::SecondsToTicks(0.1);
         PlacedWordFCnt -= 1;
     }
     if (PlacedWordFCnt <= 0) {

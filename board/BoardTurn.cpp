@@ -24,7 +24,7 @@ void Board::OnFrame() {
         return;
     }
     ProcessInputs();
-    const float now = eng::Time::time();
+    const std::int64_t now = eng::Time::ticks();
     switch (state) {
         case State::IDLE:
             break;
@@ -48,7 +48,7 @@ void Board::OnFrame() {
             Gen::Slide(ScoreDisplay.get(), OnScreenX, kSlideSpeed);
             if (Gen::Slide(WinDisplay.get(), OnScreenX, kSlideSpeed)) {
                 state = State::HIGHLIGHTWORDSPAUSE;
-                Timer1 = now + 0.5f;
+                Timer1 = now + eng::Time::SecondsToTicks(0.5);
             }
             break;
         case State::HIGHLIGHTWORDSPAUSE:
@@ -94,7 +94,7 @@ void Board::OnFrame() {
             } else {
                 state = State::GAMEOVER;
             }
-            Timer1 = now + 4;
+            Timer1 = now + eng::Time::SecondsToTicks(4);
             break;
         case State::GAMEOVER:
             if (now > Timer1) {
@@ -117,12 +117,28 @@ void Board::OnFrame() {
     }
 }
 
+void Board::DestroyOldTiles() {
+    ReturnSelection(false);
+    for (auto& row : Contents)
+        for (auto& cell : row)
+            if (cell && cell->Tile) eng::Destroy(cell->Tile.get());
+    for (auto& rec : PlacedLetters)
+        if (rec && rec->Tile) eng::Destroy(rec->Tile.get());
+    for (auto& tile : blown_)
+        if (tile) eng::Destroy(tile.get());
+    blown_.clear();
+}
+
 void Board::StartNewGame() {
     if (GameOverObj) eng::Destroy(GameOverObj.get());
     GameOverObj.reset();
     for (auto& row : Contents)
         for (auto& cell : row)
             if (cell && cell->Bonus) eng::Destroy(cell->Bonus.get());
+    // However the last game ended (a second Replay while the first was still dealing),
+    // none of its tiles stays behind.
+    DestroyOldTiles();
+    gesture_ = Gesture::None;
     Clear();
     MoveGroupsTo({0, 0, 0});
     PlaceWordCentered(2, Dict::FindAndMarkWord(5, 13));

@@ -1,6 +1,7 @@
 #include "board/Dict.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -13,6 +14,21 @@ std::vector<std::string_view> Dict::dictionary;
 
 namespace {
 
+// Longest word a deal or the opening row can hold: the grid's width.
+constexpr std::size_t kLongestDeal = 15;
+
+std::vector<std::string>& Excluded() {
+    static std::vector<std::string> words;  // sorted
+    return words;
+}
+
+bool Drawable(std::string_view w) {
+    if (w.empty() || w.size() > kLongestDeal) return false;
+    for (const char ch : w)
+        if (ch < 'A' || ch > 'Z') return false;
+    return !Dict::IsExcluded(w);
+}
+
 // An open-addressing set of line numbers keyed by the line's text, so FindWord costs a
 // hash and a compare or two rather than a pass over 100 000 lines. It answers exactly
 // as the scan would: it stores every line (empty ones and repeats included) and
@@ -24,13 +40,15 @@ struct WordIndex {
     // a fresh index at the next question.
     std::size_t builtForSize = 0;
     int builtForEntries = -1;
-    // Distinct odd lengths of the drawable lines (all but the last), ascending.
-    std::vector<std::size_t> dealLengths;
+    // Number of drawable lines (all but the last, see Drawable) of each length.
+    std::array<int, kLongestDeal + 1> dealLengths{};
+    std::size_t builtForExclusions = 0;
 
     static std::size_t Hash(std::string_view s) { return std::hash<std::string_view>{}(s); }
 
     bool Current() const {
-        return builtForEntries == Dict::Entries && builtForSize == Dict::dictionary.size();
+        return builtForEntries == Dict::Entries && builtForSize == Dict::dictionary.size() &&
+               builtForExclusions == Excluded().size();
     }
 
     void Build() {
@@ -52,17 +70,12 @@ struct WordIndex {
             }
         }
 
-        dealLengths.clear();
-        const std::size_t drawable =
-            Dict::Entries > 1 ? std::min(lines.size(), static_cast<std::size_t>(Dict::Entries - 1))
-                              : 0;
-        for (std::size_t i = 0; i < drawable; ++i) {
-            const std::size_t n = lines[i].size();
-            if (n % 2 == 1 && !std::binary_search(dealLengths.begin(), dealLengths.end(), n))
-                dealLengths.insert(std::lower_bound(dealLengths.begin(), dealLengths.end(), n), n);
-        }
+        dealLengths.fill(0);
+        for (std::size_t i = 0; i < DrawableKeys(); ++i)
+            if (Drawable(lines[i])) ++dealLengths[lines[i].size()];
         builtForSize = lines.size();
         builtForEntries = Dict::Entries;
+        builtForExclusions = Excluded().size();
     }
 
     bool Contains(std::string_view word) const {
@@ -76,11 +89,32 @@ struct WordIndex {
         }
     }
 
+    static std::size_t DrawableKeys() {
+        return Dict::Entries > 1
+                   ? std::min(Dict::dictionary.size(), static_cast<std::size_t>(Dict::Entries - 1))
+                   : 0;
+    }
+
     bool CanDeal(int min, int max) const {
-        if (max < min || max < 1) return false;
-        const auto low = static_cast<std::size_t>(std::max(min, 1));
-        const auto it = std::lower_bound(dealLengths.begin(), dealLengths.end(), low);
-        return it != dealLengths.end() && *it <= static_cast<std::size_t>(max);
+        for (int n = std::max(min, 1); n <= max && n <= static_cast<int>(kLongestDeal); ++n)
+            if (n % 2 == 1 && dealLengths[static_cast<std::size_t>(n)] > 0) return true;
+        return false;
+    }
+
+    // The drawable length nearest the range [min, max] (the shorter of two as near), or 0.
+    std::size_t NearestLength(int min, int max) const {
+        std::size_t best = 0;
+        int bestDistance = 0;
+        for (std::size_t n = 1; n <= kLongestDeal; ++n) {
+            if (dealLengths[n] == 0) continue;
+            const int len = static_cast<int>(n);
+            const int distance = len < min ? min - len : len > max ? len - max : 0;
+            if (best == 0 || distance < bestDistance) {
+                best = n;
+                bestDistance = distance;
+            }
+        }
+        return best;
     }
 };
 
@@ -113,7 +147,31 @@ void Dict::OnFirstFrame() {
 }
 
 void Dict::LoadDictionary() {
+    LoadExclusions(ExcludeFile);
     LoadText(DictFile);
+}
+
+bool Dict::IsExcluded(std::string_view word) {
+    const auto& words = Excluded();
+    return std::binary_search(words.begin(), words.end(), word,
+                              [](std::string_view a, std::string_view b) { return a < b; });
+}
+
+void Dict::LoadExclusions(const TextAsset& asset) {
+    auto& words = Excluded();
+    words.clear();
+    const std::string_view text = asset.text();
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t stop = text.find_first_of("\r\n", start);
+        if (stop == std::string_view::npos) stop = text.size();
+        const std::string_view line = text.substr(start, stop - start);
+        if (!line.empty() && line[0] != '#') words.emplace_back(line);
+        start = stop + 1;
+    }
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+    Index().builtForEntries = -1;  // which lines can be dealt has changed
 }
 
 void Dict::LoadText(const TextAsset& asset) {
@@ -151,17 +209,31 @@ bool Dict::FindWord(std::string_view word) {
 }
 
 std::string Dict::FindAndMarkWord(int min, int max) {
-    if (!CurrentIndex().CanDeal(min, max)) {
-        D::logx("Dictionary has no word of odd length {0} to {1} to deal", min, max);
-        return {};
+    const WordIndex& index = CurrentIndex();
+    int low = min;
+    int high = max;
+    bool oddOnly = true;
+    if (!index.CanDeal(min, max)) {
+        // Dealing nothing would give a turn without letters; a word of another length
+        // still makes a turn.
+        const std::size_t n = index.NearestLength(min, max);
+        if (n == 0) {
+            D::logx("Dictionary has no word to deal");
+            return {};
+        }
+        D::logx("Dictionary has no word of odd length {0} to {1} to deal, dealing {2} letters", min,
+                max, static_cast<int>(n));
+        low = high = static_cast<int>(n);
+        oddOnly = false;
     }
-    // CanDeal saw a fitting word among the drawable keys, so this ends.
-    const int drawable = std::min(Entries - 1, static_cast<int>(dictionary.size()));
+    // The index saw a fitting word among the drawable keys, so this ends.
+    const int drawable = static_cast<int>(WordIndex::DrawableKeys());
     for (;;) {
         const int key = eng::Random::Range(0, drawable);
         const std::string_view word = dictionary[static_cast<std::size_t>(key)];
         const auto length = static_cast<int>(word.size());
-        if (length % 2 == 0 || length < min || length > max) continue;
+        if ((oddOnly && length % 2 == 0) || length < low || length > high || !Drawable(word))
+            continue;
         return std::string(word);
     }
 }

@@ -8,15 +8,11 @@
 
 namespace {
 constexpr char kFileName[] = "dictionary.txt";
-}
+constexpr char kExclusionsName[] = "deal-exclusions.txt";
 
-std::vector<std::string> DictionaryAssetDirs() {
-    return eng::Files::AssetDirs();
-}
-
-std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& dirs) {
+std::optional<std::string> ReadAsset(const char* name, const std::vector<std::string>& dirs) {
     for (const std::string& dir : dirs) {
-        const std::string path = dir + "/" + kFileName;
+        const std::string path = dir + "/" + name;
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
         std::ifstream in(path, std::ios::binary);
@@ -31,13 +27,36 @@ std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& di
         }
         return text;
     }
+    return std::nullopt;
+}
+
+std::string Tried(const std::vector<std::string>& dirs) {
     std::string tried;
     for (const std::string& dir : dirs) {
         if (!tried.empty()) tried += ", ";
         tried += dir;
     }
+    return tried;
+}
+
+}  // namespace
+
+std::vector<std::string> DictionaryAssetDirs() {
+    return eng::Files::AssetDirs();
+}
+
+std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& dirs) {
+    if (auto text = ReadAsset(kFileName, dirs)) return text;
     eng::LogConsole::Error(std::string("Dictionary: ") + kFileName + " not found (looked in " +
-                           tried + "); set GLYPHERY_ASSET_DIR to the folder that holds it");
+                           Tried(dirs) + "); set GLYPHERY_ASSET_DIR to the folder that holds it");
+    return std::nullopt;
+}
+
+std::optional<std::string> ReadDealExclusionsText(const std::vector<std::string>& dirs) {
+    if (auto text = ReadAsset(kExclusionsName, dirs)) return text;
+    eng::LogConsole::Warning(std::string("Dictionary: ") + kExclusionsName +
+                             " not found (looked in " + Tried(dirs) +
+                             "); every word of the list may be dealt");
     return std::nullopt;
 }
 
@@ -45,6 +64,14 @@ std::shared_ptr<const std::string> SharedDictionaryText() {
     static std::shared_ptr<const std::string> cached;
     if (!cached)
         if (auto text = ReadDictionaryText(DictionaryAssetDirs()))
+            cached = std::make_shared<const std::string>(std::move(*text));
+    return cached;
+}
+
+std::shared_ptr<const std::string> SharedDealExclusionsText() {
+    static std::shared_ptr<const std::string> cached;
+    if (!cached)
+        if (auto text = ReadDealExclusionsText(DictionaryAssetDirs()))
             cached = std::make_shared<const std::string>(std::move(*text));
     return cached;
 }

@@ -1,4 +1,5 @@
-// Finds and reads the dictionary asset (assets/dictionary.txt) for the game scene.
+// Finds and reads the dictionary asset (assets/dictionary.txt) and its list of words
+// never dealt (assets/deal-exclusions.txt) for the game scene.
 #pragma once
 
 #include <memory>
@@ -20,3 +21,9 @@ std::optional<std::string> LoadDictionaryText();
 // The same text without a copy (null when it cannot be found): the game scene hands this
 // to its dictionary, whose word list then views into it.
 std::shared_ptr<const std::string> SharedDictionaryText();
+
+// The words the game never deals or opens with, one a line, from the first
+// deal-exclusions.txt found in dirs (a log-console warning when there is none).
+std::optional<std::string> ReadDealExclusionsText(const std::vector<std::string>& dirs);
+// The same, read once per process like the dictionary; null when it cannot be found.
+std::shared_ptr<const std::string> SharedDealExclusionsText();

@@ -7,6 +7,8 @@ include(GNUInstallDirs)
 
 install(TARGETS glyphery RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/assets/dictionary.txt ${CMAKE_SOURCE_DIR}/assets/dictionary.LICENSE
+              ${CMAKE_SOURCE_DIR}/assets/deal-exclusions.txt
+              ${CMAKE_SOURCE_DIR}/assets/deal-exclusions.LICENSE
         DESTINATION share/glyphery COMPONENT game)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/fonts DESTINATION share/glyphery COMPONENT game)
 install(FILES ${CMAKE_SOURCE_DIR}/app/glyphery.desktop DESTINATION share/applications

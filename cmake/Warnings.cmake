@@ -5,8 +5,11 @@ function(glyphery_apply_warnings target)
     target_compile_options(${target} INTERFACE -Werror)
   endif()
   if(GLYPHERY_SANITIZE)
-    target_compile_options(${target} INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer
-                                               -fno-sanitize-recover=undefined)
-    target_link_options(${target} INTERFACE -fsanitize=address,undefined)
+    # float-cast-overflow is not part of "undefined" in GCC: a float converted to an
+    # integer it does not fit is undefined too.
+    target_compile_options(${target} INTERFACE -fsanitize=address,undefined,float-cast-overflow
+                                               -fno-omit-frame-pointer
+                                               -fno-sanitize-recover=undefined,float-cast-overflow)
+    target_link_options(${target} INTERFACE -fsanitize=address,undefined,float-cast-overflow)
   endif()
 endfunction()

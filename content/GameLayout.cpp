@@ -196,6 +196,7 @@ void BuildGameScene() {
     eng::GameObject* dictObj = Make("Dict", {0, 0, 0});
     auto* dict = dictObj->AddComponent<Dict>();
     dict->DictFile = SharedDictionaryText();
+    dict->ExcludeFile = SharedDealExclusionsText();
 
     eng::GameObject* scoreHolder = Make("Score", {0, 0, 0});
     scoreHolder->AddComponent<Score>();

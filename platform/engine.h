@@ -42,6 +42,7 @@ class Engine {
 
     // Clock.
     double time() const { return static_cast<double>(gameTicks_) / kTicksPerSecond; }
+    std::int64_t gameTicks() const { return gameTicks_; }
     double deltaTime() const { return static_cast<double>(deltaTicks_) / kTicksPerSecond; }
     double unscaledDeltaTime() const {
         return static_cast<double>(unscaledDeltaTicks_) / kTicksPerSecond;

@@ -12,6 +12,11 @@ double timeAsDouble();
 float deltaTime();
 // Unscaled seconds of the current frame.
 float unscaledDeltaTime();
+// Game time as a whole number of the clock's ticks: deadlines kept in ticks fall on
+// exact frames, where sums of seconds in floating point drift.
+std::int64_t ticks();
+// Seconds as ticks of the game clock, rounded to the nearest tick.
+std::int64_t SecondsToTicks(double seconds);
 float timeScale();
 void SetTimeScale(float scale);
 // Real seconds since start, for what must run while the game is paused.

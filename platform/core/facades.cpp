@@ -1,4 +1,5 @@
 // The per-kind calls of game code, answered by the running engine and its backend.
+#include <cmath>
 #include <random>
 
 #include "platform/audio.h"
@@ -58,6 +59,12 @@ float Time::deltaTime() {
 }
 float Time::unscaledDeltaTime() {
     return E() ? static_cast<float>(E()->unscaledDeltaTime()) : 0.0f;
+}
+std::int64_t Time::ticks() {
+    return E() ? E()->gameTicks() : 0;
+}
+std::int64_t Time::SecondsToTicks(double seconds) {
+    return std::llround(seconds * static_cast<double>(Engine::kTicksPerSecond));
 }
 float Time::timeScale() {
     return E() ? E()->timeScale() : 1.0f;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,34 +202,91 @@ TEST_F(DictTest, DealsOnlyOddLengthsInRangeAndNeverTheLastLine) {
     EXPECT_EQ(Dict::Entries, 9);
 }
 
-TEST_F(DictTest, NoFittingWordGivesAnEmptyDealAndALogLine) {
+// Without a word in the range the deal falls back to the drawable length nearest it
+// (an empty deal would make a turn without letters); empty only when nothing can be
+// dealt at all. Either way one log line says so.
+TEST_F(DictTest, NoFittingWordDealsTheNearestLengthOrNothing) {
     struct Case {
         const char* name;
         std::string text;
         int min, max;
+        std::set<std::string> dealt;  // the possible results
+        const char* log;
     };
     const Case cases[] = {
-        {"only 3-letter word on the last line", "ZYMURGY\nHELLO\nCAT", 3, 3},
-        {"terminated last line is still the last", "ZYMURGY\nHELLO\nCAT\n", 3, 3},
-        {"only even words", "ABCD\nAB\nABCDEF\nX", 2, 6},
-        {"blank lines only", "\n\n\n\n", 0, 13},
-        {"empty list", "", 3, 7},
-        {"one line", "CAT", 3, 7},
-        {"min above max", "CAT\nDOG\nEMU", 5, 3},
-        {"below every length", "CAT\nDOG\nEMU", -5, 0},
+        {"only 3-letter word on the last line",
+         "ZYMURGY\nHELLO\nCAT",
+         3,
+         3,
+         {"HELLO"},
+         "no word of odd length 3 to 3 to deal, dealing 5 letters"},
+        {"terminated last line is still the last",
+         "ZYMURGY\nHELLO\nCAT\n",
+         3,
+         3,
+         {"HELLO"},
+         "no word of odd length"},
+        {"only even words: the shortest in range",
+         "ABCD\nAB\nABCDEF\nX",
+         2,
+         6,
+         {"AB"},
+         "no word of odd length"},
+        {"min above max", "CAT\nDOG\nEMU", 5, 3, {"CAT", "DOG"}, "no word of odd length"},
+        {"below every length", "CAT\nDOG\nEMU", -5, 0, {"CAT", "DOG"}, "no word of odd length"},
+        {"lower case cannot be shown", "cat\nHELLO\nZZ", 3, 3, {"HELLO"}, "no word of odd length"},
+        {"blank lines only", "\n\n\n\n", 0, 13, {""}, "no word to deal"},
+        {"empty list", "", 3, 7, {""}, "no word to deal"},
+        {"one line", "CAT", 3, 7, {""}, "no word to deal"},
+        {"nothing a row can hold", "ABCDEFGHIJKLMNOPQ\nZZ", 3, 7, {""}, "no word to deal"},
     };
+    eng::Random::Seed(5);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Dict::LoadText(c.text);
-        h.ClearLogs();
-        EXPECT_EQ(Dict::FindAndMarkWord(c.min, c.max), "");
-        ASSERT_EQ(h.messages().size(), 1u);
-        EXPECT_NE(h.messages()[0].find("no word of odd length"), std::string::npos);
+        for (int i = 0; i < 20; ++i) {
+            h.ClearLogs();
+            EXPECT_EQ(c.dealt.count(Dict::FindAndMarkWord(c.min, c.max)), 1u);
+            ASSERT_EQ(h.messages().size(), 1u);
+            EXPECT_NE(h.messages()[0].find(c.log), std::string::npos) << h.messages()[0];
+        }
     }
 
-    // The same list still deals what it has.
+    // The same list still deals what it has, without a log line.
     Dict::LoadText("ZYMURGY\nHELLO\nCAT");
+    h.ClearLogs();
     EXPECT_EQ(Dict::FindAndMarkWord(3, 5), "HELLO");
+    EXPECT_TRUE(h.messages().empty());
+}
+
+TEST_F(DictTest, ExcludedWordsAreNeverDealtButStillFound) {
+    Dict::LoadExclusions("# never dealt\nHELLO\n\nBADGE\r\n");
+    Dict::LoadText("ZYMURGY\nHELLO\nBADGE\nCAT\nEMU\nLAST");
+    EXPECT_TRUE(Dict::IsExcluded("HELLO"));
+    EXPECT_TRUE(Dict::IsExcluded("BADGE"));
+    EXPECT_FALSE(Dict::IsExcluded("# never dealt"));
+    EXPECT_FALSE(Dict::IsExcluded("CAT"));
+    EXPECT_TRUE(Dict::FindWord("HELLO")) << "a player may still form it";
+    eng::Random::Seed(9);
+    std::set<std::string> dealt;
+    for (int i = 0; i < 300; ++i) dealt.insert(Dict::FindAndMarkWord(3, 7));
+    EXPECT_EQ(dealt, (std::set<std::string>{"ZYMURGY", "CAT", "EMU"}));
+    // Only excluded words of the range: another length instead, the shorter of two
+    // as near.
+    h.ClearLogs();
+    EXPECT_EQ(Dict::FindAndMarkWord(5, 6), "ZYMURGY");
+    EXPECT_TRUE(
+        h.HasMessage("Dictionary has no word of odd length 5 to 6 to deal, dealing 7 letters"));
+    const std::string shorter = Dict::FindAndMarkWord(5, 5);
+    EXPECT_TRUE(shorter == "CAT" || shorter == "EMU") << shorter;
+
+    // A new list replaces the old one.
+    Dict::LoadExclusions("CAT");
+    EXPECT_FALSE(Dict::IsExcluded("HELLO"));
+    dealt.clear();
+    for (int i = 0; i < 300; ++i) dealt.insert(Dict::FindAndMarkWord(3, 5));
+    EXPECT_EQ(dealt, (std::set<std::string>{"HELLO", "BADGE", "EMU"}));
+    Dict::LoadExclusions("");
 }
 
 class DictAssetTest : public DictTest {
@@ -248,6 +306,34 @@ TEST_F(DictAssetTest, ShipsTheMarkerAndOnlyCapitalWords) {
         ASSERT_TRUE(std::all_of(w.begin(), w.end(), [](char ch) { return ch >= 'A' && ch <= 'Z'; }))
             << w;
     }
+}
+
+// The shipped exclusion list holds words of the shipped list only, and none of them is
+// ever dealt or opened with, while a player may still form them.
+TEST_F(DictAssetTest, NeverDealsOrOpensWithAnExcludedWord) {
+    const auto text = ReadDealExclusionsText(DictionaryAssetDirs());
+    ASSERT_TRUE(text.has_value()) << "assets/deal-exclusions.txt is missing";
+    Dict::LoadExclusions(*text);
+    std::set<std::string> listed;
+    std::istringstream lines(*text);
+    for (std::string w; std::getline(lines, w);)
+        if (!w.empty() && w[0] != '#') listed.insert(w);
+    ASSERT_GT(listed.size(), 50u);
+    int odd = 0;
+    for (const std::string& w : listed) {
+        EXPECT_TRUE(Dict::FindWord(w)) << w;
+        EXPECT_TRUE(Dict::IsExcluded(w)) << w;
+        odd += w.size() % 2 == 1 && w.size() <= 13 ? 1 : 0;
+    }
+    ASSERT_GT(odd, 20) << "the draws could meet the list";
+
+    eng::Random::Seed(17);
+    int hits = 0;
+    for (int i = 0; i < 100000; ++i) {
+        hits += static_cast<int>(listed.count(Dict::FindAndMarkWord(5, 13)));
+        hits += static_cast<int>(listed.count(Dict::FindAndMarkWord(3, 7)));
+    }
+    EXPECT_EQ(hits, 0);
 }
 
 TEST_F(DictAssetTest, DealsEveryOddLengthTheGameAsksFor) {

@@ -92,13 +92,14 @@ TEST_P(ScanTest, FindsTheWordsOfTheTurn) {
         locked += board->PlacedLetters[i]->Locked ? 'L' : '-';
     EXPECT_EQ(locked, c.dealtLocked);
 
-    // Every dealt letter outside a word is an orphan and frees its cell.
+    // Every dealt letter outside a word is an orphan; its cell keeps the letter (and
+    // the tile) until the tile breaks, so what the grid shows matches the cell.
     const bool orphans = board->OrphenAnalysis();
     EXPECT_EQ(orphans, locked.find('-') != std::string::npos);
     for (std::size_t i = 0; i < board->NewWord.size(); ++i) {
         const Board::LetterStruct& rec = *board->PlacedLetters[i];
         EXPECT_EQ(rec.Orphen, !rec.Locked) << i;
-        EXPECT_EQ(board->CellAt(rec.X, rec.Y)->Ch, rec.Locked ? rec.Ch : ' ') << i;
+        EXPECT_EQ(board->CellAt(rec.X, rec.Y)->Ch, rec.Ch) << i;
     }
 }
 

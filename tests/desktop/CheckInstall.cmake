@@ -17,6 +17,7 @@ if(NOT rc EQUAL 0)
   fail("cmake --install failed (${rc}):\n${out}\n${err}")
 endif()
 foreach(f bin/glyphery share/glyphery/dictionary.txt share/glyphery/dictionary.LICENSE
+          share/glyphery/deal-exclusions.txt share/glyphery/deal-exclusions.LICENSE
           share/glyphery/fonts/DejaVuSans-Bold.ttf share/glyphery/fonts/DejaVu.LICENSE
           share/applications/glyphery.desktop share/icons/hicolor/256x256/apps/glyphery.png)
   if(NOT EXISTS ${PREFIX}/${f})

@@ -245,7 +245,7 @@ TEST_F(GameTest, OrphansFlashRedBreakAndCostLives) {
     EXPECT_EQ(board->PlacedWordCount, 0);
     h.Step();  // no words: the orphans are marked in the same frame
     EXPECT_TRUE(board->gotorphens);
-    EXPECT_EQ(Cell(1, 8).Ch, ' ');
+    EXPECT_EQ(Cell(1, 8).Ch, 'D') << "kept until its tile breaks";
     EXPECT_EQ(Label("BonusDisplay"), "0") << "no full-word bonus with orphans";
 
     ASSERT_TRUE(WaitFor(State::HIGHLIGHTORPHENS, 600));
@@ -272,6 +272,7 @@ TEST_F(GameTest, OrphansFlashRedBreakAndCostLives) {
     ASSERT_TRUE(WaitFor(State::NEWWORD, 600));
     EXPECT_FALSE(gridTile) << "the grid orphan's tile is destroyed";
     EXPECT_FALSE(Cell(1, 8).Tile);
+    EXPECT_EQ(Cell(1, 8).Ch, ' ') << "free again";
     EXPECT_EQ(LivesLabel(), "15");
     EXPECT_EQ(Count("lose"), 5);
     EXPECT_EQ(Label("ScoreDisplay"), "0");

@@ -66,6 +66,7 @@ void Harness::ResetSharedState() {
     // dropped and the run's numbering starts at 0.
     const std::size_t lines = out_.size();
     Dict::LoadText("");
+    Dict::LoadExclusions("");
     out_.resize(lines);
     D::cnt = 0;
     Gen::ResetForTesting();
