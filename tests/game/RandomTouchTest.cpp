@@ -1,0 +1,277 @@
+// Seeded random play through the real start-up: taps, drags, scrolls, pauses and
+// button presses anywhere on (and off) the screen, with one finger or two, or the
+// mouse. After every frame the grid and its tiles must agree, and every game must
+// come to its end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "board/Pause.h"
+#include "glue/First.h"
+#include "glue/Gen.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/sprites.h"
+#include "tests/harness/Harness.h"
+
+namespace {
+
+using State = Board::State;
+
+constexpr int kGamesPerCase = 10;
+constexpr int kCases = 20;  // 200 games
+constexpr std::int64_t kFramesPerGame = 15000;
+constexpr int kTileLayer = 9;
+
+bool Near(eng::Vec3 a, eng::Vec3 b) {
+    return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f &&
+           std::abs(a.z - b.z) < 0.01f;
+}
+
+std::string Where(int x, int y) {
+    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+}
+
+// What must hold after every frame: a tile shown on the grid is exactly its cell's
+// letter at its cell's place, a cell with a letter shows its tile, a locked cell has
+// its letter, a dealt letter is in the frame, in the hand or in exactly one cell, and
+// no tile lies about that belongs to none of these. Empty when all holds.
+std::string Violation(const Board& b, const eng::Engine& engine) {
+    const eng::GameObject* selected = b.SelectedObj.get();
+    for (int y = 0; y < Board::BoardYS; ++y)
+        for (int x = 0; x < Board::BoardXS; ++x) {
+            const Board::LetterStruct* c = b.CellAt(x, y);
+            if (!c) continue;
+            const eng::GameObject* tile = c->Tile.get();
+            if (c->Locked && c->Ch == ' ') return "locked cell without a letter at " + Where(x, y);
+            if (c->Ch != ' ' && !tile) return "a letter without a tile at " + Where(x, y);
+            if (!tile) continue;
+            if (c->Ch == ' ') return "a tile in an empty cell at " + Where(x, y);
+            if (tile == selected) return "the tile in the hand still in its cell " + Where(x, y);
+            const auto* sprite = tile->GetComponent<eng::Sprite>();
+            if (!sprite || sprite->faceName() != std::string(1, c->Ch))
+                return "cell " + Where(x, y) + " holds " + c->Ch + " but its tile shows " +
+                       std::string(sprite ? sprite->faceName() : "nothing");
+            const eng::Vec3 at{static_cast<float>(64 * x + 32),
+                               static_cast<float>(64 * y + 32) + b.MovingOffset.y, 160};
+            if (!Near(tile->transform().position(), at))
+                return "the tile of cell " + Where(x, y) + " is not on its cell";
+        }
+
+    const int length = std::min(static_cast<int>(b.NewWord.size()), Board::MaxPlacedLetters);
+    std::vector<const eng::GameObject*> dealt;
+    for (int i = 0; i < length; ++i) {
+        const Board::LetterStruct& rec = *b.PlacedLetters[static_cast<std::size_t>(i)];
+        const eng::GameObject* tile = rec.Tile.get();
+        if (!tile || tile->GetComponent<eng::Rigidbody>()) continue;  // gone, or blown away
+        dealt.push_back(tile);
+        int holders = 0;
+        for (int y = 0; y < Board::BoardYS; ++y)
+            for (int x = 0; x < Board::BoardXS; ++x)
+                holders += b.CellAt(x, y)->Tile == tile ? 1 : 0;
+        const std::string name = "dealt letter " + std::to_string(i) + " " + rec.Ch;
+        if (tile == selected) {
+            if (holders != 0) return name + " is in the hand and in a cell";
+        } else if (rec.X == -1) {
+            if (holders != 0) return name + " is in the frame and in a cell";
+            const float x0 = static_cast<float>(64 * (7 - length / 2) + 32);
+            if (!Near(tile->transform().position(),
+                      {x0 + 64.0f * static_cast<float>(i), b.WordframeY, 100}))
+                return name + " is out of its frame slot";
+        } else {
+            const Board::LetterStruct* cell = b.CellAt(rec.X, rec.Y);
+            if (holders != 1 || !cell || cell->Tile != tile || cell->Ch != rec.Ch)
+                return name + " is not in exactly its one cell " + Where(rec.X, rec.Y);
+        }
+    }
+
+    for (const auto& object : engine.objects()) {
+        const eng::GameObject& o = *object;
+        if (o.destroyed() || o.layer != kTileLayer || o.GetComponent<eng::Rigidbody>()) continue;
+        if (std::find(dealt.begin(), dealt.end(), &o) != dealt.end()) continue;
+        if (b.CellHolding(&o)) continue;
+        return "a stray tile \"" + o.name + "\" belongs to no cell and to the deal";
+    }
+    return {};
+}
+
+struct Event {
+    std::int64_t frame;
+    int pointer;
+    eng::TouchPhase phase;
+    eng::Vec2 at;
+};
+
+// Plans the player's next gesture. Points land anywhere on the screen, now and then
+// far off it, and often on what matters: the dealt letters, the grid, the buttons.
+class Monkey {
+  public:
+    explicit Monkey(std::uint32_t seed) : rng_(seed) {}
+
+    // Appends one gesture starting at frame `start`; returns its last frame.
+    std::int64_t Plan(std::int64_t start, const Board* board, std::vector<Event>& out) {
+        const int kind = Pick(100);
+        std::int64_t f = start;
+        if (kind < 12) return start + 1 + Pick(90);  // a pause in play
+        if (kind < 30) {                             // a tap
+            const eng::Vec2 p = Target(board);
+            out.push_back({f, 0, eng::TouchPhase::Began, p});
+            f += 1 + Pick(3);
+            out.push_back({f, 0, eng::TouchPhase::Ended, p});
+            return f;
+        }
+        if (kind < 40) {  // a button: OK, pause, the game-over controls
+            static constexpr eng::Vec2 kButtons[] = {{824, 704}, {824, 704}, {824, 704}, {36, 732},
+                                                     {292, 80},  {512, 80},  {732, 80}};
+            const eng::Vec2 p = kButtons[Pick(std::size(kButtons))];
+            out.push_back({f, 0, eng::TouchPhase::Began, p});
+            out.push_back({f + 1, 0, eng::TouchPhase::Ended, p});
+            return f + 1;
+        }
+        // A drag or a scroll, perhaps with a second finger, perhaps cancelled.
+        eng::Vec2 p =
+            kind < 55 ? eng::Vec2{901.0f + Uniform(0, 122), Uniform(0, 768)} : Target(board);
+        out.push_back({f, 0, eng::TouchPhase::Began, p});
+        const int steps = 1 + Pick(12);
+        const eng::Vec2 to =
+            kind < 55 ? eng::Vec2{901.0f + Uniform(-60, 122), Uniform(-100, 868)} : Target(board);
+        const bool second = Pick(8) == 0;
+        const std::int64_t secondAt = f + 1 + Pick(steps);
+        for (int s = 1; s <= steps; ++s) {
+            const float t = static_cast<float>(s) / static_cast<float>(steps);
+            p = {p.x + (to.x - p.x) * t, p.y + (to.y - p.y) * t};
+            out.push_back({f + s, 0, eng::TouchPhase::Moved, p});
+        }
+        f += steps + 1;
+        if (second) {
+            const eng::Vec2 q = Target(board);
+            out.push_back({secondAt, 1, eng::TouchPhase::Began, q});
+            // Now and then the first finger lifts first, and the second becomes the
+            // platform's first touch.
+            out.push_back({Pick(2) ? f + 2 : secondAt + 1, 1, eng::TouchPhase::Ended, q});
+        }
+        out.push_back(
+            {f, 0, Pick(20) == 0 ? eng::TouchPhase::Cancelled : eng::TouchPhase::Ended, p});
+        return f + (second ? 2 : 0);
+    }
+
+    int Pick(std::size_t n) { return static_cast<int>(rng_() % n); }
+
+  private:
+    float Uniform(float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(rng_);
+    }
+
+    eng::Vec2 Target(const Board* board) {
+        const int where = Pick(20);
+        if (where == 0) {
+            const float far = Pick(2) ? 1.5e10f : -1.5e10f;
+            return Pick(2) ? eng::Vec2{far, Uniform(0, 768)} : eng::Vec2{Uniform(0, 1024), far};
+        }
+        if (where < 4) return {Uniform(-200, 1224), Uniform(-200, 968)};  // off the edges too
+        if (where < 9 && board && !board->NewWord.empty()) {              // a dealt letter
+            const int n = static_cast<int>(board->NewWord.size());
+            const float x0 = static_cast<float>(64 * (7 - n / 2) + 32);
+            return {x0 + 64.0f * static_cast<float>(Pick(static_cast<std::size_t>(n))) + 32, 704};
+        }
+        if (where < 15 && board) {  // a cell's middle at the current scroll
+            return {64.0f * static_cast<float>(Pick(15)) + 64,
+                    64.0f * static_cast<float>(Pick(31)) + 64 + board->MovingOffset.y};
+        }
+        return {Uniform(0, 1024), Uniform(0, 768)};
+    }
+
+    std::mt19937 rng_;
+};
+
+void PlayOneGame(std::uint32_t seed) {
+    harness::Harness h;
+    First::startScene = "GameScene";
+    const bool mouse = seed % 5 == 4;
+    h.Start();
+    eng::Random::Seed(seed);
+    Monkey monkey(seed);
+    std::vector<Event> script;
+    std::int64_t busyUntil = 60;
+    std::int64_t pausedFrames = 0;
+    bool gameOver = false;
+    bool inGame = false;
+    bool mouseHeld = false;
+    for (std::int64_t frame = 0; frame < kFramesPerGame; ++frame) {
+        eng::GameObject* boardObj = eng::Find("Board");
+        Board* board = boardObj ? boardObj->GetComponent<Board>() : nullptr;
+        const Pause* pause = board ? board->PauseControl.get() : nullptr;
+        // A player comes back from a pause: after a while, the next gesture resumes.
+        pausedFrames = pause && pause->state == Pause::PauseState::IN_PAUSE ? pausedFrames + 1 : 0;
+        if (frame >= busyUntil) {
+            if (pausedFrames > 240) {
+                script.push_back({frame, 0, eng::TouchPhase::Began, {36, 732}});
+                script.push_back({frame + 1, 0, eng::TouchPhase::Ended, {36, 732}});
+                busyUntil = frame + 2;
+            } else {
+                busyUntil = monkey.Plan(frame, board, script) + 1;
+            }
+            std::stable_sort(script.begin(), script.end(),
+                             [](const Event& a, const Event& b) { return a.frame < b.frame; });
+        }
+        std::size_t used = 0;
+        for (const Event& e : script) {
+            if (e.frame > frame) break;
+            ++used;
+            if (!mouse) {
+                h.backend().QueueTouch(e.pointer, e.phase, e.at);
+            } else if (e.pointer == 0) {
+                const bool down = e.phase == eng::TouchPhase::Began;
+                const bool up =
+                    e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled;
+                mouseHeld = down || (mouseHeld && !up);
+                h.backend().QueueMouse(e.at, 0, down, up, mouseHeld);
+            }
+        }
+        script.erase(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(used));
+        if (mouse) Gen::usingmouse = true;
+
+        h.Step();
+
+        if (eng::Scenes::activeName() != "GameScene") {
+            if (!inGame) continue;  // the start-up, before it loads the game
+            // Only the end of a game leads elsewhere: the high-score scene after a new
+            // best, or the Scores and Menu buttons of the game-over controls.
+            ASSERT_TRUE(gameOver) << "seed " << seed << ": left the game at frame " << frame
+                                  << " before it ended";
+            return;
+        }
+        inGame = true;
+        boardObj = eng::Find("Board");
+        board = boardObj ? boardObj->GetComponent<Board>() : nullptr;
+        if (!board) continue;
+        const State s = board->state;
+        gameOver = gameOver || s == State::GAMEOVERINIT || s == State::GAMEOVER ||
+                   s == State::LOADHIGHSCORESWAIT || s == State::SLIDEONCONTROLS;
+        const std::string broken = Violation(*board, h.engine());
+        ASSERT_EQ(broken, "") << "seed " << seed << ", frame " << frame << ", state "
+                              << EnumName(s);
+    }
+    EXPECT_TRUE(gameOver) << "seed " << seed << ": no game over in " << kFramesPerGame << " frames";
+}
+
+class RandomTouchTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(RandomTouchTest, CellsAndTilesAgreeEveryFrameAndEveryGameEnds) {
+    for (int g = 0; g < kGamesPerCase; ++g) {
+        const auto seed = static_cast<std::uint32_t>(GetParam() * kGamesPerCase + g + 1);
+        ASSERT_NO_FATAL_FAILURE(PlayOneGame(seed));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomTouchTest, ::testing::Range(0, kCases));
+
+}  // namespace
