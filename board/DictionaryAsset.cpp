@@ -60,20 +60,28 @@ std::optional<std::string> ReadDealExclusionsText(const std::vector<std::string>
     return std::nullopt;
 }
 
+namespace {
+
+// Read once into the slot; a failed search is tried again at the next call.
+template <class Read>
+const std::shared_ptr<const std::string>& Cached(std::shared_ptr<const std::string>& slot,
+                                                 Read read) {
+    if (!slot)
+        if (auto text = read(DictionaryAssetDirs()))
+            slot = std::make_shared<const std::string>(std::move(*text));
+    return slot;
+}
+
+}  // namespace
+
 std::shared_ptr<const std::string> SharedDictionaryText() {
     static std::shared_ptr<const std::string> cached;
-    if (!cached)
-        if (auto text = ReadDictionaryText(DictionaryAssetDirs()))
-            cached = std::make_shared<const std::string>(std::move(*text));
-    return cached;
+    return Cached(cached, ReadDictionaryText);
 }
 
 std::shared_ptr<const std::string> SharedDealExclusionsText() {
     static std::shared_ptr<const std::string> cached;
-    if (!cached)
-        if (auto text = ReadDealExclusionsText(DictionaryAssetDirs()))
-            cached = std::make_shared<const std::string>(std::move(*text));
-    return cached;
+    return Cached(cached, ReadDealExclusionsText);
 }
 
 std::optional<std::string> LoadDictionaryText() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -26,8 +27,10 @@ namespace {
 
 using State = Board::State;
 
-constexpr int kGamesPerCase = 10;
-constexpr int kCases = 20;  // 200 games
+// Cases of a few games each, so that CTest runs them side by side (under the sanitizers
+// too, well inside the test timeout).
+constexpr int kGamesPerCase = 5;
+constexpr int kCases = 40;  // 200 games
 constexpr std::int64_t kFramesPerGame = 15000;
 constexpr int kTileLayer = 9;
 
@@ -46,6 +49,17 @@ std::string Where(int x, int y) {
 // no tile lies about that belongs to none of these. Empty when all holds.
 std::string Violation(const Board& b, const eng::Engine& engine) {
     const eng::GameObject* selected = b.SelectedObj.get();
+    // This deal's tiles still in play (gone or blown away ones are not), and how many
+    // cells hold each.
+    const int length = std::min(static_cast<int>(b.NewWord.size()), Board::MaxPlacedLetters);
+    std::array<const eng::GameObject*, Board::MaxPlacedLetters> dealt{};
+    std::array<int, Board::MaxPlacedLetters> holders{};
+    for (int i = 0; i < length; ++i) {
+        const eng::GameObject* tile = b.PlacedLetters[static_cast<std::size_t>(i)]->Tile.get();
+        if (tile && !tile->GetComponent<eng::Rigidbody>())
+            dealt[static_cast<std::size_t>(i)] = tile;
+    }
+
     for (int y = 0; y < Board::BoardYS; ++y)
         for (int x = 0; x < Board::BoardXS; ++x) {
             const Board::LetterStruct* c = b.CellAt(x, y);
@@ -56,8 +70,11 @@ std::string Violation(const Board& b, const eng::Engine& engine) {
             if (!tile) continue;
             if (c->Ch == ' ') return "a tile in an empty cell at " + Where(x, y);
             if (tile == selected) return "the tile in the hand still in its cell " + Where(x, y);
+            for (int i = 0; i < length; ++i)
+                if (dealt[static_cast<std::size_t>(i)] == tile)
+                    ++holders[static_cast<std::size_t>(i)];
             const auto* sprite = tile->GetComponent<eng::Sprite>();
-            if (!sprite || sprite->faceName() != std::string(1, c->Ch))
+            if (!sprite || sprite->faceName() != std::string_view(&c->Ch, 1))
                 return "cell " + Where(x, y) + " holds " + c->Ch + " but its tile shows " +
                        std::string(sprite ? sprite->faceName() : "nothing");
             const eng::Vec3 at{static_cast<float>(64 * x + 32),
@@ -66,29 +83,23 @@ std::string Violation(const Board& b, const eng::Engine& engine) {
                 return "the tile of cell " + Where(x, y) + " is not on its cell";
         }
 
-    const int length = std::min(static_cast<int>(b.NewWord.size()), Board::MaxPlacedLetters);
-    std::vector<const eng::GameObject*> dealt;
     for (int i = 0; i < length; ++i) {
+        const eng::GameObject* tile = dealt[static_cast<std::size_t>(i)];
+        if (!tile) continue;
         const Board::LetterStruct& rec = *b.PlacedLetters[static_cast<std::size_t>(i)];
-        const eng::GameObject* tile = rec.Tile.get();
-        if (!tile || tile->GetComponent<eng::Rigidbody>()) continue;  // gone, or blown away
-        dealt.push_back(tile);
-        int holders = 0;
-        for (int y = 0; y < Board::BoardYS; ++y)
-            for (int x = 0; x < Board::BoardXS; ++x)
-                holders += b.CellAt(x, y)->Tile == tile ? 1 : 0;
+        const int held = holders[static_cast<std::size_t>(i)];
         const std::string name = "dealt letter " + std::to_string(i) + " " + rec.Ch;
         if (tile == selected) {
-            if (holders != 0) return name + " is in the hand and in a cell";
+            if (held != 0) return name + " is in the hand and in a cell";
         } else if (rec.X == -1) {
-            if (holders != 0) return name + " is in the frame and in a cell";
+            if (held != 0) return name + " is in the frame and in a cell";
             const float x0 = static_cast<float>(64 * (7 - length / 2) + 32);
             if (!Near(tile->transform().position(),
                       {x0 + 64.0f * static_cast<float>(i), b.WordframeY, 100}))
                 return name + " is out of its frame slot";
         } else {
             const Board::LetterStruct* cell = b.CellAt(rec.X, rec.Y);
-            if (holders != 1 || !cell || cell->Tile != tile || cell->Ch != rec.Ch)
+            if (held != 1 || !cell || cell->Tile != tile || cell->Ch != rec.Ch)
                 return name + " is not in exactly its one cell " + Where(rec.X, rec.Y);
         }
     }
