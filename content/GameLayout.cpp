@@ -259,7 +259,9 @@ void BuildGameScene() {
     eng::GameObject* pauseButton = Make("PauseButton", {36, 732, 30});
     AddQuad(pauseButton, "button-pause", {56, 56});
     AddButtonCollider(pauseButton, {56, 56});
-    eng::GameObject* overlay = Make("PauseOverlay", {512, 384, 1});
+    // In front of the effects too (the explosion at z -20 is the nearest), so a heart
+    // break or a bonus label frozen by the pause does not hang over the sheet.
+    eng::GameObject* overlay = Make("PauseOverlay", {512, 384, -25});
     AddQuad(overlay, "overlay", {1024, 768}, {0.5f, 0.5f, 0.5f, 0});
     overlay->AddComponent<eng::AudioSource>()->clip = Sound("pause");
     auto* pause = overlay->AddComponent<Pause>();
