@@ -1,7 +1,7 @@
-// Seeded random play through the real start-up: taps, drags, scrolls, pauses and
-// button presses anywhere on (and off) the screen, with one finger or two, or the
-// mouse. After every frame the grid and its tiles must agree, and every game must
-// come to its end.
+// Seeded random play through the real start-up, on screens of several shapes: taps,
+// drags, scrolls, pauses and button presses anywhere on (and off) the screen, with one
+// finger or two, or the mouse. After every frame the grid and its tiles must agree, and
+// every game must come to its end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -203,8 +203,21 @@ class Monkey {
     std::mt19937 rng_;
 };
 
+// Screens the games are played on: the reference shape, a dense tablet, a tall phone, a
+// wide window and a tiny one. The monkey plans in the 1024 x 768 reference units; each
+// point is stretched to the screen's pixels as it is sent.
+struct ScreenShape {
+    int width;
+    int height;
+};
+constexpr ScreenShape kScreens[] = {{1024, 768}, {1024, 768}, {2048, 1536},
+                                    {600, 880},  {1280, 600}, {320, 240}};
+
 void PlayOneGame(std::uint32_t seed) {
-    harness::Harness h;
+    const ScreenShape screen = kScreens[(seed / 5) % std::size(kScreens)];
+    harness::Harness h(screen.width, screen.height);
+    const float sx = static_cast<float>(screen.width) / 1024.0f;
+    const float sy = static_cast<float>(screen.height) / 768.0f;
     First::startScene = "GameScene";
     const bool mouse = seed % 5 == 4;
     h.Start();
@@ -237,14 +250,15 @@ void PlayOneGame(std::uint32_t seed) {
         for (const Event& e : script) {
             if (e.frame > frame) break;
             ++used;
+            const eng::Vec2 at{e.at.x * sx, e.at.y * sy};
             if (!mouse) {
-                h.backend().QueueTouch(e.pointer, e.phase, e.at);
+                h.backend().QueueTouch(e.pointer, e.phase, at);
             } else if (e.pointer == 0) {
                 const bool down = e.phase == eng::TouchPhase::Began;
                 const bool up =
                     e.phase == eng::TouchPhase::Ended || e.phase == eng::TouchPhase::Cancelled;
                 mouseHeld = down || (mouseHeld && !up);
-                h.backend().QueueMouse(e.at, 0, down, up, mouseHeld);
+                h.backend().QueueMouse(at, 0, down, up, mouseHeld);
             }
         }
         script.erase(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(used));
@@ -268,8 +282,8 @@ void PlayOneGame(std::uint32_t seed) {
         gameOver = gameOver || s == State::GAMEOVERINIT || s == State::GAMEOVER ||
                    s == State::LOADHIGHSCORESWAIT || s == State::SLIDEONCONTROLS;
         const std::string broken = Violation(*board, h.engine());
-        ASSERT_EQ(broken, "") << "seed " << seed << ", frame " << frame << ", state "
-                              << EnumName(s);
+        ASSERT_EQ(broken, "") << "seed " << seed << " on " << screen.width << " x " << screen.height
+                              << ", frame " << frame << ", state " << EnumName(s);
     }
     EXPECT_TRUE(gameOver) << "seed " << seed << ": no game over in " << kFramesPerGame << " frames";
 }
