@@ -2,8 +2,10 @@
 // responder: what the first row shows, what the log says, what is stored.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
+#include "content/HighScoresLayout.h"
 #include "platform/prefs.h"
 #include "tests/highscores/Screen.h"
 
@@ -101,6 +103,31 @@ class PostTest : public ::testing::Test {
     harness::Harness h;
     hstest::Screen s{h};
 };
+
+// The post's form and signature, with and without the second score on the wire.
+TEST_F(PostTest, TheFormCarriesTheFieldsInOrderAndTheSignatureOverThem) {
+    eng::Scenes::Register("HighScoresTwoScores", [] {
+        content::BuildHighScoresScene();
+        eng::Find("HighScoresSceneRoot")->GetComponent<HighScoresView>()->Use2Entries = true;
+    });
+    for (const bool use2 : {false, true}) {
+        SCOPED_TRACE(use2);
+        h.Restart();
+        h.http().ClearRecord();
+        h.http().Answer(kFetch, ScriptedReply::Body("A\t5000\n"));
+        ASSERT_NO_FATAL_FAILURE(s.Open(1234, 7, use2 ? "HighScoresTwoScores" : "HighScoresScene"));
+        ASSERT_TRUE(s.WaitKeyboardUp());
+        s.Type("A B");
+        s.TapKey("Key done");
+        const auto posts = h.http().RequestsTo(kPost);
+        ASSERT_EQ(posts.size(), 1u);
+        std::string hash = HighScores::CreateHash(std::string("A B1234") + (use2 ? "7" : "") +
+                                                  s.view()->secretKey);
+        for (char& c : hash) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        EXPECT_EQ(posts[0].body,
+                  std::string("name=A+B&score=1234") + (use2 ? "&score2=7" : "") + "&hash=" + hash);
+    }
+}
 
 TEST_F(PostTest, ARefusedPostLogsBothLinesAndFetchesNothingMore) {
     h.http().Answer(kFetch, ScriptedReply::Body("A\t5000\n"));

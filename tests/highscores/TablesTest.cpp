@@ -250,8 +250,7 @@ TEST(CreateHash, IsTheMd5InCapitalHex) {
     EXPECT_EQ(HighScores::CreateHash(""), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_EQ(HighScores::CreateHash("abc"), "900150983CD24FB0D6963F7D28E17F72");
     // UTF-8 bytes: e with diaeresis is C3 AB.
-    EXPECT_EQ(HighScores::CreateHash("\xC3\xAB"), HighScores::CreateHash("\xC3\xAB"));
-    EXPECT_EQ(HighScores::CreateHash("\xC3\xAB").size(), 32u);
+    EXPECT_EQ(HighScores::CreateHash("\xC3\xAB"), "5F614E01843D839F91EF173D73233E12");
 }
 
 }  // namespace
