@@ -196,6 +196,12 @@ int main(int argc, char** argv) {
             diff(ac, bc);
             Print("of which in the HTTP poll", p);
             std::printf("  fetches %d, whole replies %d\n", fetches, replies);
+            // The goal: no drawn frame longer by more than 1 ms while a fetch is in flight,
+            // read on the main thread's CPU time, which the machine's other work disturbs
+            // least.
+            const double worst = bc.max - ac.max;
+            std::printf("  goal (longest frame at most 1 ms longer with the fetch): %+.3f ms, %s\n",
+                        worst, worst <= 1.0 ? "met" : "NOT met");
             if (replies != fetches) rc = 1;
         }
     }
