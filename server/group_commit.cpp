@@ -6,9 +6,11 @@ namespace glyphery::scores {
 
 GroupCommit::GroupCommit(Storage& storage, TopCache& cache, std::size_t writers,
                          std::size_t max_batch)
-    : storage_(storage), cache_(cache), max_batch_(max_batch) {
-    if (writers == 0) writers = 1;
+    : storage_(storage), cache_(cache), max_batch_(max_batch), split_(storage.split_commit()) {
+    // A split commit has one writer: its batches are flushed in the order written.
+    if (writers == 0 || split_) writers = 1;
     for (std::size_t i = 0; i < writers; ++i) writers_.emplace_back([this] { run(); });
+    if (split_) flusher_ = std::thread([this] { run_flusher(); });
 }
 
 GroupCommit::~GroupCommit() {
@@ -34,42 +36,102 @@ void GroupCommit::stop() {
     wake_.notify_all();
     for (auto& t : writers_) t.join();
     writers_.clear();
+    {
+        std::lock_guard lock(written_mutex_);
+        writers_done_ = true;
+    }
+    written_wake_.notify_all();
+    if (flusher_.joinable()) flusher_.join();
+}
+
+bool GroupCommit::take(std::vector<Pending>& batch) {
+    std::unique_lock lock(mutex_);
+    wake_.wait(lock, [&] { return !queue_.empty() || stopping_; });
+    if (queue_.empty()) return false;  // stopping and drained
+    while (!queue_.empty() && batch.size() < max_batch_) {
+        batch.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+    }
+    return true;
 }
 
 void GroupCommit::run() {
     std::vector<Pending> batch;
     std::vector<NewEntry> entries;
-    std::vector<Entry> stored;
     batch.reserve(max_batch_);
-    for (;;) {
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return !queue_.empty() || stopping_; });
-            if (queue_.empty()) return;  // stopping and drained
-            while (!queue_.empty() && batch.size() < max_batch_) {
-                batch.push_back(std::move(queue_.front()));
-                queue_.pop_front();
-            }
-        }
+    while (take(batch)) {
         entries.clear();
-        for (Pending& p : batch) entries.push_back(std::move(p.entry));
+        Written w;
+        w.done.reserve(batch.size());
+        for (Pending& p : batch) {
+            entries.push_back(std::move(p.entry));
+            w.done.push_back(std::move(p.done));
+        }
+        batch.clear();
         bool ok = false;
         try {
-            const std::vector<std::int64_t> ids = storage_.insert(entries);
-            stored.clear();
+            const std::vector<std::int64_t> ids =
+                split_ ? storage_.write(entries) : storage_.insert(entries);
+            w.stored.reserve(entries.size());
             for (std::size_t i = 0; i < entries.size(); ++i) {
-                stored.push_back(
+                w.stored.push_back(
                     Entry{ids[i], std::move(entries[i].name), entries[i].score, entries[i].score2});
+            }
+            ok = true;
+        } catch (const std::exception& e) {
+            log_line(std::string("storage error, ") + std::to_string(w.done.size()) +
+                     " post(s) refused: " + e.what());
+        }
+        if (ok && split_) {
+            {
+                std::lock_guard lock(written_mutex_);
+                written_.push_back(std::move(w));
+            }
+            written_wake_.notify_one();
+            continue;
+        }
+        if (ok) {
+            std::lock_guard lock(cache_.update_mutex());
+            cache_.merge(w.stored);
+        }
+        for (Done& d : w.done) d(ok);
+    }
+}
+
+// Each round flushes every batch written before it began, however many: a slow flush
+// makes the next round larger, never longer in coming.
+void GroupCommit::run_flusher() {
+    std::vector<Written> round;
+    std::vector<Entry> stored;
+    for (;;) {
+        {
+            std::unique_lock lock(written_mutex_);
+            written_wake_.wait(lock, [&] { return !written_.empty() || writers_done_; });
+            if (written_.empty()) return;  // the writer has ended and all is flushed
+            round.swap(written_);
+        }
+        bool ok = false;
+        try {
+            storage_.sync();
+            ok = true;
+        } catch (const std::exception& e) {
+            std::size_t posts = 0;
+            for (const Written& w : round) posts += w.done.size();
+            log_line(std::string("storage error, ") + std::to_string(posts) +
+                     " post(s) refused: " + e.what());
+        }
+        if (ok) {
+            stored.clear();
+            for (Written& w : round) {
+                for (Entry& e : w.stored) stored.push_back(std::move(e));
             }
             std::lock_guard lock(cache_.update_mutex());
             cache_.merge(stored);
-            ok = true;
-        } catch (const std::exception& e) {
-            log_line(std::string("storage error, ") + std::to_string(batch.size()) +
-                     " post(s) refused: " + e.what());
         }
-        for (Pending& p : batch) p.done(ok);
-        batch.clear();
+        for (Written& w : round) {
+            for (Done& d : w.done) d(ok);
+        }
+        round.clear();
     }
 }
 

@@ -1,6 +1,12 @@
 // Group commit: posts that arrive while a transaction is being written wait and go
-// into the next one together, so one fsync serves many posts. Each post is answered
-// only once its own transaction has committed and the top list shows the entry.
+// into the next one together, so one flush serves many posts. Each post is answered
+// only once its own transaction is durable and the top list shows the entry.
+//
+// With a backend that splits a commit (Storage::split_commit), the writer and the
+// flush are a pipeline: one thread writes batch after batch, as soon as it has posts
+// and at most max_batch at a time, and a second thread flushes what has been written
+// and answers it. A post thus waits for at most the flush in progress and its own,
+// never for a batch it could not join.
 #pragma once
 
 #include <condition_variable>
@@ -19,7 +25,7 @@ namespace glyphery::scores {
 class GroupCommit {
   public:
     // Runs on a writer thread: true once the entry is durable, false when its
-    // transaction failed (nothing of it is stored).
+    // transaction failed (nothing of it is stored) or could not be flushed.
     using Done = std::function<void(bool stored)>;
 
     GroupCommit(Storage& storage, TopCache& cache, std::size_t writers,
@@ -39,17 +45,33 @@ class GroupCommit {
         NewEntry entry;
         Done done;
     };
+    // A batch the writer has committed and the flusher has still to make durable.
+    struct Written {
+        std::vector<Done> done;
+        std::vector<Entry> stored;
+    };
 
     void run();
+    void run_flusher();
+    // Takes up to max_batch queued posts; false once stopping and drained.
+    bool take(std::vector<Pending>& batch);
 
     Storage& storage_;
     TopCache& cache_;
     std::size_t max_batch_;
+    bool split_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Pending> queue_;
     bool stopping_ = false;
     std::vector<std::thread> writers_;
+
+    // The pipeline's second stage (split commits only).
+    std::mutex written_mutex_;
+    std::condition_variable written_wake_;
+    std::vector<Written> written_;
+    bool writers_done_ = false;
+    std::thread flusher_;
 };
 
 }  // namespace glyphery::scores

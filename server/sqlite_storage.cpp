@@ -1,13 +1,22 @@
-// SQLite backend: one file in WAL mode with synchronous=FULL, so a commit has reached
-// the disk (the WAL is fsynced) before it returns. Writes go through one connection,
-// reads through another, each behind its own lock. Checkpoints run on a third
-// connection in a thread of their own: left to the writer, every thousandth page
-// would make one commit copy the whole WAL into the database and stall the posts
-// waiting behind it.
+// SQLite backend: one file in WAL mode. A commit is made durable in two steps: the
+// writer connection commits with synchronous=NORMAL (the WAL is written, not yet
+// flushed), and sync() then flushes the WAL file with fdatasync, which covers every
+// transaction committed before it began. So the next batch is written while the one
+// before it is being flushed, and no post is answered before its flush. Writes go
+// through one connection, reads through another, each behind its own lock.
+// Checkpoints run on a third connection in a thread of their own: left to the writer,
+// every thousandth page would make one commit copy the whole WAL into the database
+// and stall the posts waiting behind it. SQLite flushes the WAL before a checkpoint
+// and the database after it, so a checkpoint never makes a frame lose its flush.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -37,7 +46,8 @@ class Statement {
 
 class Connection {
   public:
-    explicit Connection(const std::string& path) {
+    // synchronous: FULL flushes the WAL at each commit; NORMAL leaves that to sync().
+    Connection(const std::string& path, const char* synchronous) {
         const int rc = sqlite3_open_v2(
             path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
             nullptr);
@@ -48,7 +58,10 @@ class Connection {
         }
         sqlite3_busy_timeout(db_, 10000);
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=FULL");
+        wal_ = journal_mode() == "wal";
+        // Without a WAL (a database that cannot have one) every commit flushes.
+        const std::string sync = std::string("PRAGMA synchronous=") + (wal_ ? synchronous : "FULL");
+        exec(sync.c_str());
     }
     ~Connection() { sqlite3_close(db_); }
     Connection(const Connection&) = delete;
@@ -65,6 +78,15 @@ class Connection {
         }
     }
 
+    bool wal() const { return wal_; }
+
+    std::string journal_mode() {
+        Statement st(db_, "PRAGMA journal_mode");
+        if (sqlite3_step(st.get()) != SQLITE_ROW) return "";
+        const auto* text = sqlite3_column_text(st.get(), 0);
+        return text ? reinterpret_cast<const char*>(text) : "";
+    }
+
     int user_version() {
         Statement st(db_, "PRAGMA user_version");
         return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int(st.get(), 0) : 0;
@@ -72,6 +94,7 @@ class Connection {
 
   private:
     sqlite3* db_ = nullptr;
+    bool wal_ = false;
 };
 
 // Each entry of this list moves the schema one version up; never edit a step that
@@ -89,8 +112,9 @@ constexpr const char* kMigrations[] = {
 class SqliteStorage final : public Storage {
   public:
     explicit SqliteStorage(const std::string& path)
-        : path_(path), writer_(path), reader_(path), checkpointer_(path) {
+        : path_(path), writer_(path, "NORMAL"), reader_(path, "FULL"), checkpointer_(path, "FULL") {
         migrate();
+        if (writer_.wal()) open_wal();
         sqlite3_wal_hook(writer_.get(), &SqliteStorage::on_wal_commit, this);
         insert_ = std::make_unique<Statement>(
             writer_.get(), "INSERT INTO scores (name, score, score2) VALUES (?1, ?2, ?3)");
@@ -102,6 +126,7 @@ class SqliteStorage final : public Storage {
     }
 
     ~SqliteStorage() override {
+        if (wal_fd_ >= 0) ::close(wal_fd_);
         {
             std::lock_guard lock(checkpoint_mutex_);
             stopping_ = true;
@@ -111,6 +136,33 @@ class SqliteStorage final : public Storage {
     }
 
     std::vector<std::int64_t> insert(const std::vector<NewEntry>& entries) override {
+        auto ids = write(entries);
+        sync();
+        return ids;
+    }
+
+    bool split_commit() const override { return wal_fd_ >= 0; }
+
+    // Flushes the WAL file, and with it every transaction committed before this call.
+    // It runs beside write(): the descriptor is ours, SQLite's locks are not involved.
+    void sync() override {
+        std::lock_guard lock(sync_mutex_);
+        if (wal_fd_ < 0) return;  // no WAL: every commit flushed already
+        struct stat st {};
+        if (::fstat(wal_fd_, &st) == 0 && st.st_nlink == 0) {
+            // Only a last connection closing removes the WAL, after copying it into
+            // the database; follow the new one.
+            ::close(wal_fd_);
+            wal_fd_ = -1;
+            open_wal();
+        }
+        if (::fdatasync(wal_fd_) != 0) {
+            throw StorageError(std::string("SQLite: cannot flush the WAL: ") +
+                               std::strerror(errno));
+        }
+    }
+
+    std::vector<std::int64_t> write(const std::vector<NewEntry>& entries) override {
         std::lock_guard lock(write_mutex_);
         std::vector<std::int64_t> ids;
         ids.reserve(entries.size());
@@ -221,6 +273,31 @@ class SqliteStorage final : public Storage {
         }
     }
 
+    // The WAL file, for sync(). Its folder is flushed once, so that the file's name is
+    // on the disk too.
+    void open_wal() {
+        const char* wal = sqlite3_filename_wal(sqlite3_db_filename(writer_.get(), "main"));
+        if (!wal || !*wal) throw StorageError("SQLite: the database has no WAL file name");
+        wal_fd_ = ::open(wal, O_RDONLY | O_CLOEXEC);
+        if (wal_fd_ < 0) {
+            throw StorageError(std::string("SQLite: cannot open the WAL ") + wal + ": " +
+                               std::strerror(errno));
+        }
+        std::string folder(wal);
+        const auto slash = folder.rfind('/');
+        folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+        const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+        // The schema's own commit went out with synchronous=NORMAL.
+        if (::fdatasync(wal_fd_) != 0) {
+            throw StorageError(std::string("SQLite: cannot flush the WAL: ") +
+                               std::strerror(errno));
+        }
+    }
+
     void migrate() {
         writer_.exec("BEGIN IMMEDIATE");
         try {
@@ -245,6 +322,8 @@ class SqliteStorage final : public Storage {
     Connection reader_;
     std::mutex write_mutex_;
     std::mutex read_mutex_;
+    std::mutex sync_mutex_;
+    int wal_fd_ = -1;
     Connection checkpointer_;
     std::unique_ptr<Statement> insert_;
     std::unique_ptr<Statement> top_;

@@ -43,6 +43,18 @@ class Storage {
     // order. Throws StorageError; then nothing of the batch is stored.
     virtual std::vector<std::int64_t> insert(const std::vector<NewEntry>& entries) = 0;
 
+    // A commit in two steps, for a backend that can write a transaction without
+    // waiting for the disk: write() commits the entries (readers may see them) and
+    // returns their ids; sync() then makes everything written so far durable, so one
+    // writer can write the next batch while the one before it is being synced. Both
+    // throw StorageError. Backends without the split write durably in write() and
+    // have nothing to do in sync().
+    virtual bool split_commit() const { return false; }
+    virtual std::vector<std::int64_t> write(const std::vector<NewEntry>& entries) {
+        return insert(entries);
+    }
+    virtual void sync() {}
+
     // The best limit entries.
     virtual std::vector<Entry> top(std::size_t limit) = 0;
 

@@ -1,9 +1,13 @@
 // The pure parts of the service: form parsing, name and score checks, the signature,
-// the rate limiter and the rendered top list.
+// the rate limiter, the rendered top list and the commit pipeline.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "server/group_commit.h"
 #include "server/rate_limiter.h"
 #include "server/top_cache.h"
 #include "server/validation.h"
@@ -170,6 +174,123 @@ TEST(ScoreTopList, RanksBestThenNewestAndRendersLines) {
     TopCache two(true);
     two.replace({{1, "a", 5, 9}});
     EXPECT_EQ(two.get()->first(100), "a\t5\t9\n");
+}
+
+// A backend whose flush waits until the test lets it go, and can be told to fail.
+class GatedStorage final : public Storage {
+  public:
+    bool split_commit() const override { return true; }
+    std::vector<std::int64_t> write(const std::vector<NewEntry>& entries) override {
+        std::lock_guard lock(mutex_);
+        std::vector<std::int64_t> ids;
+        for (std::size_t i = 0; i < entries.size(); ++i) ids.push_back(++next_id_);
+        batches_.push_back(entries.size());
+        changed_.notify_all();
+        return ids;
+    }
+    void sync() override {
+        std::unique_lock lock(mutex_);
+        ++syncs_started_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return opened_ >= syncs_started_; });
+        if (fail_next_) {
+            fail_next_ = false;
+            throw StorageError("flush failed");
+        }
+    }
+    std::vector<std::int64_t> insert(const std::vector<NewEntry>& entries) override {
+        return write(entries);
+    }
+    std::vector<Entry> top(std::size_t) override { return {}; }
+    bool wait_for_change(std::chrono::milliseconds, const std::atomic<bool>&) override {
+        return false;
+    }
+    std::size_t max_writers() const override { return 1; }
+    std::string describe() const override { return "gated"; }
+
+    // Lets one flush through (with fail, it throws).
+    void open_one(bool fail = false) {
+        std::lock_guard lock(mutex_);
+        if (fail) fail_next_ = true;
+        ++opened_;
+        changed_.notify_all();
+    }
+    // Waits until pred holds (on the storage's lock), at most 5 s.
+    template <class Pred>
+    bool until(Pred pred) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [&] { return pred(*this); });
+    }
+
+    std::vector<std::size_t> batches_;
+    int syncs_started_ = 0;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::int64_t next_id_ = 0;
+    int opened_ = 0;
+    bool fail_next_ = false;
+};
+
+// Answers given by the commit, by name.
+struct Answers {
+    std::mutex mutex;
+    std::vector<std::pair<std::string, bool>> got;
+    GroupCommit::Done done(const std::string& name) {
+        return [this, name](bool ok) {
+            std::lock_guard lock(mutex);
+            got.emplace_back(name, ok);
+        };
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex);
+        return got.size();
+    }
+};
+
+TEST(ScoreGroupCommit, WritesTheNextBatchWhileOneIsFlushedAndAnswersOnlyAfterItsFlush) {
+    GatedStorage storage;
+    TopCache cache(false);
+    Answers answers;
+    {
+        GroupCommit commits(storage, cache, 4, 2);
+        ASSERT_TRUE(commits.submit({"A", 1, 0}, answers.done("A")));
+        ASSERT_TRUE(storage.until([](auto& s) { return s.syncs_started_ == 1; }));
+        // A's flush is held: B, C, D are written meanwhile, two at most a batch.
+        for (const char* n : {"B", "C", "D"}) {
+            ASSERT_TRUE(commits.submit({n, 2, 0}, answers.done(n)));
+        }
+        ASSERT_TRUE(storage.until([](auto& s) {
+            std::size_t n = 0;
+            for (auto b : s.batches_) n += b;
+            return n == 4;
+        }));
+        EXPECT_EQ(answers.count(), 0u) << "answered before its flush";
+        EXPECT_EQ(cache.get()->first(100), "");
+        for (auto b : storage.batches_) EXPECT_LE(b, 2u);
+
+        storage.open_one();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (answers.count() == 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(answers.count(), 1u);
+        EXPECT_EQ(cache.get()->first(100), "A\t1\n");
+        // The next flush fails: the posts it held are refused and not shown.
+        storage.open_one(true);
+        for (int i = 0; i < 8; ++i) storage.open_one();
+        ASSERT_TRUE(commits.submit({"E", 3, 0}, answers.done("E")));
+    }  // stop() writes and flushes what is queued
+    ASSERT_EQ(answers.got.size(), 5u);
+    EXPECT_EQ(answers.got[0], std::make_pair(std::string("A"), true));
+    int refused = 0;
+    const std::string shown(cache.get()->first(100));
+    for (const auto& [name, ok] : answers.got) {
+        refused += ok ? 0 : 1;
+        EXPECT_EQ(shown.find(name + "\t") != std::string::npos, ok) << name;
+    }
+    EXPECT_GE(refused, 1);
 }
 
 }  // namespace
