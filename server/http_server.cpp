@@ -213,7 +213,7 @@ class Session final : public std::enable_shared_from_this<Session> {
     void wait_request() {
         phase_ = Phase::kWaiting;
         if (buffer_.size() > 0) return read_head(true);
-        if (buffer_.capacity() > 4096) buffer_.shrink_to_fit();
+        buffer_.shrink_to_fit();  // empty: frees it until the next request
         arm(server_.config.idle_timeout_ms);
         if (worker_.stopping) begin_stop();
         socket_.async_wait(tcp::socket::wait_read,
