@@ -14,6 +14,7 @@
 #include "content/Palette.h"
 #include "content/Scenes.h"
 #include "glue/Gen.h"
+#include "glue/KeyButton.h"
 #include "glue/SceneHelpers.h"
 #include "highscores/HighScoreKey.h"
 #include "highscores/HighScoresView.h"
@@ -265,7 +266,8 @@ void BuildHighScoresScene() {
     // would drop it (the hand-over is already reset) and the personal best with it. Done
     // with no name typed still enters the game.
     UiButton("MenuButton", {126, 722, 0}, &contents->transform(), "ButtonMenu", "", {200, 55}, ref,
-             &HighScoresView::OnButtonMenu);
+             &HighScoresView::OnButtonMenu)
+        ->AddComponent<KeyButton>();
 
     view->OnMenuPressedScene = "MenuScene";
     view->RowTemplate = rowTemplate;

@@ -12,6 +12,14 @@ namespace eng {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Cancelled };
 std::string_view EnumName(TouchPhase p);
 
+// The keys the game reads. Each is reported in the frame it went down; a key held down
+// does not repeat.
+enum class Key { Escape, Space, Enter };
+inline constexpr std::size_t kKeyCount = 3;
+std::string_view EnumName(Key k);
+// "escape", "space" or "enter" to its key; false for any other name.
+bool ParseKeyName(std::string_view name, Key& out);
+
 struct Touch {
     int fingerId = 0;
     Vec2 position{};  // screen pixels, origin at the bottom-left, y up
@@ -29,10 +37,12 @@ struct InputFrame {
     std::array<bool, 3> mouseHeld{};
     std::array<bool, 3> mouseWentDown{};
     std::array<bool, 3> mouseWentUp{};
+    std::array<bool, kKeyCount> keyWentDown{};
 
     void AddTouch(const Touch& t) {
         if (touchCount < kMaxTouches) touches[touchCount++] = t;
     }
+    void PressKey(Key k) { keyWentDown[static_cast<std::size_t>(k)] = true; }
 };
 
 namespace Input {
@@ -42,6 +52,8 @@ Vec2 mousePosition();
 bool GetMouseButton(int button);
 bool GetMouseButtonDown(int button);
 bool GetMouseButtonUp(int button);
+// True in the frame the key went down.
+bool GetKeyDown(Key key);
 }  // namespace Input
 
 }  // namespace eng

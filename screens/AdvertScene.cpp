@@ -4,6 +4,7 @@
 
 #include "glue/Gen.h"
 #include "platform/browser.h"
+#include "platform/input.h"
 #include "platform/time.h"
 #include "screens/SimpleScreen.h"
 #include "screens/Wobble.h"
@@ -41,7 +42,8 @@ void AdvertScene::OnGui() {
     }
 
     eng::Gui::SetSkin(buttonskin);
-    if (!ButtonMenuPressed.enabled && ButtonMenu.Button(pos)) {
+    if (!ButtonMenuPressed.enabled &&
+        (ButtonMenu.Button(pos) || eng::Input::GetKeyDown(eng::Key::Escape))) {
         ButtonMenuPressed.enabled = true;
         LoadScene("MenuScene");
     }

@@ -4,6 +4,7 @@
 
 #include "glue/Gen.h"
 #include "platform/gui.h"
+#include "platform/input.h"
 #include "screens/SimpleScreen.h"
 
 void Instruct1::OnCreate() {
@@ -17,7 +18,9 @@ void Instruct1::OnCreate() {
 
 void Instruct1::OnGui() {
     eng::Gui::SetMatrix(Gen::GUI_Matrix);
-    if (!ButtonMenuPressed.enabled && ButtonMenu.Button(Gen::cursor[0])) {
+    // Escape is the Menu button's key.
+    if (!ButtonMenuPressed.enabled &&
+        (ButtonMenu.Button(Gen::cursor[0]) || eng::Input::GetKeyDown(eng::Key::Escape))) {
         ButtonMenuPressed.enabled = true;
         LoadScene("MenuScene");
     }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "glue/Gen.h"
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "screens/SimpleScreen.h"
 
@@ -67,7 +68,7 @@ void OptionsScene::OnGui() {
     if (!ButtonMenuPressed.enabled) {
         if (ButtonMorePressed.enabled) {
             ButtonMenu.Draw();
-        } else if (ButtonMenu.Button(pos)) {
+        } else if (ButtonMenu.Button(pos) || eng::Input::GetKeyDown(eng::Key::Escape)) {
             ButtonMenuPressed.enabled = true;
             LoadScene("MenuScene");
         }

@@ -177,6 +177,28 @@ bool Input::GetMouseButtonDown(int b) {
 bool Input::GetMouseButtonUp(int b) {
     return MouseFlag(In().mouseWentUp, b);
 }
+bool Input::GetKeyDown(Key key) {
+    const auto k = static_cast<std::size_t>(key);
+    return k < kKeyCount && In().keyWentDown[k];
+}
+
+namespace {
+constexpr std::string_view kKeyNames[kKeyCount] = {"escape", "space", "enter"};
+}
+
+std::string_view EnumName(Key k) {
+    const auto i = static_cast<std::size_t>(k);
+    return i < kKeyCount ? kKeyNames[i] : "?";
+}
+
+bool ParseKeyName(std::string_view name, Key& out) {
+    for (std::size_t i = 0; i < kKeyCount; ++i)
+        if (kKeyNames[i] == name) {
+            out = static_cast<Key>(i);
+            return true;
+        }
+    return false;
+}
 
 float AudioOut::masterVolume() {
     return E() ? E()->masterVolume() : 1.0f;

@@ -67,8 +67,19 @@ bool ParseTouchScript(std::string_view text, std::vector<TouchEvent>& out, std::
             i = j;
         }
         if (words.empty() || words[0].front() == '#') continue;
+        if (words.size() == 3 && words[1] == "key") {
+            TouchEvent e;
+            Key key = Key::Escape;
+            if (!ParseNumber(words[0], e.frame) || e.frame < 1) return fail("bad frame number");
+            if (!ParseKeyName(words[2], key))
+                return fail("bad key \"" + std::string(words[2]) + "\" (escape, space, enter)");
+            e.key = key;
+            events.push_back(e);
+            if (end == text.size()) break;
+            continue;
+        }
         if (words.size() != 5)
-            return fail("expected \"frame pointer phase x y\", found " +
+            return fail("expected \"frame pointer phase x y\" or \"frame key NAME\", found " +
                         std::to_string(words.size()) + " fields");
         TouchEvent e;
         if (!ParseNumber(words[0], e.frame) || e.frame < 1) return fail("bad frame number");
@@ -130,7 +141,7 @@ void HeadlessBackend::AddTouchEvents(const std::vector<TouchEvent>& events) {
 }
 
 void HeadlessBackend::QueueTouch(int pointer, TouchPhase phase, Vec2 position) {
-    queued_.push_back({0, pointer, phase, position});
+    queued_.push_back({0, pointer, phase, position, {}});
 }
 
 void HeadlessBackend::QueueMouse(Vec2 position, int button, bool down, bool up, bool held) {
@@ -151,7 +162,13 @@ void HeadlessBackend::BuildInput(std::int64_t frame) {
     });
     for (Finger& f : fingers_) f.phase = TouchPhase::Stationary;
 
-    auto apply = [this](const TouchEvent& e) {
+    std::array<bool, kKeyCount> keys = queuedKeys_;
+    queuedKeys_ = {};
+    auto apply = [this, &keys](const TouchEvent& e) {
+        if (e.key) {
+            keys[static_cast<std::size_t>(*e.key)] = true;
+            return;
+        }
         auto it = std::find_if(fingers_.begin(), fingers_.end(),
                                [&](const Finger& f) { return f.pointer == e.pointer; });
         if (e.phase == TouchPhase::Began) {
@@ -189,6 +206,7 @@ void HeadlessBackend::BuildInput(std::int64_t frame) {
         frame_.mouseHeld = held;
     }
     for (const Finger& f : fingers_) frame_.AddTouch({f.pointer, f.position, f.phase});
+    frame_.keyWentDown = keys;
 }
 
 void HeadlessBackend::Step(Engine& engine) {

@@ -2,7 +2,9 @@
 // script, nothing drawn. Tests and `glyphery --headless` run the game on it.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,17 +18,20 @@ class Engine;
 namespace eng::headless {
 
 // One line of a touch script: at the start of `frame` (counted from 1), pointer
-// `pointer` is in `phase` at (x, y) screen pixels, y up.
+// `pointer` is in `phase` at (x, y) screen pixels, y up; or, for a key line, `key` goes
+// down in that frame (pointer, phase and position then mean nothing).
 struct TouchEvent {
     std::int64_t frame = 0;
     int pointer = 0;
     TouchPhase phase = TouchPhase::Began;
     Vec2 position{};
+    std::optional<Key> key;
 };
 
 // Parses "frame pointer phase x y" lines (phase: began, moved, stationary, ended,
-// cancelled). Blank lines and lines starting with '#' are skipped. On a bad line,
-// returns false with "line N: reason" in *error.
+// cancelled) and "frame key NAME" lines (NAME: escape, space, enter). Blank lines and
+// lines starting with '#' are skipped. On a bad line, returns false with
+// "line N: reason" in *error.
 bool ParseTouchScript(std::string_view text, std::vector<TouchEvent>& out, std::string* error);
 
 class HeadlessBackend final : public Backend {
@@ -60,6 +65,8 @@ class HeadlessBackend final : public Backend {
     // Touches: a script for whole runs, or single events for the next frame.
     void AddTouchEvents(const std::vector<TouchEvent>& events);
     void QueueTouch(int pointer, TouchPhase phase, Vec2 position);
+    // A key that goes down in the next frame.
+    void QueueKey(Key key) { queuedKeys_[static_cast<std::size_t>(key)] = true; }
     // Mouse state for the next frame (only read when the game uses the mouse source).
     void QueueMouse(Vec2 position, int button, bool down, bool up, bool held);
 
@@ -96,6 +103,7 @@ class HeadlessBackend final : public Backend {
     std::vector<TouchEvent> script_;  // sorted by frame
     std::size_t scriptPos_ = 0;
     std::vector<TouchEvent> queued_;
+    std::array<bool, kKeyCount> queuedKeys_{};
     std::vector<Finger> fingers_;  // in the order they went down
     bool mouseQueued_ = false;
     InputFrame mouse_{};

@@ -221,6 +221,20 @@ int SdlBackend::PointerForFinger(std::int64_t fingerId, bool create) {
     return -1;
 }
 
+void SdlBackend::KeyDown(std::int32_t sym) {
+    if (sym == SDLK_F11) {
+        ToggleFullScreen();
+        return;
+    }
+    if (sym == SDLK_ESCAPE && fullScreen_) ToggleFullScreen();
+    // A scripted run plays from its script alone.
+    if (scripted_) return;
+    if (sym == SDLK_ESCAPE) keysDown_[static_cast<std::size_t>(Key::Escape)] = true;
+    if (sym == SDLK_SPACE) keysDown_[static_cast<std::size_t>(Key::Space)] = true;
+    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)
+        keysDown_[static_cast<std::size_t>(Key::Enter)] = true;
+}
+
 void SdlBackend::PollEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -238,7 +252,7 @@ void SdlBackend::PollEvents() {
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) ToggleFullScreen();
+                if (!e.key.repeat) KeyDown(e.key.keysym.sym);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
@@ -316,7 +330,10 @@ void SdlBackend::BuildInput(std::int64_t frame) {
     if (scripted_) {
         while (scriptPos_ < script_.size() && script_[scriptPos_].frame <= frame) {
             const auto& s = script_[scriptPos_++];
-            pending_.push_back({s.pointer, s.phase, s.position});
+            if (s.key)
+                keysDown_[static_cast<std::size_t>(*s.key)] = true;
+            else
+                pending_.push_back({s.pointer, s.phase, s.position});
         }
     }
     ApplyPending();
@@ -328,6 +345,8 @@ void SdlBackend::BuildInput(std::int64_t frame) {
     frame_.mouseWentDown[0] = mouseHeld_ && !wasHeld;
     frame_.mouseWentUp[0] = !mouseHeld_ && wasHeld;
     for (const Finger& f : fingers_) frame_.AddTouch({f.pointer, f.position, f.phase});
+    frame_.keyWentDown = keysDown_;
+    keysDown_ = {};
 }
 
 void SdlBackend::PumpAudio(double seconds) {

@@ -2,6 +2,7 @@
 // mouse as pointers, and sound through an SDL audio device fed with the engine's mix.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,7 +62,8 @@ class SdlBackend final : public Backend {
     // once the window has been closed.
     bool Step(Engine& engine);
 
-    // F11: between a window and the desktop's full screen.
+    // F11: between a window and the desktop's full screen. Escape also leaves full
+    // screen, and still reaches the game.
     void ToggleFullScreen();
     bool fullScreen() const { return fullScreen_; }
 
@@ -87,6 +89,7 @@ class SdlBackend final : public Backend {
     };
 
     void PollEvents();
+    void KeyDown(std::int32_t sym);
     void UpdateSize();
     void BuildInput(std::int64_t frame);
     void ApplyPending();
@@ -128,6 +131,7 @@ class SdlBackend final : public Backend {
     std::vector<std::pair<std::int64_t, int>> touchIds_;
     Vec2 mousePixels_{};
     bool mouseHeld_ = false;
+    std::array<bool, kKeyCount> keysDown_{};  // since the last frame
 
     std::vector<std::pair<std::int64_t, std::string>> screenshots_;
     std::vector<std::uint8_t> pixels_;

@@ -46,4 +46,11 @@ TEST(DesktopOptions, HelpNamesTheEnvironmentVariables) {
         EXPECT_NE(usage.find(std::string("\n  ") + name + " "), std::string::npos) << name;
 }
 
+TEST(DesktopOptions, HelpNamesTheKeys) {
+    const std::string usage = app::UsageText();
+    for (const char* key : {"Escape", "Space, Enter", "F11"})
+        EXPECT_NE(usage.find(std::string("\n  ") + key + " "), std::string::npos) << key;
+    EXPECT_NE(usage.find("\"frame key NAME\""), std::string::npos);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/engine.h"
@@ -159,6 +160,42 @@ TEST_F(SdlInput, F11TogglesFullScreenAndTheGameLayingItselfOutKeepsIt) {
     EXPECT_FALSE(backend.fullScreen());
 }
 
+TEST_F(SdlInput, EscapeLeavesFullScreenAndReachesTheGameAsDoSpaceAndEnter) {
+    auto key = [](SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.repeat = repeat ? 1 : 0;
+        SDL_PushEvent(&e);
+    };
+    key(SDLK_F11);
+    Step();
+    ASSERT_TRUE(backend.fullScreen());
+    key(SDLK_ESCAPE);
+    const eng::InputFrame& f = Step();
+    EXPECT_FALSE(backend.fullScreen());
+    EXPECT_TRUE(f.keyWentDown[static_cast<std::size_t>(eng::Key::Escape)]);
+    // In a window Escape stays in a window.
+    key(SDLK_ESCAPE);
+    EXPECT_TRUE(Step().keyWentDown[static_cast<std::size_t>(eng::Key::Escape)]);
+    EXPECT_FALSE(backend.fullScreen());
+    // A key is down in one frame only, and a held key's repeats are not presses.
+    EXPECT_FALSE(Step().keyWentDown[static_cast<std::size_t>(eng::Key::Escape)]);
+    key(SDLK_SPACE, true);
+    EXPECT_FALSE(Step().keyWentDown[static_cast<std::size_t>(eng::Key::Space)]);
+    struct Case {
+        SDL_Keycode sym;
+        eng::Key key;
+    };
+    for (const Case c : {Case{SDLK_SPACE, eng::Key::Space}, Case{SDLK_RETURN, eng::Key::Enter},
+                         Case{SDLK_KP_ENTER, eng::Key::Enter}}) {
+        key(c.sym);
+        const eng::InputFrame& g = Step();
+        EXPECT_TRUE(g.keyWentDown[static_cast<std::size_t>(c.key)]) << c.sym;
+        EXPECT_EQ(std::count(g.keyWentDown.begin(), g.keyWentDown.end(), true), 1) << c.sym;
+    }
+}
+
 TEST_F(SdlInput, ClosingTheWindowEndsTheLoop) {
     SDL_Event e{};
     e.type = SDL_QUIT;
@@ -168,7 +205,8 @@ TEST_F(SdlInput, ClosingTheWindowEndsTheLoop) {
 }
 
 TEST_F(SdlInput, ScriptedTouchesReplaceTheLivePointer) {
-    backend.UseTouchScript({{1, 0, TouchPhase::Began, {5, 6}}, {3, 0, TouchPhase::Ended, {5, 6}}});
+    backend.UseTouchScript(
+        {{1, 0, TouchPhase::Began, {5, 6}, {}}, {3, 0, TouchPhase::Ended, {5, 6}, {}}});
     Mouse(SDL_MOUSEBUTTONDOWN, 500, 500);
     const eng::InputFrame& f = Step();
     ASSERT_EQ(f.touchCount, 1u);

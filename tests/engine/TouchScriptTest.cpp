@@ -42,6 +42,39 @@ TEST(TouchScript, GoodLinesParseInFrameOrder) {
     EXPECT_EQ(events[5].position.x, 100);
 }
 
+TEST(TouchScript, KeyLinesPressTheirKeyInTheirFrame) {
+    std::vector<TouchEvent> events;
+    std::string error;
+    ASSERT_TRUE(
+        ParseTouchScript("4 key enter\n2 key escape\n2 0 began 1 2\n3 key space\n", events, &error))
+        << error;
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0].frame, 2);
+    EXPECT_EQ(events[0].key, eng::Key::Escape);
+    EXPECT_FALSE(events[1].key);  // the touch of the same frame keeps its place
+    EXPECT_EQ(events[2].key, eng::Key::Space);
+    EXPECT_EQ(events[3].key, eng::Key::Enter);
+
+    harness::Harness h;
+    h.backend().AddTouchEvents(events);
+    h.Step();
+    EXPECT_FALSE(eng::Input::GetKeyDown(eng::Key::Escape));
+    h.Step();  // frame 2: the key and the touch together
+    EXPECT_TRUE(eng::Input::GetKeyDown(eng::Key::Escape));
+    EXPECT_FALSE(eng::Input::GetKeyDown(eng::Key::Space));
+    EXPECT_EQ(eng::Input::touchCount(), 1);
+    h.Step();  // a key is down for one frame only
+    EXPECT_FALSE(eng::Input::GetKeyDown(eng::Key::Escape));
+    EXPECT_TRUE(eng::Input::GetKeyDown(eng::Key::Space));
+    h.backend().QueueKey(eng::Key::Escape);
+    h.Step();
+    EXPECT_TRUE(eng::Input::GetKeyDown(eng::Key::Enter));
+    EXPECT_TRUE(eng::Input::GetKeyDown(eng::Key::Escape));
+    h.Step();
+    EXPECT_FALSE(eng::Input::GetKeyDown(eng::Key::Enter));
+    EXPECT_FALSE(eng::Input::GetKeyDown(eng::Key::Escape));
+}
+
 TEST(TouchScript, EmptyScriptIsNoEvents) {
     std::vector<TouchEvent> events{TouchEvent{}};
     std::string error;
@@ -57,8 +90,10 @@ TEST(TouchScript, EveryBadLineNamesItsLineNumberAndReason) {
         const char* error;
     };
     const Case cases[] = {
-        {"1 0 began 1", "line 1: expected \"frame pointer phase x y\", found 4 fields"},
-        {"1 0 began 1 2 3", "line 1: expected \"frame pointer phase x y\", found 6 fields"},
+        {"1 0 began 1",
+         "line 1: expected \"frame pointer phase x y\" or \"frame key NAME\", found 4 fields"},
+        {"1 0 began 1 2 3",
+         "line 1: expected \"frame pointer phase x y\" or \"frame key NAME\", found 6 fields"},
         {"# c\n\n1 0 began 1 2\nx 0 began 1 2", "line 4: bad frame number"},
         {"0 0 began 1 2", "line 1: bad frame number"},
         {"-3 0 began 1 2", "line 1: bad frame number"},
@@ -74,8 +109,14 @@ TEST(TouchScript, EveryBadLineNamesItsLineNumberAndReason) {
         {"1 0 began 1 2px", "line 1: bad position"},
         {"1 0 began inf 2", "line 1: bad position"},
         {"1 0 began 1 nan", "line 1: bad position"},
+        {"1 key",
+         "line 1: expected \"frame pointer phase x y\" or \"frame key NAME\", found 2 "
+         "fields"},
+        {"1 key tab", "line 1: bad key \"tab\" (escape, space, enter)"},
+        {"1 key Escape", "line 1: bad key \"Escape\" (escape, space, enter)"},
+        {"0 key escape", "line 1: bad frame number"},
         {"1 0 began 1 2\r\n2 0 moved 3\r\n",
-         "line 2: expected \"frame pointer phase x y\", found 4 fields"},
+         "line 2: expected \"frame pointer phase x y\" or \"frame key NAME\", found 4 fields"},
     };
     for (const Case& c : cases) {
         std::vector<TouchEvent> events{TouchEvent{}};
