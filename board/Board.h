@@ -139,6 +139,11 @@ class Board final : public eng::Behaviour {
     eng::Ref<eng::GameObject> BonusDisplay;
     // The pause control: the board takes no touch while the game is paused.
     eng::Ref<Pause> PauseControl;
+    // The scroll indicator in the strip: a track, and a thumb that spans the part of the
+    // board in view. Both are Quads in reference units; the board sizes and moves the
+    // thumb.
+    eng::Ref<eng::GameObject> ScrollTrack;
+    eng::Ref<eng::GameObject> ScrollThumb;
     // Screen areas of the HUD (reference units, y up) where no letter may be dropped;
     // the word frame counts as well while it is shown.
     std::vector<eng::Rect> HudAreas;
@@ -231,6 +236,14 @@ class Board final : public eng::Behaviour {
     template <class Read>
     void ScanLine(Read read, int length);
     void MoveGroupsTo(eng::Vec3 offset);
+    // The thumb over the rows in view; brighter while the player drags the strip.
+    void PlaceScrollThumb();
+    void LightScrollThumb(bool scrolling);
+    // The turn's controls (OK with its fuse, the pause, the scroll indicator) and the
+    // bonus squares show while a game is played and give way to the game-over display.
+    void ShowTurnControls(bool shown);
+    // Escape, Space and Enter: the keyboard's way to the pause, OK and Menu.
+    void ProcessKeys();
     void GiveExplosion(eng::GameObject& tile);
     // Destroys every tile the last game left: on the grid, in the frame, in the hand and
     // those blown away at its end.

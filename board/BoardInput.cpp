@@ -13,6 +13,7 @@
 #include "board/Spark.h"
 #include "glue/Gen.h"
 #include "platform/camera.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
@@ -197,6 +198,20 @@ void Board::PressButton(std::string_view name) {
     }
 }
 
+void Board::ProcessKeys() {
+    if ((eng::Input::GetKeyDown(eng::Key::Space) || eng::Input::GetKeyDown(eng::Key::Enter)) &&
+        state == State::PLAYERPLACE) {
+        // A letter in the hand goes back first, as if the player had let go of it.
+        ReturnSelection(false);
+        gesture_ = Gesture::None;
+        PressButton("ButtonOK");
+    }
+    // Escape pauses during play (the pause's own work); once the game-over controls are
+    // out it is their Menu button.
+    if (eng::Input::GetKeyDown(eng::Key::Escape) && state == State::SLIDEONCONTROLS)
+        PressButton("Menu");
+}
+
 void Board::ProcessInputs() {
     const eng::Vec2 P = ClampPointer(Gen::cursor[0]);
     const bool pressed = Gen::presseddown[0];
@@ -208,9 +223,11 @@ void Board::ProcessInputs() {
     const Pause* pause = PauseControl.get();
     if (leaving_ || (pause && pause->Paused())) {
         ReturnSelection(false);
+        LightScrollThumb(false);
         gesture_ = Gesture::None;
         return;
     }
+    ProcessKeys();
     // Letters move only while the player places them.
     if (state != State::PLAYERPLACE && SelectedObj) {
         ReturnSelection(false);
@@ -245,6 +262,7 @@ void Board::ProcessInputs() {
             gesture_ = Gesture::Scroll;
             distAlly = MovingOffset.y;
             disty = 0;
+            LightScrollThumb(true);
         }
     }
 
@@ -286,6 +304,7 @@ void Board::ProcessInputs() {
             distAlly = MovingOffset.y;
             disty = 0;
             gesture_ = Gesture::None;
+            LightScrollThumb(false);
         }
         return;
     }
@@ -302,4 +321,30 @@ eng::Routine Board::LoadScene(std::string scene) {
 void Board::MoveGroupsTo(eng::Vec3 offset) {
     if (GridObject) GridObject->transform().SetPosition(offset);
     if (LockedLettersObject) LockedLettersObject->transform().SetPosition(offset);
+    PlaceScrollThumb();
+}
+
+void Board::PlaceScrollThumb() {
+    eng::GameObject* track = ScrollTrack.get();
+    eng::GameObject* thumb = ScrollThumb.get();
+    if (!track || !thumb) return;
+    auto* trackQuad = track->GetComponent<eng::Quad>();
+    auto* thumbQuad = thumb->GetComponent<eng::Quad>();
+    if (!trackQuad || !thumbQuad) return;
+    // The board's whole height is the screen's plus the scroll range; the thumb is the
+    // screen's share of the track and stands where the rows in view are.
+    const float range = std::max(Capbottom - Captop, 0.0f);
+    const float length = trackQuad->size.y;
+    const float shown = length * Gen::NVR / (Gen::NVR + range);
+    const float along =
+        range > 0 ? std::clamp((Capbottom - MovingOffset.y) / range, 0.0f, 1.0f) : 0;
+    const eng::Vec3 at = track->transform().position();
+    thumbQuad->size.y = shown;
+    const float bottom = at.y - length / 2;
+    thumb->transform().SetPosition({at.x, bottom + shown / 2 + along * (length - shown), at.z - 1});
+}
+
+void Board::LightScrollThumb(bool scrolling) {
+    if (eng::GameObject* thumb = ScrollThumb.get())
+        if (auto* q = thumb->GetComponent<eng::Quad>()) q->color.a = scrolling ? 1.0f : 0.85f;
 }

@@ -3,6 +3,7 @@
 #include "board/BonusPanel.h"
 #include "board/Dict.h"
 #include "board/Lives.h"
+#include "board/Pause.h"
 #include "board/Score.h"
 #include "board/Spark.h"
 #include "glue/D.h"
@@ -82,6 +83,7 @@ void Board::OnFrame() {
             break;
         }
         case State::GAMEOVERINIT:
+            ShowTurnControls(false);
             ExplodeGrid();
             ControlsDir = Direction::ON;
             ControlsTarget.y = Capbottom + 80;
@@ -150,10 +152,24 @@ void Board::StartNewGame() {
     ControlsDir = Direction::OFF;
     PlaceBonuses();
     MoveGroupsTo(MovingOffset);
+    ShowTurnControls(true);
     Lives::LivesSetMaximum();
     Score::Setscore(0);
     VaultStore::SetInt("CurrentScore", 0);
     VaultStore::Save();
+}
+
+void Board::ShowTurnControls(bool shown) {
+    if (eng::GameObject* ok = ButtonOK.get()) ok->SetActive(shown);
+    if (Pause* pause = PauseControl.get()) pause->SetAvailable(shown);
+    for (const auto& part : {ScrollTrack, ScrollThumb})
+        if (eng::GameObject* o = part.get()) o->SetActive(shown);
+    if (shown) return;
+    // The squares that are left would peek out between the game-over controls; the next
+    // game lays new ones.
+    for (auto& row : Contents)
+        for (auto& cell : row)
+            if (cell && cell->Bonus) cell->Bonus->SetActive(false);
 }
 
 bool Board::SlideControls() {

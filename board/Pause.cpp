@@ -2,6 +2,7 @@
 
 #include "glue/Gen.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/screen.h"
 #include "platform/time.h"
 
@@ -25,11 +26,64 @@ void Pause::OnFirstFrame() {
     state = PauseState::IN_PAUSEOFF;
     FadeColor = {0.5f, 0.5f, 0.5f, 0};
     overlay_ = gameObject().GetComponent<eng::Quad>();
+    if (eng::GameObject* shown = PausedDisplay.get()) {
+        std::vector<eng::Quad*> quads;
+        std::vector<eng::TextLabel*> labels;
+        shown->GetComponentsInChildren(quads);
+        shown->GetComponentsInChildren(labels);
+        for (eng::Quad* q : quads) {
+            fadeQuads_.emplace_back(q);
+            fadeQuadColours_.push_back(q->color);
+        }
+        for (eng::TextLabel* l : labels) {
+            fadeLabels_.emplace_back(l);
+            fadeLabelColours_.push_back(l->color);
+        }
+    }
     ShowFade();
 }
 
 void Pause::ShowFade() {
     if (eng::Quad* q = overlay_.get()) q->color = FadeColor;
+    const float a = FadeColor.a;
+    for (std::size_t i = 0; i < fadeQuads_.size(); ++i)
+        if (eng::Quad* q = fadeQuads_[i].get()) {
+            q->color = fadeQuadColours_[i];
+            q->color.a *= a;
+        }
+    for (std::size_t i = 0; i < fadeLabels_.size(); ++i)
+        if (eng::TextLabel* l = fadeLabels_[i].get()) {
+            l->color = fadeLabelColours_[i];
+            l->color.a *= a;
+        }
+    if (eng::GameObject* shown = PausedDisplay.get())
+        if (shown->activeSelf() != (a > 0)) shown->SetActive(a > 0);
+}
+
+void Pause::SetAvailable(bool available) {
+    PauseButton.enabled = available;
+    if (eng::GameObject* picture = ButtonPicture.get()) picture->SetActive(available);
+    if (!available && state != PauseState::IN_PAUSEOFF && state != PauseState::IN_IDLE &&
+        state != PauseState::IN_PAUSEOFFINIT && state != PauseState::IN_PAUSEOFFDEBOUNCE)
+        Resume();
+}
+
+bool Pause::EscapePressed() const {
+    return PauseButton.enabled && eng::Input::GetKeyDown(eng::Key::Escape);
+}
+
+void Pause::StartPause() {
+    if (auto* src = gameObject().GetComponent<eng::AudioSource>()) {
+        src->volume = Gen::SFX_Volume;
+        src->Play();
+    }
+    state = PauseState::IN_PAUSEONINIT;
+}
+
+void Pause::Resume() {
+    eng::Time::SetTimeScale(1);
+    eng::AudioOut::SetMasterVolume(1);
+    state = PauseState::IN_PAUSEOFFINIT;
 }
 
 bool Pause::PressedAloneOnButton() const {
@@ -58,16 +112,15 @@ void Pause::OnFrame() {
             break;
 
         case PauseState::IN_PAUSEOFF:
-            if (PressedAloneOnButton()) {
-                if (auto* src = gameObject().GetComponent<eng::AudioSource>()) {
-                    src->volume = Gen::SFX_Volume;
-                    src->Play();
-                }
-                state = PauseState::IN_PAUSEONINIT;
-            }
+            if (PressedAloneOnButton() || EscapePressed()) StartPause();
             break;
 
         case PauseState::IN_PAUSEONINIT:
+            if (EscapePressed()) {
+                // Taken back before the game froze: the overlay fades out from here.
+                Resume();
+                break;
+            }
             FadeColor.a += eng::Time::deltaTime();
             if (FadeColor.a >= 1) {
                 FadeColor.a = 1;
@@ -80,15 +133,14 @@ void Pause::OnFrame() {
             break;
 
         case PauseState::IN_PAUSEDEBOUNCE:
-            if (Gen::down == 0) state = PauseState::IN_PAUSE;
+            if (EscapePressed())
+                Resume();
+            else if (Gen::down == 0)
+                state = PauseState::IN_PAUSE;
             break;
 
         case PauseState::IN_PAUSE:
-            if (PressedAloneOnButton()) {
-                eng::Time::SetTimeScale(1);
-                eng::AudioOut::SetMasterVolume(1);
-                state = PauseState::IN_PAUSEOFFINIT;
-            }
+            if (PressedAloneOnButton() || EscapePressed()) Resume();
             break;
 
         case PauseState::IN_PAUSEOFFINIT:
@@ -104,7 +156,10 @@ void Pause::OnFrame() {
             break;
 
         case PauseState::IN_PAUSEOFFDEBOUNCE:
-            if (Gen::down == 0) state = PauseState::IN_PAUSEOFF;
+            if (EscapePressed())
+                StartPause();
+            else if (Gen::down == 0)
+                state = PauseState::IN_PAUSEOFF;
             break;
     }
 }

@@ -1,13 +1,17 @@
 // The pause: a screen-space button that fades a full-screen overlay in, freezes game
 // time and mutes all sound; pressing it again resumes. Lives on the overlay object,
 // which also carries the overlay's Quad and the AudioSource with the pause sound.
+// Escape does what a press on the button does, and also takes back a pause that is
+// still fading in.
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/renderer.h"
+#include "platform/text.h"
 
 // The pause button's hit area. The picture itself is drawn by the scene; this keeps the
 // rectangle it covers in GUI reference units (1024 x 768, origin top-left, y down) and
@@ -38,6 +42,11 @@ class Pause final : public eng::Behaviour {
     PauseButtonImage PauseButton;
     PauseState state = PauseState::IN_PAUSEOFF;
     eng::Color FadeColor{0.5f, 0.5f, 0.5f, 0};
+    // The pause button's picture, hidden while the pause is not available.
+    eng::Ref<eng::GameObject> ButtonPicture;
+    // What shows over the overlay while paused (the word, the resume control): its
+    // pictures and labels fade with the overlay.
+    eng::Ref<eng::GameObject> PausedDisplay;
 
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -47,11 +56,23 @@ class Pause final : public eng::Behaviour {
     // takes no touches meanwhile.
     bool Paused() const;
 
+    // The pause button comes and goes with the turn: at game over there is nothing to
+    // pause. Taking it away during a pause resumes the game, so nothing stays frozen.
+    void SetAvailable(bool available);
+
   private:
     void ShowFade();
     bool PressedAloneOnButton() const;
+    bool EscapePressed() const;
+    void StartPause();
+    void Resume();
 
     eng::Ref<eng::Quad> overlay_;
+    // The paused display's parts and their own colours, gathered on the first frame.
+    std::vector<eng::Ref<eng::Quad>> fadeQuads_;
+    std::vector<eng::Color> fadeQuadColours_;
+    std::vector<eng::Ref<eng::TextLabel>> fadeLabels_;
+    std::vector<eng::Color> fadeLabelColours_;
 };
 
 std::string_view EnumName(Pause::PauseState s);

@@ -404,13 +404,15 @@ Canvas OkButton() {
     return c;
 }
 
-Canvas PauseButton() {
+// The round button at the top left: pause bars while playing, a play arrow ringed in
+// gold while paused, in the same place, so the way back is where the player left.
+Canvas RoundButton(bool resume) {
     const float size = 56 * kScale, u = kScale, mid = size / 2;
     Canvas c(static_cast<int>(size), static_cast<int>(size));
     const Box all = c.All();
     c.Fill(
         all, [&](float x, float y) { return paint::CircleSdf(x, y, mid, mid, 27 * u); },
-        WithAlpha(pal::kNightDeep, 0.65f));
+        resume ? pal::kGold : WithAlpha(pal::kNightDeep, 0.65f));
     c.Fill(
         all, [&](float x, float y) { return paint::CircleSdf(x, y, mid, mid, 25 * u); },
         pal::kSkyDeep);
@@ -423,6 +425,11 @@ Canvas PauseButton() {
             return paint::RoundRectSdf(x, y, mid, 14 * u, 14 * u, 5 * u, 5 * u);
         },
         WithAlpha(pal::kWhite, 0.3f), 2 * u);
+    if (resume) {
+        DrawIcon(c, Icon::Play, mid + 1.5f * u, mid, 16 * u, Shade(pal::kSkyDeep, 0.3f));
+        DrawIcon(c, Icon::Play, mid + 1.5f * u, mid - 1 * u, 16 * u, pal::kWhite);
+        return c;
+    }
     for (float bx : {mid - 7 * u, mid + 7 * u}) {
         c.Fill(
             all,
@@ -437,6 +444,44 @@ Canvas PauseButton() {
             },
             pal::kWhite);
     }
+    return c;
+}
+
+// The scroll indicator: a dark groove the height of the strip, and a gold pill with
+// three grip ridges that says it can be dragged.
+constexpr float kScrollWidth = 12;
+constexpr float kScrollTrackLength = 632;
+constexpr float kScrollThumbLength = 225;
+
+Canvas ScrollTrack() {
+    const float u = kScale, w = kScrollWidth * u, h = kScrollTrackLength * u;
+    Canvas c(static_cast<int>(w), static_cast<int>(h));
+    c.Fill(
+        c.All(),
+        [&](float x, float y) {
+            return paint::RoundRectSdf(x, y, w / 2, h / 2, w / 2 - u, h / 2 - u, w / 2 - u);
+        },
+        WithAlpha(pal::kNightHigh, 0.85f));
+    return c;
+}
+
+Canvas ScrollThumb() {
+    const float u = kScale, w = kScrollWidth * u, h = kScrollThumbLength * u;
+    Canvas c(static_cast<int>(w), static_cast<int>(h));
+    c.Fill(
+        c.All(),
+        [&](float x, float y) {
+            return paint::RoundRectSdf(x, y, w / 2, h / 2, w / 2 - u, h / 2 - u, w / 2 - u);
+        },
+        VerticalGradient(pal::kGold, pal::kGoldDeep, 0, h));
+    for (float dy : {-6.f, 0.f, 6.f})
+        c.Fill(
+            c.All(),
+            [&](float x, float y) {
+                return paint::RoundRectSdf(x, y, w / 2, h / 2 + dy * u, w / 2 - 3 * u, 1 * u,
+                                           1 * u);
+            },
+            Shade(pal::kGoldDeep, 0.35f));
     return c;
 }
 
@@ -736,10 +781,12 @@ Canvas MenuBackground() {
     return c;
 }
 
+// The pause's veil. The pause tints it with its own fade colour (mid grey), so it is
+// painted twice as light as the deep night it dims the board to.
 Canvas Overlay() {
     Canvas c(4, 4);
     c.Fill(
-        c.All(), [](float, float) { return -1.f; }, pal::kWhite);
+        c.All(), [](float, float) { return -1.f; }, WithAlpha(pal::Hex(0x3A4488), 0.72f));
     return c;
 }
 
@@ -770,7 +817,10 @@ const Fixed kFixed[] = {
     {"button-Replay", [] { return GameButton(kGreenCandy); }},
     {"button-Scores", [] { return GameButton(kSkyCandy); }},
     {"button-Menu", [] { return GameButton(kTealCandy); }},
-    {"button-pause", PauseButton},
+    {"button-pause", [] { return RoundButton(false); }},
+    {"button-resume", [] { return RoundButton(true); }},
+    {"scroll-track", ScrollTrack},
+    {"scroll-thumb", ScrollThumb},
     {"overlay", Overlay},
     {"heartbreak", HeartBreak},
     {"explosion", Explosion},

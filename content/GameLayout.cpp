@@ -255,7 +255,8 @@ void BuildGameScene() {
 
     // Pause: the button at the top left, the overlay over everything. The button's
     // collider takes the board's picking ray, so a press on it never lifts a letter
-    // lying under it.
+    // lying under it. While paused the veil dims the board, the word says so, and the
+    // resume button stands over the pause button; both are nearer still than the veil.
     eng::GameObject* pauseButton = Make("PauseButton", {36, 732, 30});
     AddQuad(pauseButton, "button-pause", {56, 56});
     AddButtonCollider(pauseButton, {56, 56});
@@ -264,8 +265,24 @@ void BuildGameScene() {
     eng::GameObject* overlay = Make("PauseOverlay", {512, 384, -25});
     AddQuad(overlay, "overlay", {1024, 768}, {0.5f, 0.5f, 0.5f, 0});
     overlay->AddComponent<eng::AudioSource>()->clip = Sound("pause");
+    eng::GameObject* paused = Make("PausedDisplay", {512, 384, -27});
+    AddQuad(Make("ResumeButton", {36, 732, -27}, &paused->transform()), "button-resume", {56, 56});
+    eng::TextLabel* word =
+        AddLabel(Make("PausedWord", {512, 420, -27}, &paused->transform()), "Paused", 96);
+    word->bold = true;
+    word->color = {1.0f, 0.78f, 0.24f, 1};
+    AddLabel(Make("PausedHint", {512, 336, -27}, &paused->transform()),
+             "Tap the play button or press Esc to go on", 30);
     auto* pause = overlay->AddComponent<Pause>();
     pause->PauseButton.guiRect = {8, 8, 56, 56};
+    pause->ButtonPicture = pauseButton;
+    pause->PausedDisplay = paused;
+
+    // The scroll indicator, in the strip between the grid's right edge and the frame.
+    eng::GameObject* track = Make("ScrollTrack", {1004, 356, 150});
+    AddQuad(track, "scroll-track", {12, 632});
+    eng::GameObject* thumb = Make("ScrollThumb", {1004, 356, 149});
+    AddQuad(thumb, "scroll-thumb", {12, 225}, {1, 1, 1, 0.85f});
 
     eng::GameObject* boardObj = Make("Board", {0, 0, 0});
     boardObj->AddComponent<eng::AudioSource>();
@@ -280,6 +297,8 @@ void BuildGameScene() {
     board->WinDisplay = winDisplay;
     board->BonusDisplay = bonusDisplay;
     board->PauseControl = pause;
+    board->ScrollTrack = track;
+    board->ScrollThumb = thumb;
     // The HUD along the top (y up): pause, lives, the fuse's path, OK, the countdown.
     board->HudAreas = {
         {8, 704, 56, 56},

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/Art.h"
@@ -67,6 +68,9 @@ const Shown kShown[] = {
     {"button-Scores", 192, 72, true, 2},
     {"button-Menu", 192, 72, true, 2},
     {"button-pause", 56, 56, true, 2},
+    {"button-resume", 56, 56, true, 2},
+    {"scroll-track", 12, 632, true, 2},
+    {"scroll-thumb", 12, 225, true, 2},
     {"overlay", 4, 4, false, 0},
     {"heartbreak", 96, 96, true, 2},
     {"explosion", 512, 512, true, 0.5f},
@@ -177,9 +181,11 @@ TEST_F(ArtTest, ShapesAreTransparentOutsideTheirRoundedOutlines) {
             for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
                 EXPECT_EQ(PixelAt(*t, x, y).a, 0) << "corner " << x << "," << y;
         } else {
-            // Backdrops and the stripe fill their whole picture.
+            // Backdrops and the stripe fill their whole picture; the pause's veil is
+            // see-through alike everywhere, so the board shows dimmed under it.
+            const int alpha = std::string_view(s.name) == "overlay" ? 184 : 255;
             for (const auto& [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
-                EXPECT_EQ(PixelAt(*t, x, y).a, 255) << "corner " << x << "," << y;
+                EXPECT_EQ(PixelAt(*t, x, y).a, alpha) << "corner " << x << "," << y;
         }
     }
     // A tile is opaque across its face, so tints read on it, and soft only at its edge.

@@ -364,10 +364,12 @@ TEST_F(GameTest, TheFuseEndsTheGameWhateverTheLives) {
     }
     ASSERT_EQ(board->state, State::GAMEOVERINIT);
     EXPECT_NEAR(frames, 90 * 60, 3);
+    EXPECT_EQ(CountDown(), "00.00");
     h.Step();
     ASSERT_EQ(board->state, State::GAMEOVER);
     ASSERT_FALSE(shown.empty());
-    EXPECT_EQ(CountDown(), "00.00");
+    // The game-over display stands alone: the countdown goes with OK.
+    EXPECT_EQ(CountDown(), "<no countdown>");
     EXPECT_GE(shown.front(), "89.9");
     EXPECT_TRUE(std::find(shown.begin(), shown.end(), "45.00") != shown.end());
     EXPECT_TRUE(std::is_sorted(shown.rbegin(), shown.rend())) << "counts down only";
