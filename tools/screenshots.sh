@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Takes the README's screenshots of the desktop game under Xvfb: the menu with its banner,
-# a game in progress, the game-over screen, the options, the instructions, the
-# more-games screen and the high-score screen (its table, and its keyboard for a new
-# score), into docs/screenshots/.
+# a game in progress, the same game paused, the game-over screen, the options, the
+# instructions, the more-games screen and the high-score screen (its table, and its
+# keyboard for a new score), into docs/screenshots/.
 #   tools/screenshots.sh [path/to/glyphery]
 set -euo pipefail
 
@@ -47,6 +47,10 @@ for i in range(3):
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
 run --start-scene GameScene --touches "$work/drag.txt" --frames 420 --screenshot 410:"$out/game.png"
+# The same game paused: the pause button pressed, a second of fade-in, frozen.
+cp "$work/drag.txt" "$work/pause.txt"
+printf '420 0 began 36 732\n421 0 ended 36 732\n' >>"$work/pause.txt"
+run --start-scene GameScene --touches "$work/pause.txt" --frames 510 --screenshot 500:"$out/paused.png"
 
 # Game over: OK pressed at once every turn until the lives run out.
 python3 - "$work/ok.txt" <<'PY'
@@ -105,5 +109,5 @@ cat > "$work/type.txt" <<'TOUCHES'
 TOUCHES
 run --start-scene ScoreTestScene --score-url http://127.0.0.1:9 --touches "$work/type.txt" \
   --frames 240 --screenshot 230:"$out/highscores-keyboard.png"
-echo "screenshots: wrote $out/menu.png, game.png, gameover.png, options.png, instructions.png," \
-  "moregames.png, highscores.png, highscores-keyboard.png"
+echo "screenshots: wrote $out/menu.png, game.png, paused.png, gameover.png, options.png," \
+  "instructions.png, moregames.png, highscores.png, highscores-keyboard.png"

@@ -64,6 +64,8 @@ const Family kBlue = [](Rgb c) { return c.b > c.r + 60 && c.b > 150; };
 const Family kTeal = [](Rgb c) { return c.g > c.r + 40 && c.b > c.r + 40; };
 const Family kRed = [](Rgb c) { return c.r > c.g + 60 && c.r > c.b + 60; };
 const Family kPink = [](Rgb c) { return c.r > 180 && c.b > 90 && c.r > c.g + 80; };
+// The scroll indicator's gold thumb.
+const Family kThumb = [](Rgb c) { return c.r > 150 && c.r > c.b + 60; };
 // The panels' glassy indigo.
 const Family kPanel = [](Rgb c) { return c.b > c.r + 50 && c.b > c.g + 50 && c.b < 200; };
 
@@ -175,6 +177,29 @@ TEST_F(DesktopSmoke, GameFrameShowsTilesInTheirCellsTheWordFrameAndOk) {
                    {"word frame's top band", 300, 742, 720, 756, kGoldOrWhite, 0.8},
                    {"word frame's left band", 268, 660, 282, 740, kGoldOrWhite, 0.8},
                    {"OK button", 780, 688, 800, 720, kGreen, 0.8},
+                   // The scroll indicator: the thumb at the track's foot, the bottom rows
+                   // in view, and the groove above it.
+                   {"scroll thumb", 1001, 60, 1007, 250, kThumb, 0.8},
+                   {"scroll track", 1001, 300, 1007, 650, kPanel, 0.8},
+               });
+}
+
+// Paused: the board dimmed under the veil, the word, and the resume button (ringed in
+// gold) where the pause button is.
+TEST_F(DesktopSmoke, PausedShowsTheWordAndTheResumeButtonOverTheDimmedBoard) {
+    const fs::path touches = fs::path(GLYPHERY_SMOKE_DIR) / "pause.touches";
+    fs::create_directories(touches.parent_path());
+    std::ofstream(touches) << "80 0 began 36 732\n81 0 ended 36 732\n";
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(
+        Run("paused", "--start-scene GameScene --touches " + Quote(touches.string()), 170, img));
+    const Family gold = [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 130; };
+    const Family notBright = [](Rgb c) { return !kBright(c); };
+    Check(img, {
+                   {"the word Paused", 380, 395, 640, 445, gold, 0.2},
+                   {"resume button's face", 24, 722, 48, 742, kBlue, 0.5},
+                   {"resume button's gold ring", 30, 757, 42, 759, gold, 0.3},
+                   {"opening word's tiles dimmed", 400, 168, 624, 216, notBright, 0.99},
                });
 }
 
@@ -229,12 +254,18 @@ TEST_F(DesktopSmoke, GameOverOffersReplayScoresAndMenu) {
     Image img;
     ASSERT_NO_FATAL_FAILURE(Run(
         "gameover", "--start-scene GameScene --touches " + Quote(GLYPHERY_OK_TOUCHES), 1500, img));
-    Check(img, {
-                   {"game-over display", 250, 360, 300, 380, kRed, 0.8},
-                   {"Replay button", 220, 60, 260, 75, kGreen, 0.8},
-                   {"Scores button", 440, 60, 480, 75, kBlue, 0.8},
-                   {"Menu button", 660, 60, 700, 75, kTeal, 0.8},
-               });
+    Check(img,
+          {
+              {"game-over display", 250, 360, 300, 380, kRed, 0.8},
+              {"Replay button", 220, 60, 260, 75, kGreen, 0.8},
+              {"Scores button", 440, 60, 480, 75, kBlue, 0.8},
+              {"Menu button", 660, 60, 700, 75, kTeal, 0.8},
+              // Nothing of the turn is left: no OK, no countdown, no square under
+              // the Scores button.
+              {"no OK button", 780, 688, 800, 720, [](Rgb c) { return !kGreen(c); }, 0.99},
+              {"no countdown", 925, 694, 995, 714, [](Rgb c) { return !kBright(c); }, 0.99},
+              {"no square under Scores", 490, 34, 534, 42, [](Rgb c) { return !kBlue(c); }, 0.99},
+          });
 }
 
 // The high-score screen from the menu: the global table's rows in the frame, the first
