@@ -204,8 +204,9 @@ class Monkey {
 };
 
 // Screens the games are played on: the reference shape, a dense tablet, a tall phone, a
-// wide window and a tiny one. The monkey plans in the 1024 x 768 reference units; each
-// point is stretched to the screen's pixels as it is sent.
+// wide window and a tiny one, each now and then turned. The monkey plans in the
+// 1024 x 768 reference units; each point is stretched to the screen's pixels as it is
+// sent.
 struct ScreenShape {
     int width;
     int height;
@@ -214,10 +215,12 @@ constexpr ScreenShape kScreens[] = {{1024, 768}, {1024, 768}, {2048, 1536},
                                     {600, 880},  {1280, 600}, {320, 240}};
 
 void PlayOneGame(std::uint32_t seed) {
-    const ScreenShape screen = kScreens[(seed / 5) % std::size(kScreens)];
+    ScreenShape screen = kScreens[(seed / 5) % std::size(kScreens)];
     harness::Harness h(screen.width, screen.height);
-    const float sx = static_cast<float>(screen.width) / 1024.0f;
-    const float sy = static_cast<float>(screen.height) / 768.0f;
+    float sx = static_cast<float>(screen.width) / 1024.0f;
+    float sy = static_cast<float>(screen.height) / 768.0f;
+    // Now and then the device is turned, whatever the fingers are doing.
+    std::mt19937 turns(seed * 7919u);
     First::startScene = "GameScene";
     const bool mouse = seed % 5 == 4;
     h.Start();
@@ -241,6 +244,12 @@ void PlayOneGame(std::uint32_t seed) {
                 script.push_back({frame + 1, 0, eng::TouchPhase::Ended, {36, 732}});
                 busyUntil = frame + 2;
             } else {
+                if (turns() % 150 == 0) {
+                    h.Rotate();
+                    std::swap(screen.width, screen.height);
+                    sx = static_cast<float>(screen.width) / 1024.0f;
+                    sy = static_cast<float>(screen.height) / 768.0f;
+                }
                 busyUntil = monkey.Plan(frame, board, script) + 1;
             }
             std::stable_sort(script.begin(), script.end(),
