@@ -307,6 +307,8 @@ TEST_F(DesktopSmoke, HighScoreKeyboardSlidesInForANewScore) {
                    {"the name's strip", 340, 410, 690, 430, strip, 0.9},
                    {"no table row over the keyboard", 400, 628, 760, 653,
                     [](Rgb c) { return !(c.g > 150 && c.b > 200); }, 0.97},
+                   {"no Menu button while the name is typed", 60, 700, 200, 740,
+                    [](Rgb c) { return !kTeal(c); }, 0.97},
                });
 }
 
