@@ -286,13 +286,21 @@ TEST_F(Transport, TricklingClientsHoldNoOneBackAndCloseAtTheHeadLimit) {
     EXPECT_GE(earliest - opened, 2500ms) << "closed before the head time limit";
 }
 
-TEST_F(Transport, KeptConnectionsCloseWhenIdle) {
-    auto s = start({"--idle-timeout", "1"});
-    Conn conn(s->port());
-    ASSERT_TRUE(conn.send(fetch_request()));
-    ASSERT_EQ(conn.replies(1, 5s).size(), 1u);
+// A kept connection with nothing more to ask, and a body that stops half way, are each
+// closed at their time limit, the body without an answer.
+TEST_F(Transport, IdleConnectionsAndStalledBodiesCloseOnTime) {
+    auto s = start({"--idle-timeout", "1", "--body-timeout", "1"});
+    Conn idle(s->port());
+    ASSERT_TRUE(idle.send(fetch_request()));
+    ASSERT_EQ(idle.replies(1, 5s).size(), 1u);
+    Conn stalled(s->port());
+    const std::string whole = fetch_request();
+    ASSERT_TRUE(stalled.send(whole.substr(0, whole.size() - 4)));
     const auto t0 = Clock::now();
-    EXPECT_TRUE(conn.wait_closed(5s));
+    EXPECT_TRUE(idle.wait_closed(5s));
+    EXPECT_GE(Clock::now() - t0, 700ms);
+    EXPECT_TRUE(stalled.replies(1, 5s).empty());
+    EXPECT_TRUE(stalled.wait_closed(5s));
     EXPECT_GE(Clock::now() - t0, 700ms);
 }
 
