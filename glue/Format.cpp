@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/numbers.h"
+
 namespace {
 
 // General form with up to `digits` significant digits: fixed notation for exponents
@@ -22,8 +24,8 @@ void AppendGeneral(std::string& out, double v, int digits) {
         return;
     }
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
-    (void)ec;
+    char* end = eng::Numbers::ToCharsGeneral(buf, buf + sizeof buf, v, digits);
+    if (!end) end = buf;
     for (char* c = buf; c != end; ++c)
         if (*c == 'e') *c = 'E';
     out.append(buf, end);
@@ -114,9 +116,8 @@ void AppendPattern(std::string& out, double value, std::string_view pattern) {
     char buf[400];  // the widest double in fixed form with up to 40 decimals fits
     maxFrac = std::min(maxFrac, 40);
     minFrac = std::min(minFrac, maxFrac);
-    auto [end, ec] =
-        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::fixed, maxFrac);
-    if (ec != std::errc()) {
+    char* end = eng::Numbers::ToCharsFixed(buf, buf + sizeof buf, std::fabs(value), maxFrac);
+    if (!end) {
         AppendGeneral(out, value, 15);
         return;
     }

@@ -11,6 +11,7 @@
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 
 std::unique_ptr<VaultStore> VaultStore::instance;
 std::optional<VaultStore::Table> VaultStore::data;
@@ -86,8 +87,8 @@ class Utf8Reader {
 // Shortest text that reads back as the same double ("0.1", "1e+30", "100").
 std::string GeneralFormat(double value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    const char* end = eng::Numbers::ToChars(buffer, buffer + sizeof buffer, value);
+    return end ? std::string(buffer, static_cast<std::size_t>(end - buffer)) : std::string();
 }
 
 std::string JsonFloat(double value) {

@@ -20,3 +20,6 @@ run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$root/build/test-sanitize" -DCMAKE_BUILD_TYPE=Debug -DGLYPHERY_SANITIZE=ON \
   -DGLYPHERY_BUILD_BENCH=OFF
+
+# The browser build, held to the normal build above.
+"$root/tools/test-web.sh" "$root/build/test"

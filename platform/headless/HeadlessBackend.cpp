@@ -8,6 +8,7 @@
 #include "platform/engine.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 
 namespace eng::headless {
 namespace {
@@ -32,11 +33,13 @@ bool ParsePhase(std::string_view s, TouchPhase& out) {
 
 template <class T>
 bool ParseNumber(std::string_view s, T& out) {
-    const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(s.data(), end, out);
-    if (ec != std::errc() || ptr != end || s.empty()) return false;
-    if constexpr (std::is_floating_point_v<T>) return std::isfinite(out);
-    return true;
+    if constexpr (std::is_floating_point_v<T>) {
+        return Numbers::FromChars(s, out) && std::isfinite(out);
+    } else {
+        const char* end = s.data() + s.size();
+        auto [ptr, ec] = std::from_chars(s.data(), end, out);
+        return ec == std::errc() && ptr == end && !s.empty();
+    }
 }
 
 }  // namespace

@@ -82,21 +82,6 @@ std::array<std::uint8_t, 32> HmacSha256(std::span<const std::uint8_t> key,
     return out;
 }
 
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string Hex(std::span<const std::uint8_t> data) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(data.size() * 2);
-    for (const std::uint8_t byte : data) {
-        out.push_back(kDigits[byte >> 4]);
-        out.push_back(kDigits[byte & 0x0F]);
-    }
-    return out;
-}
-
 Bytes Aes256CbcEncrypt(std::span<const std::uint8_t, 32> key, std::span<const std::uint8_t, 16> iv,
                        std::span<const std::uint8_t> plain) {
     CipherCtx ctx(EVP_CIPHER_CTX_new());

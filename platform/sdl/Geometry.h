@@ -50,4 +50,15 @@ void AppendStroke(std::vector<Vertex>& out, const std::vector<Vec3>& points, flo
 // line's baseline start, in the same units as the width and line height given.
 Vec2 TextOrigin(TextAnchor anchor, float width, float lineHeight, float ascent, int lines);
 
+// A rectangle of drawable pixels, origin at the bottom-left (GL's viewport space).
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const PixelBox&) const = default;
+};
+
+// The largest 4:3 box inside a width x height drawable, centred: the game is shown in it
+// at one scale, never stretched, and the backdrop fills the bars beside or above it.
+// Drawables within a pixel of 4:3 are used whole.
+PixelBox GameBox(int width, int height);
+
 }  // namespace eng::gl

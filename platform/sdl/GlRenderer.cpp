@@ -414,9 +414,25 @@ void GlRenderer::Flush(const Mat4& clip) {
 }
 
 void GlRenderer::Render(const Engine& engine, int width, int height) {
+    Render(engine, PixelBox{0, 0, width, height}, width, height);
+}
+
+void GlRenderer::Render(const Engine& engine, const PixelBox& box, int drawableWidth,
+                        int drawableHeight) {
     drawCalls_ = 0;
     ++frames_;
-    glViewport(0, 0, width, height);
+    const int width = box.width;
+    const int height = box.height;
+    const bool boxed = box != PixelBox{0, 0, drawableWidth, drawableHeight};
+    if (boxed) {
+        // The bars first; then every clear of the frame stays inside the box.
+        glViewport(0, 0, drawableWidth, drawableHeight);
+        glClearColor(backdrop_.r, backdrop_.g, backdrop_.b, backdrop_.a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(box.x, box.y, box.width, box.height);
+    }
+    glViewport(box.x, box.y, width, height);
     glUseProgram(program_);
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE0);
@@ -428,6 +444,7 @@ void GlRenderer::Render(const Engine& engine, int width, int height) {
         DrawFrame(engine, width, height);
         if (!atlasGrew_) break;
     }
+    if (boxed) glDisable(GL_SCISSOR_TEST);
 
     // Forget textures whose pictures are gone, now and then rather than every frame.
     if (frames_ % 600 == 0)

@@ -36,6 +36,10 @@ class GlRenderer {
     // Draws every enabled camera's view (by depth), then the GUI pass, into a
     // width x height drawable.
     void Render(const Engine& engine, int width, int height);
+    // The same into a box of a larger drawable, whose rest is cleared to the backdrop
+    // colour: the game's 4:3 picture on a screen of another shape.
+    void Render(const Engine& engine, const PixelBox& box, int drawableWidth, int drawableHeight);
+    void SetBackdrop(Color color) { backdrop_ = color; }
 
     // The drawable's pixels as RGBA, top row first.
     void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
@@ -133,6 +137,7 @@ class GlRenderer {
     std::size_t drawCalls_ = 0;
     bool atlasGrew_ = false;
     std::uint64_t frames_ = 0;
+    Color backdrop_{0, 0, 0, 1};
 };
 
 }  // namespace eng::gl

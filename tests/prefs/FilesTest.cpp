@@ -13,6 +13,7 @@
 #include "TempDir.h"
 #include "glyphery/build_config.h"
 #include "platform/files.h"
+#include "tests/NeedsHost.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ TEST(Files, FailuresSayWhatAndWhy) {
 
 // A write that fails half-way (the file size limit stops it) leaves the old content.
 TEST(Files, FailedWriteKeepsThePreviousContent) {
+    GLYPHERY_NEEDS_HOST("a file size limit (setrlimit)");
     TempDir dir;
     const std::string path = dir / "store";
     ASSERT_TRUE(eng::Files::WriteText(path, "old content"));

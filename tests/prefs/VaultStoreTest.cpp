@@ -17,6 +17,7 @@
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "tests/NeedsHost.h"
 
 #include "glue/First.h"
 
@@ -178,6 +179,7 @@ TEST_F(VaultStoreTest, SaveWritesCompactSignedJsonAndFiveIdenticalBackups) {
 }
 
 TEST_F(VaultStoreTest, SavedFileDecryptsWithTheOpensslCommand) {
+    GLYPHERY_NEEDS_HOST("the openssl command");
     if (std::system("command -v openssl >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "openssl command not on PATH";
     }

@@ -1,0 +1,22 @@
+# Native writes, the browser build reads and writes again, native reads that.
+# cmake -DNATIVE=exe -DNODE=node|flags -DWEB=exe.js -DWORK=dir -P StoreRoundTrip.cmake
+string(REPLACE "|" ";" node "${NODE}")
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+foreach(step "native write 1" "web check 1" "web write 2" "native check 2")
+  separate_arguments(step)
+  list(GET step 0 side)
+  list(GET step 1 mode)
+  list(GET step 2 round)
+  if(side STREQUAL "native")
+    set(cmd ${NATIVE})
+  else()
+    set(cmd ${node} ${WEB})
+  endif()
+  execute_process(COMMAND ${cmd} ${mode} ${WORK} ${round} OUTPUT_VARIABLE out
+                  ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${side} ${mode} ${round} failed (${rc}): ${err}${out}")
+  endif()
+  message(STATUS "${side} ${mode} ${round}: ok ${out}")
+endforeach()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The browser build's tests: builds the WebAssembly target (build/web), runs the engine,
+# board, glue and store suites under node, holds the game's output and store files to a
+# native build's, then plays the page in Chromium.
+#   tools/test-web.sh NATIVE_BUILD_DIR
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+native=${1:?usage: tools/test-web.sh NATIVE_BUILD_DIR}
+"$root/tools/setup-deps.sh" web
+
+jobs=$(nproc)
+emcmake cmake -S "$root" -B "$root/build/web" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_WERROR=ON \
+  -DGLYPHERY_NATIVE_BUILD_DIR="$native"
+cmake --build "$root/build/web" -j "$jobs"
+ctest --test-dir "$root/build/web" --output-on-failure -j "$jobs" --timeout 600
