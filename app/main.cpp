@@ -11,7 +11,9 @@
 #include "content/Content.h"
 #include "glue/First.h"
 #include "glue/ScoreService.h"
+#if GLYPHERY_HAVE_CURL
 #include "platform/curl/CurlClient.h"
+#endif
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -129,8 +131,10 @@ int main(int argc, char** argv) {
     eng::Random::Seed(opts.seed ? *opts.seed : std::random_device{}());
     if (!opts.scoreUrl.empty()) ScoreService::SetBaseUrl(opts.scoreUrl);
 
+#if GLYPHERY_HAVE_CURL
     // Both backends talk to the score service through libcurl; it outlives the engine.
     eng::curl::CurlClient http;
+#endif
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

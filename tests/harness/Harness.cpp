@@ -86,11 +86,13 @@ void Harness::Restart() {
     engine_ = std::make_unique<eng::Engine>(backend_);
 }
 
+#if GLYPHERY_HAVE_CURL
 eng::curl::CurlClient& Harness::UseRealHttp() {
     if (!realHttp_) realHttp_ = std::make_unique<eng::curl::CurlClient>(false);
     eng::Http::SetClient(realHttp_.get());
     return *realHttp_;
 }
+#endif
 
 void Harness::UseScriptedHttp() {
     eng::Http::SetClient(&http_);
@@ -99,14 +101,20 @@ void Harness::UseScriptedHttp() {
 bool Harness::UseScoreService() {
     const std::string url = ScoreServiceUrl();
     if (url.empty()) return false;
+#if GLYPHERY_HAVE_CURL
     UseScoreService(url);
     return true;
+#else
+    return false;  // no real HTTP client in this build
+#endif
 }
 
+#if GLYPHERY_HAVE_CURL
 void Harness::UseScoreService(const std::string& baseUrl) {
     UseRealHttp();
     ScoreService::SetBaseUrl(baseUrl);
 }
+#endif
 
 void Harness::Start() {
     StartScene(content::kFirstScene);

@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#if GLYPHERY_HAVE_CURL
 #include "platform/curl/CurlClient.h"
+#endif
 #include "platform/engine.h"
 #include "platform/headless/HeadlessBackend.h"
 #include "platform/headless/ScriptedHttp.h"
@@ -69,18 +71,28 @@ class Harness {
 
     // The scripted HTTP responder, installed unless a real client replaced it.
     eng::headless::ScriptedHttp& http() { return http_; }
+#if GLYPHERY_HAVE_CURL
     // Requests go to libcurl from now on (until UseScriptedHttp).
     eng::curl::CurlClient& UseRealHttp();
+#endif
     void UseScriptedHttp();
     // The real client, with the game's score service address set to the fixture's
     // service. False (nothing changed) when the fixture's service is not running.
     bool UseScoreService();
+#if GLYPHERY_HAVE_CURL
     // The same with another service, such as a harness::ScoreServer's url().
     void UseScoreService(const std::string& baseUrl);
+#endif
 
-    const std::string& dataDir() const { return dataDir_; }
-    eng::headless::HeadlessBackend& backend() { return backend_; }
-    eng::Engine& engine() { return *engine_; }
+    const std::string& dataDir() const {
+        return dataDir_;
+    }
+    eng::headless::HeadlessBackend& backend() {
+        return backend_;
+    }
+    eng::Engine& engine() {
+        return *engine_;
+    }
 
     // Ends this run's engine (as the process end would: the stores are flushed) and
     // starts a fresh one over the same data folder: the next "process start".
@@ -92,7 +104,9 @@ class Harness {
 
     std::string dataDir_;
     eng::headless::ScriptedHttp http_;
+#if GLYPHERY_HAVE_CURL
     std::unique_ptr<eng::curl::CurlClient> realHttp_;
+#endif
     eng::headless::HeadlessBackend backend_;
     std::unique_ptr<eng::Engine> engine_;
     std::vector<std::string> out_;
