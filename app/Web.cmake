@@ -7,3 +7,24 @@ target_link_libraries(glyphery-node PRIVATE glyphery_app_options glyphery_conten
 # No HTTP client under node: a request fails at once with a warning.
 target_compile_definitions(glyphery-node PRIVATE GLYPHERY_HAVE_DESKTOP=0 GLYPHERY_HAVE_CURL=0)
 target_link_options(glyphery-node PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+
+# glyphery-web: the page. build/web/ gets index.html, glyphery.js, glyphery.wasm and
+# glyphery.data, which holds only the files the game loads: the dictionary and the bold
+# face (the regular face is not used).
+add_executable(glyphery-web web_main.cpp WebProbe.cpp)
+set_target_properties(glyphery-web PROPERTIES OUTPUT_NAME glyphery
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+target_link_libraries(glyphery-web PRIVATE glyphery_content glyphery_web
+                      nlohmann_json::nlohmann_json)
+set(_assets ${CMAKE_SOURCE_DIR}/assets)
+target_link_options(glyphery-web PRIVATE
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  "-sEXPORTED_FUNCTIONS=_main,_glyphery_sync_saves,_glyphery_saves_ready,_glyphery_probe"
+  "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
+  "SHELL:--preload-file ${_assets}/dictionary.txt@/assets/dictionary.txt"
+  "SHELL:--preload-file ${_assets}/fonts/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
+set_property(TARGET glyphery-web APPEND PROPERTY LINK_DEPENDS
+             ${_assets}/dictionary.txt ${_assets}/fonts/DejaVuSans-Bold.ttf)
+add_custom_command(TARGET glyphery-web POST_BUILD
+                   COMMAND ${CMAKE_COMMAND} -E copy_if_different
+                           ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)

@@ -33,6 +33,10 @@ bool WriteAll(const std::string& path, std::span<const std::uint8_t> bytes,
               std::string* error = nullptr);
 bool WriteText(const std::string& path, std::string_view text, std::string* error = nullptr);
 
+// How many files have been replaced or removed so far: a backend that keeps the data
+// folder elsewhere as well (the browser's IndexedDB) copies it when this moves on.
+std::uint64_t WriteCount();
+
 // Removes the file; removing a file that does not exist succeeds.
 bool Remove(const std::string& path, std::string* error = nullptr);
 

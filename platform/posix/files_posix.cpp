@@ -25,6 +25,9 @@ namespace {
 constexpr char kTempInfix[] = ".tmp-";
 constexpr std::size_t kTempSuffixLength = 6;
 
+// Main thread only, as every file operation of the game.
+std::uint64_t g_writes = 0;
+
 struct DataFolder {
     std::string path;
     bool resolved = false;
@@ -177,6 +180,10 @@ std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path, std::s
     return bytes;
 }
 
+std::uint64_t WriteCount() {
+    return g_writes;
+}
+
 std::optional<std::string> ReadText(const std::string& path, std::string* error) {
     auto bytes = ReadAll(path, error);
     if (!bytes) return std::nullopt;
@@ -211,6 +218,7 @@ bool WriteAll(const std::string& path, std::span<const std::uint8_t> bytes, std:
         SetError(error, Describe("cannot replace", path, err));
         return false;
     }
+    ++g_writes;
     return SyncFolder(folder, error);
 }
 
@@ -224,6 +232,7 @@ bool Remove(const std::string& path, std::string* error) {
         SetError(error, Describe("cannot remove", path, errno));
         return false;
     }
+    ++g_writes;
     return SyncFolder(ParentFolder(path), error);
 }
 

@@ -1,0 +1,70 @@
+// What the page's tests read of the game: what a player sees on the screen (the scene,
+// the dealt letters and the board's cells, the score and fuse labels) and what the
+// stores hold. Built on demand from the page's console, never per frame.
+#include <emscripten.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "board/Board.h"
+#include "platform/engine.h"
+#include "platform/object.h"
+#include "platform/prefs.h"
+#include "platform/scene.h"
+#include "platform/text.h"
+#include "prefs/VaultStore.h"
+
+namespace {
+
+std::string LabelText(eng::GameObject* o) {
+    auto* label = o ? o->GetComponent<eng::TextLabel>() : nullptr;
+    return label ? label->shownText() : std::string();
+}
+
+// A counter panel shows its figure on the child named "Value".
+std::string PanelValue(std::string_view panel) {
+    eng::GameObject* o = eng::Find(panel);
+    eng::Transform* value = o ? o->transform().Find("Value") : nullptr;
+    return value ? LabelText(&value->gameObject()) : std::string();
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
+    static std::string text;
+    nlohmann::json j;
+    j["scene"] = eng::Scenes::activeName();
+    j["runCount"] = eng::Prefs::GetInt("RunCount", 0);
+    j["highest"] = VaultStore::GetInt("Highest", 0);
+    eng::GameObject* boardObject = eng::Find("Board");
+    if (auto* board = boardObject ? boardObject->GetComponent<Board>() : nullptr) {
+        nlohmann::json b;
+        b["state"] = static_cast<int>(board->state);
+        b["dealt"] = board->NewWord;
+        nlohmann::json inFrame = nlohmann::json::array();
+        for (std::size_t i = 0; i < board->NewWord.size(); ++i) {
+            const auto& letter = board->PlacedLetters[i];
+            inFrame.push_back(letter && letter->X == -1);
+        }
+        b["inFrame"] = inFrame;
+        b["offsetY"] = board->MovingOffset.y;
+        // Rows 0 to 7: the opening word's row and what is placed around it.
+        nlohmann::json rows = nlohmann::json::array();
+        for (int r = 0; r < 8; ++r) {
+            std::string row;
+            for (int c = 0; c < Board::BoardXS; ++c) {
+                const Board::LetterStruct* cell = board->CellAt(c, r);
+                const char ch = cell ? static_cast<char>(cell->Ch) : ' ';
+                row += ch >= 'A' && ch <= 'Z' ? ch : '.';
+            }
+            rows.push_back(row);
+        }
+        b["rows"] = rows;
+        b["score"] = PanelValue("ScoreDisplay");
+        b["lives"] = LabelText(eng::Find("LivesValue"));
+        b["fuse"] = LabelText(eng::Find("CountDown"));
+        j["board"] = b;
+    }
+    text = j.dump();
+    return text.c_str();
+}

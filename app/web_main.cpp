@@ -1,0 +1,58 @@
+// glyphery in the browser: loads the saves from IndexedDB, then starts the engine on the
+// page's frame clock. The page (app/web/index.html) holds the canvas and the messages.
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "content/Content.h"
+#include "content/Palette.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/web/FetchClient.h"
+#include "platform/web/WebBackend.h"
+
+namespace {
+
+// The data folder, kept in IndexedDB; the page's data file puts the assets in /assets.
+constexpr char kDataDir[] = "/saves/glyphery";
+
+eng::web::WebBackend* g_backend = nullptr;
+eng::Engine* g_engine = nullptr;
+
+void Frame() {
+    g_backend->Step(*g_engine);
+}
+
+// Runs once the saves are in: the device id, the stores and the run count read them.
+void Start() {
+    // Lives as long as the page: the main loop never returns.
+    g_backend = new eng::web::WebBackend("#canvas");
+    std::string error;
+    if (!g_backend->Open(&error)) {
+        eng::web::ShowMessage("Glyphery cannot start: " + error + ".");
+        return;
+    }
+    g_backend->SetBackdrop(content::palette::kNightDeep);
+    new eng::web::FetchClient();
+    g_engine = new eng::Engine(*g_backend);
+    if (!g_engine->Start(content::kFirstScene)) {
+        eng::web::ShowMessage("Glyphery cannot start: the start-up scene is missing.");
+        return;
+    }
+    emscripten_set_main_loop(&Frame, 0, 0);
+}
+
+}  // namespace
+
+int main() {
+    ::setenv("GLYPHERY_ASSET_DIR", "/assets", 1);
+    eng::Files::SetDataPath(kDataDir);
+    content::RegisterAll();
+    eng::Random::Seed(std::random_device{}());
+    eng::web::MountSaves(kDataDir, &Start);
+    return 0;
+}
