@@ -36,6 +36,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
     j["scene"] = eng::Scenes::activeName();
     j["runCount"] = eng::Prefs::GetInt("RunCount", 0);
     j["highest"] = VaultStore::GetInt("Highest", 0);
+    j["currentScore"] = VaultStore::GetInt("CurrentScore", 0);
     eng::GameObject* boardObject = eng::Find("Board");
     if (auto* board = boardObject ? boardObject->GetComponent<Board>() : nullptr) {
         nlohmann::json b;

@@ -14,3 +14,9 @@ emcmake cmake -S "$root" -B "$root/build/web" -DCMAKE_BUILD_TYPE=Release -DGLYPH
   -DGLYPHERY_NATIVE_BUILD_DIR="$native"
 cmake --build "$root/build/web" -j "$jobs"
 ctest --test-dir "$root/build/web" --output-on-failure -j "$jobs" --timeout 600
+
+# The page in Debian's Chromium, driven by Playwright from npm (no browser download).
+browser_tests="$root/tests/browser"
+(cd "$browser_tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+GLYPHERY_WEB_DIR="$root/build/web" GLYPHERY_SCREENSHOTS="$root/build/web/screenshots" \
+  node --test "$browser_tests"

@@ -88,6 +88,18 @@ EM_JS(void, glyphery_saves_sync, (), {
     });
     run();
 });
+// The press that asked for it was moments ago, so the browser still counts the page as
+// in the player's hands and lets the tab open; a blocked pop-up comes back as none.
+EM_JS(int, glyphery_open_url, (const char* url), {
+    try {
+        const tab = window.open(UTF8ToString(url), "_blank");
+        if (!tab) return 0;
+        tab.opener = null;  // the new page gets no hold on this one
+        return 1;
+    } catch (e) {
+        return 0;
+    }
+});
 EM_JS(void, glyphery_show_message, (const char* text), {
     const el = document.getElementById("message");
     if (el) { el.textContent = UTF8ToString(text); el.hidden = false; }
@@ -197,6 +209,15 @@ void WebBackend::SetBackdrop(Color color) {
 
 double WebBackend::realtimeSinceStartup() const {
     return (emscripten_get_now() - startMs_) / 1000.0;
+}
+
+bool WebBackend::OpenURL(const std::string& url) {
+    if (!glyphery_open_url(url.c_str())) {
+        LogConsole::Warning("the browser blocked a new tab for \"" + url + "\"");
+        return false;
+    }
+    LogConsole::Info("opened \"" + url + "\" in a new tab");
+    return true;
 }
 
 void WebBackend::SetCursorVisible(bool visible) {

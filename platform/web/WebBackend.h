@@ -54,6 +54,8 @@ class WebBackend final : public Backend {
     void SetCursorVisible(bool visible) override;
     // The browser paces frames to the display; the game's wish is noted only.
     void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
+    // A new tab, which gets no hold on this page.
+    bool OpenURL(const std::string& url) override;
 
     // Runs one frame: size, input, replies, the engine's frame, drawing, sound, saves.
     void Step(Engine& engine);

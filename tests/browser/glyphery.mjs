@@ -1,0 +1,141 @@
+// What the browser tests share: Debian's Chromium through Playwright, the page served
+// on loopback, and reading the game through what the page shows.
+import {chromium} from 'playwright-core';
+import {readFileSync} from 'node:fs';
+import {serve} from './serve.mjs';
+
+export const kChromium = process.env.GLYPHERY_CHROMIUM || '/usr/bin/chromium';
+
+// This closed network has nothing for Chromium's own services to reach; WebGL runs on
+// SwiftShader, the software GPU.
+export const kChromiumArgs = [
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--no-first-run', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+];
+
+export async function launch() {
+  return chromium.launch({executablePath: kChromium, args: kChromiumArgs});
+}
+
+export async function servePage() {
+  const dir = process.env.GLYPHERY_WEB_DIR;
+  if (!dir) throw new Error('GLYPHERY_WEB_DIR must name the built page (build/web)');
+  return serve(dir);
+}
+
+// The game as the page's tests read it (app/WebProbe.cpp).
+export async function probe(page) {
+  return page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._glyphery_probe())));
+}
+
+export async function frames(page) {
+  return page.evaluate(() => (window.glyphery && window.glyphery.frames) || 0);
+}
+
+// Waits until the game has drawn n more frames, so events land in frames of their own.
+export async function nextFrames(page, n = 2) {
+  const start = await frames(page);
+  await page.waitForFunction((f) => window.glyphery.frames >= f, start + n);
+}
+
+export async function waitForScene(page, scene, timeout = 30000) {
+  await page.waitForFunction((s) => window.glyphery && window.glyphery.scene === s &&
+                                    window.glyphery.frames > window.glyphery.sceneFrame + 2,
+                             scene, {timeout});
+}
+
+export async function waitForProbe(page, test, timeout = 30000, what = 'the game') {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const p = await probe(page);
+    if (test(p)) return p;
+    if (Date.now() > until) throw new Error(`${what} never came: ${JSON.stringify(p)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// The colour of the screenshot's pixel at CSS point (x, y), decoded by the browser.
+export async function pixels(page, points) {
+  const png = (await page.screenshot()).toString('base64');
+  return page.evaluate(async ({png, points}) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + png;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const scale = img.width / window.innerWidth;
+    return points.map(([x, y]) => Array.from(
+        g.getImageData(Math.round(x * scale), Math.round(y * scale), 1, 1).data.slice(0, 3)));
+  }, {png, points});
+}
+
+let dictionary = null;
+export function words() {
+  if (!dictionary) {
+    const path = new URL('../../assets/dictionary.txt', import.meta.url);
+    dictionary = new Set(readFileSync(path, 'utf8').split('\n').map((w) => w.trim().toUpperCase()));
+  }
+  return dictionary;
+}
+
+// Where the board's geometry puts things, in CSS pixels of a 1024 x 768 page (the game's
+// screen pixels, y flipped).
+export const kScreen = {width: 1024, height: 768};
+export function inFrame(i, length) {
+  return {x: 64 * (7 - Math.floor(length / 2)) + 32 + 64 * i + 32, y: kScreen.height - 704};
+}
+export function onCell(column, row, offsetY) {
+  return {x: 64 * column + 64, y: kScreen.height - (64 * row + 64 + offsetY)};
+}
+// The OK button, as tests/game/GameTest.cpp presses it.
+export const kOk = {x: 824, y: kScreen.height - 704};
+
+// Two dealt letters that make a three-letter word with a letter of the opening row
+// (row 2), read down a column: above and below it, or both above, or both below.
+export function findWord(board) {
+  const dict = words();
+  const free = (c, r) => r >= 0 && board.rows[r] && board.rows[r][c] === '.';
+  const dealt = [...board.dealt].map((ch, i) => ({ch, i})).filter(({i}) => board.inFrame[i]);
+  for (let c = 0; c < 15; ++c) {
+    const locked = board.rows[2][c];
+    if (locked === '.') continue;
+    const columnFree = (rows) => rows.every((r) => free(c, r) && free(c - 1, r) && free(c + 1, r));
+    for (const a of dealt)
+      for (const b of dealt) {
+        if (a.i === b.i) continue;
+        const tries = [
+          {word: a.ch + locked + b.ch, cells: [[a, 3], [b, 1]], clear: [4, 3, 1, 0]},
+          {word: locked + a.ch + b.ch, cells: [[a, 1], [b, 0]], clear: [3, 1, 0]},
+          {word: a.ch + b.ch + locked, cells: [[a, 4], [b, 3]], clear: [5, 4, 3, 1]},
+        ];
+        for (const t of tries)
+          if (dict.has(t.word) && columnFree(t.clear))
+            return {word: t.word, moves: t.cells.map(([l, row]) => ({index: l.i, column: c, row}))};
+      }
+  }
+  return null;
+}
+
+// A mouse drag with each step in a frame of its own, as a hand would.
+export async function drag(page, from, to) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await nextFrames(page);
+  await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2);
+  await nextFrames(page);
+  await page.mouse.move(to.x, to.y);
+  await nextFrames(page);
+  await page.mouse.up();
+  await nextFrames(page);
+}
+
+export async function click(page, at) {
+  await page.mouse.move(at.x, at.y);
+  await page.mouse.down();
+  await nextFrames(page);
+  await page.mouse.up();
+  await nextFrames(page);
+}

@@ -1,0 +1,200 @@
+// The browser build played in Chromium as a player would: with the mouse on a desktop
+// page, with fingers on a phone held upright.
+import {after, before, describe, it} from 'node:test';
+import assert from 'node:assert/strict';
+import {mkdirSync} from 'node:fs';
+import * as g from './glyphery.mjs';
+
+const shots = process.env.GLYPHERY_SCREENSHOTS;  // a folder for screenshots, or none
+async function shoot(page, name) {
+  if (!shots) return;
+  mkdirSync(shots, {recursive: true});
+  await page.screenshot({path: `${shots}/${name}.png`});
+}
+
+// The game's 4:3 box in CSS pixels of the viewport, and GUI units (1024 x 768, y down)
+// to CSS pixels.
+function box(width, height) {
+  const w = Math.min(width, height * 4 / 3);
+  const h = w * 3 / 4;
+  return {left: (width - w) / 2, top: (height - h) / 2, scale: w / 1024};
+}
+const gui = (b, x, y) => ({x: b.left + x * b.scale, y: b.top + y * b.scale});
+const kBackdrop = [0x16, 0x1b, 0x3a];
+const near = (a, b, d = 12) => a.every((v, i) => Math.abs(v - b[i]) <= d);
+
+describe('the page on a desktop', () => {
+  let browser, server, url, page;
+  const consoleLines = [];
+  const b = box(1024, 768);
+
+  before(async () => {
+    ({server, url} = await g.servePage());
+    browser = await g.launch();
+    const context = await browser.newContext({viewport: {width: 1024, height: 768}});
+    page = await context.newPage();
+    page.on('console', (m) => consoleLines.push(m.text()));
+    await page.goto(url);
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+
+  it('draws the menu with its four buttons', async () => {
+    await g.waitForScene(page, 'MenuScene');
+    await g.nextFrames(page, 10);
+    // The right end of each button, clear of its label: green, blue, purple, orange.
+    const rows = [276, 380, 484, 588].map((y) => gui(b, 640, y));
+    const [play, scores, options, info] = await g.pixels(page, rows.map((p) => [p.x, p.y]));
+    assert.ok(play[1] > play[0] + 40 && play[1] > play[2] + 40, `Play is green: ${play}`);
+    assert.ok(scores[2] > scores[0] + 60, `Scores is blue: ${scores}`);
+    assert.ok(options[0] > options[1] + 30 && options[2] > options[1] + 30,
+              `Options is purple: ${options}`);
+    assert.ok(info[0] > info[2] + 80 && info[0] > 180, `Info is orange: ${info}`);
+    await shoot(page, 'web-menu');
+  });
+
+  it('writes the diagnostic lines to the console', () => {
+    assert.ok(consoleLines.some((l) => /^KPLX 0 /.test(l)), consoleLines.join('\n'));
+    assert.ok(consoleLines.includes('KPLX 4 Control.Start Called'), consoleLines.join('\n'));
+  });
+
+  let board;
+  it('opens the game on a tap on Play', async () => {
+    await g.click(page, gui(b, 512, 276));
+    await g.waitForScene(page, 'GameScene');
+    board = (await g.waitForProbe(page, (p) => p.board && p.board.state === 3, 30000,
+                                  'the first deal')).board;
+    assert.ok(board.dealt.length >= 3, JSON.stringify(board));
+  });
+
+  it('counts the fuse down', async () => {
+    const first = Number((await g.probe(page)).board.fuse);
+    await page.waitForTimeout(2500);
+    const later = Number((await g.probe(page)).board.fuse);
+    assert.ok(Number.isFinite(first) && later < first, `fuse ${first} then ${later}`);
+  });
+
+  let word;
+  it('lands a dragged letter in its cell', async () => {
+    // A deal with no three-letter word through the opening row is passed with OK.
+    for (let turn = 0; !word && turn < 6; ++turn) {
+      board = (await g.waitForProbe(page, (p) => p.board && p.board.state === 3)).board;
+      word = g.findWord(board);
+      if (!word) {
+        await g.click(page, g.kOk);
+        await g.waitForProbe(page, (p) => p.board.state !== 3, 10000, 'the turn to end');
+      }
+    }
+    assert.ok(word, 'no deal with a three-letter word in six turns');
+    const [m] = word.moves;
+    await g.drag(page, g.inFrame(m.index, board.dealt.length), g.onCell(m.column, m.row, board.offsetY));
+    const now = (await g.probe(page)).board;
+    assert.equal(now.rows[m.row][m.column], board.dealt[m.index], JSON.stringify(now));
+    assert.equal(now.inFrame[m.index], false);
+    await shoot(page, 'web-game');
+  });
+
+  let score;
+  it('scores the word on OK', async () => {
+    const m = word.moves[1];
+    await g.drag(page, g.inFrame(m.index, board.dealt.length), g.onCell(m.column, m.row, board.offsetY));
+    await g.click(page, g.kOk);
+    const p = await g.waitForProbe(page, (q) => q.board && Number(q.board.score) > 0, 30000,
+                                   `a score for ${word.word}`);
+    score = Number(p.board.score);
+  });
+
+  it('keeps the run count and the score through hiding and a reload', async () => {
+    // Every later deal goes back unplaced: the orphans take the lives, and a score above
+    // the best goes on to the high-score scene.
+    const until = Date.now() + 120000;
+    for (;;) {
+      const p = await g.probe(page);
+      if (p.scene === 'HighScoresScene') break;
+      if (p.board) score = Math.max(score, Number(p.board.score));
+      assert.ok(Date.now() < until, `no game over: ${JSON.stringify(p)}`);
+      if (p.board && p.board.state === 3) await g.click(page, g.kOk);
+      await page.waitForTimeout(200);
+    }
+    const syncs = await page.evaluate(() => Module.glypherySaves.done);
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+      Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    await page.waitForFunction((n) => Module.glypherySaves.done > n && !Module.glypherySaves.busy,
+                               syncs);
+    await page.reload();
+    await g.waitForScene(page, 'MenuScene');
+    const p = await g.probe(page);
+    assert.equal(p.runCount, 1, JSON.stringify(p));
+    // The score waits for the high-score screen as "CurrentScore"; a best already
+    // taken there would be "Highest".
+    assert.ok(score > 0);
+    assert.equal(Math.max(p.highest, p.currentScore), score, JSON.stringify(p));
+  });
+});
+
+describe('the page on a phone held upright', () => {
+  let browser, server, url, page, client;
+  const viewport = {width: 390, height: 844};
+  const b = box(viewport.width, viewport.height);
+
+  before(async () => {
+    ({server, url} = await g.servePage());
+    browser = await g.launch();
+    const context = await browser.newContext({viewport, deviceScaleFactor: 2, isMobile: true,
+                                              hasTouch: true});
+    page = await context.newPage();
+    client = await context.newCDPSession(page);
+    await page.goto(url);
+    await g.waitForScene(page, 'MenuScene');
+    await g.nextFrames(page, 10);
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+
+  it('asks for a turn and shows the game letterboxed', async () => {
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display),
+                 'block');
+    const play = gui(b, 640, 276);
+    const [above, below, button] = await g.pixels(page, [
+      [viewport.width / 2, b.top - 20], [viewport.width / 2, viewport.height - b.top + 20],
+      [play.x, play.y]]);
+    assert.ok(near(above, kBackdrop) && near(below, kBackdrop), `bars: ${above} ${below}`);
+    assert.ok(button[1] > button[0] + 40, `Play is green in the band: ${button}`);
+    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight),
+                 viewport.height, 'no scrolling');
+    await shoot(page, 'web-phone');
+  });
+
+  const touch = async (type, points) =>
+    client.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+
+  it('plays with a finger', async () => {
+    const play = gui(b, 512, 276);
+    await touch('touchStart', [{x: play.x, y: play.y}]);
+    await g.nextFrames(page);
+    await touch('touchEnd', []);
+    await g.waitForScene(page, 'GameScene');
+    const board = (await g.waitForProbe(page, (p) => p.board && p.board.state === 3)).board;
+    // The first dealt letter, dragged by a finger onto the cell above the opening row.
+    const from = g.inFrame(0, board.dealt.length);
+    const to = g.onCell(7, 3, board.offsetY);
+    const css = (p) => gui(b, p.x, p.y);
+    await touch('touchStart', [css(from)]);
+    await g.nextFrames(page);
+    await touch('touchMove', [css({x: (from.x + to.x) / 2, y: (from.y + to.y) / 2})]);
+    await g.nextFrames(page);
+    await touch('touchMove', [css(to)]);
+    await g.nextFrames(page);
+    await touch('touchEnd', []);
+    await g.nextFrames(page);
+    const now = (await g.probe(page)).board;
+    assert.equal(now.rows[3][7], board.dealt[0], JSON.stringify(now));
+  });
+});
