@@ -30,10 +30,6 @@ bool HasText(const char* s) {
     return s && *s;
 }
 
-bool IsEdge(TouchPhase p) {
-    return p == TouchPhase::Began || p == TouchPhase::Ended || p == TouchPhase::Cancelled;
-}
-
 }  // namespace
 
 SdlBackend::SdlBackend() = default;
@@ -148,11 +144,12 @@ void SdlBackend::SetResolution(int width, int height, bool fullScreen) {
     // with "not full screen" every time it lays itself out, which must not undo it.
     if (fullScreen && !fullScreen_) ToggleFullScreen();
     // The game hands back the size it read; only a real change moves the window.
-    if (fullScreen_ || width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+    if (fullScreen_ || width <= 0 || height <= 0 || (width == box_.width && height == box_.height))
+        return;
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    const double sx = width_ > 0 ? static_cast<double>(ww) / width_ : 1;
-    const double sy = height_ > 0 ? static_cast<double>(wh) / height_ : 1;
+    const double sx = box_.width > 0 ? static_cast<double>(ww) / width_ : 1;
+    const double sy = box_.height > 0 ? static_cast<double>(wh) / height_ : 1;
     SDL_SetWindowSize(window_, static_cast<int>(std::lround(width * sx)),
                       static_cast<int>(std::lround(height * sy)));
 }
@@ -187,25 +184,37 @@ void SdlBackend::UpdateSize() {
     if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return;
     width_ = w;
     height_ = h;
-    // A desktop has no orientation. Every new size flips between the two orientations
-    // of its shape, so the game's orientation test notices the change and lays itself
-    // out again for the new size.
-    if (w >= h)
+    // The game sees the 4:3 box, never stretched. A desktop has no orientation: every
+    // new box flips between the two landscape orientations, so the game's orientation
+    // test notices the change and lays itself out again for the new size.
+    const gl::PixelBox box = gl::GameBox(w, h);
+    const bool resized = box.width != box_.width || box.height != box_.height;
+    box_ = box;
+    if (resized)
         orientation_ = orientation_ == ScreenOrientation::LandscapeLeft
                            ? ScreenOrientation::LandscapeRight
                            : ScreenOrientation::LandscapeLeft;
-    else
-        orientation_ = orientation_ == ScreenOrientation::Portrait
-                           ? ScreenOrientation::PortraitUpsideDown
-                           : ScreenOrientation::Portrait;
 }
 
-Vec2 SdlBackend::WindowToPixels(float x, float y) const {
+Vec2 SdlBackend::DrawableToGame(float x, float y) const {
+    // A drag that leaves the picture goes on along its edge.
+    return {std::clamp(x - static_cast<float>(box_.x), 0.0f, static_cast<float>(box_.width)),
+            std::clamp(static_cast<float>(height_) - y - static_cast<float>(box_.y), 0.0f,
+                       static_cast<float>(box_.height))};
+}
+
+bool SdlBackend::InBox(float x, float y) const {
+    const float gx = x - static_cast<float>(box_.x);
+    const float gy = static_cast<float>(height_) - y - static_cast<float>(box_.y);
+    return gx >= 0 && gy >= 0 && gx < static_cast<float>(box_.width) &&
+           gy < static_cast<float>(box_.height);
+}
+
+Vec2 SdlBackend::WindowToDrawable(float x, float y) const {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(window_, &ww, &wh);
-    const float sx = static_cast<float>(width_) / static_cast<float>(std::max(ww, 1));
-    const float sy = static_cast<float>(height_) / static_cast<float>(std::max(wh, 1));
-    return {x * sx, static_cast<float>(height_) - y * sy};
+    return {x * static_cast<float>(width_) / static_cast<float>(std::max(ww, 1)),
+            y * static_cast<float>(height_) / static_cast<float>(std::max(wh, 1))};
 }
 
 int SdlBackend::PointerForFinger(std::int64_t fingerId, bool create) {
@@ -248,42 +257,49 @@ void SdlBackend::PollEvents() {
                 // ever; losing the focus lets go where the pointer was.
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseHeld_) {
                     mouseHeld_ = false;
-                    if (!scripted_) pending_.push_back({0, TouchPhase::Ended, mousePixels_});
+                    if (!scripted_) pointers_.Push(0, TouchPhase::Ended, mousePixels_);
                 }
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) KeyDown(e.key.keysym.sym);
                 break;
             case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
-                mousePixels_ =
-                    WindowToPixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                mouseHeld_ = e.type == SDL_MOUSEBUTTONDOWN;
+                const Vec2 at = WindowToDrawable(static_cast<float>(e.button.x),
+                                                 static_cast<float>(e.button.y));
+                const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+                // A press on the bars beside the picture is no press of the game's.
+                if (down ? mouseHeld_ || !InBox(at.x, at.y) : !mouseHeld_) break;
+                mousePixels_ = DrawableToGame(at.x, at.y);
+                mouseHeld_ = down;
                 if (!scripted_)
-                    pending_.push_back(
-                        {0, mouseHeld_ ? TouchPhase::Began : TouchPhase::Ended, mousePixels_});
+                    pointers_.Push(0, down ? TouchPhase::Began : TouchPhase::Ended, mousePixels_);
                 break;
-            case SDL_MOUSEMOTION:
+            }
+            case SDL_MOUSEMOTION: {
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                mousePixels_ =
-                    WindowToPixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
-                if (!scripted_ && mouseHeld_)
-                    pending_.push_back({0, TouchPhase::Moved, mousePixels_});
+                const Vec2 at = WindowToDrawable(static_cast<float>(e.motion.x),
+                                                 static_cast<float>(e.motion.y));
+                mousePixels_ = DrawableToGame(at.x, at.y);
+                if (!scripted_ && mouseHeld_) pointers_.Push(0, TouchPhase::Moved, mousePixels_);
                 break;
+            }
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP: {
                 if (scripted_) break;
+                const float fx = e.tfinger.x * static_cast<float>(width_);
+                const float fy = e.tfinger.y * static_cast<float>(height_);
+                if (e.type == SDL_FINGERDOWN && !InBox(fx, fy)) break;
                 const int pointer = PointerForFinger(e.tfinger.fingerId, e.type == SDL_FINGERDOWN);
                 if (pointer < 0) break;
-                const Vec2 p{e.tfinger.x * static_cast<float>(width_),
-                             (1 - e.tfinger.y) * static_cast<float>(height_)};
+                const Vec2 p = DrawableToGame(fx, fy);
                 const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                          : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                                   : TouchPhase::Moved;
-                pending_.push_back({pointer, phase, p});
+                pointers_.Push(pointer, phase, p);
                 if (e.type == SDL_FINGERUP)
                     std::erase_if(touchIds_, [&](const auto& t) { return t.second == pointer; });
                 break;
@@ -294,49 +310,17 @@ void SdlBackend::PollEvents() {
     }
 }
 
-void SdlBackend::ApplyPending() {
-    // A press and its release in the same frame would hide the press; an edge that
-    // meets another edge of the same pointer waits for the next frame, with all that
-    // came after it.
-    std::size_t used = 0;
-    for (; used < pending_.size(); ++used) {
-        const PointerEvent& e = pending_[used];
-        auto it = std::find_if(fingers_.begin(), fingers_.end(),
-                               [&](const Finger& f) { return f.pointer == e.pointer; });
-        if (it != fingers_.end() && IsEdge(e.phase) && IsEdge(it->phase)) break;
-        if (e.phase == TouchPhase::Began) {
-            if (it == fingers_.end())
-                fingers_.push_back({e.pointer, e.position, TouchPhase::Began});
-            else
-                *it = {e.pointer, e.position, TouchPhase::Moved};
-            continue;
-        }
-        if (it == fingers_.end()) continue;  // a release or move of a pointer not down
-        it->position = e.position;
-        if (e.phase == TouchPhase::Moved) {
-            if (it->phase == TouchPhase::Stationary) it->phase = TouchPhase::Moved;
-        } else {
-            it->phase = e.phase;
-        }
-    }
-    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(used));
-}
-
 void SdlBackend::BuildInput(std::int64_t frame) {
-    std::erase_if(fingers_, [](const Finger& f) {
-        return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Cancelled;
-    });
-    for (Finger& f : fingers_) f.phase = TouchPhase::Stationary;
     if (scripted_) {
         while (scriptPos_ < script_.size() && script_[scriptPos_].frame <= frame) {
             const auto& s = script_[scriptPos_++];
             if (s.key)
                 keysDown_[static_cast<std::size_t>(*s.key)] = true;
             else
-                pending_.push_back({s.pointer, s.phase, s.position});
+                pointers_.Push(s.pointer, s.phase, s.position);
         }
     }
-    ApplyPending();
+    pointers_.Advance();
 
     const bool wasHeld = frame_.mouseHeld[0];
     frame_ = InputFrame{};
@@ -344,7 +328,7 @@ void SdlBackend::BuildInput(std::int64_t frame) {
     frame_.mouseHeld[0] = mouseHeld_;
     frame_.mouseWentDown[0] = mouseHeld_ && !wasHeld;
     frame_.mouseWentUp[0] = !mouseHeld_ && wasHeld;
-    for (const Finger& f : fingers_) frame_.AddTouch({f.pointer, f.position, f.phase});
+    pointers_.AddTouches(frame_);
     frame_.keyWentDown = keysDown_;
     keysDown_ = {};
 }
@@ -399,7 +383,7 @@ bool SdlBackend::Step(Engine& engine) {
     BuildInput(engine.frameCount() + 1);
     Http::Poll();
     engine.Iterate(dt);
-    renderer_->Render(engine, width_, height_);
+    renderer_->Render(engine, box_, width_, height_);
     const std::int64_t frame = engine.frameCount();
     for (const auto& [at, path] : screenshots_) {
         if (at != frame) continue;

@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/core/PointerQueue.h"
 #include "platform/headless/HeadlessBackend.h"
+#include "platform/sdl/Geometry.h"
 
 struct SDL_Window;
 
@@ -39,8 +41,9 @@ class SdlBackend final : public Backend {
     bool Open(int width, int height, std::string* error);
 
     std::string_view name() const override { return "sdl"; }
-    int screenWidth() const override { return width_; }
-    int screenHeight() const override { return height_; }
+    // The game's screen: the largest 4:3 box of the window, centred.
+    int screenWidth() const override { return box_.width; }
+    int screenHeight() const override { return box_.height; }
     ScreenOrientation orientation() const override { return orientation_; }
     void SetResolution(int width, int height, bool fullScreen) override;
     const InputFrame& input() const override { return frame_; }
@@ -75,26 +78,22 @@ class SdlBackend final : public Backend {
     // False when a screenshot could not be written.
     bool screenshotsOk() const { return screenshotsOk_; }
     const gl::GlRenderer* renderer() const { return renderer_.get(); }
+    // Where the game's picture sits in the drawable, and the drawable's size.
+    const gl::PixelBox& box() const { return box_; }
+    int drawableWidth() const { return width_; }
+    int drawableHeight() const { return height_; }
 
   private:
-    struct PointerEvent {
-        int pointer;
-        TouchPhase phase;
-        Vec2 position;
-    };
-    struct Finger {
-        int pointer;
-        Vec2 position;
-        TouchPhase phase;
-    };
-
     void PollEvents();
     void KeyDown(std::int32_t sym);
     void UpdateSize();
     void BuildInput(std::int64_t frame);
-    void ApplyPending();
     void PumpAudio(double seconds);
-    Vec2 WindowToPixels(float x, float y) const;
+    // Window units to drawable pixels (y down), and those to the game's screen pixels
+    // (y up, inside the box, clamped to it).
+    Vec2 WindowToDrawable(float x, float y) const;
+    Vec2 DrawableToGame(float x, float y) const;
+    bool InBox(float x, float y) const;
     int PointerForFinger(std::int64_t fingerId, bool create);
 
     SDL_Window* window_ = nullptr;
@@ -104,8 +103,9 @@ class SdlBackend final : public Backend {
     bool recording_ = false;  // the device is SDL's disk driver, which writes a file
     bool sdlStarted_ = false;
 
-    int width_ = 1024;
+    int width_ = 1024;  // the drawable
     int height_ = 768;
+    gl::PixelBox box_{0, 0, 1024, 768};
     ScreenOrientation orientation_ = ScreenOrientation::LandscapeLeft;
     bool fullScreen_ = false;
     InputFrame frame_{};
@@ -125,8 +125,7 @@ class SdlBackend final : public Backend {
     double fixedClock_ = 0;
     std::vector<headless::TouchEvent> script_;
     std::size_t scriptPos_ = 0;
-    std::vector<PointerEvent> pending_;
-    std::vector<Finger> fingers_;
+    PointerQueue pointers_;
     // Touch-screen fingers by SDL finger id; their pointers count from 1, the mouse is 0.
     std::vector<std::pair<std::int64_t, int>> touchIds_;
     Vec2 mousePixels_{};

@@ -197,3 +197,19 @@ TEST(Rect, CornersGoThroughTheMatrixWithTheirTextureCoordinates) {
 }
 
 }  // namespace
+
+TEST(GameBox, TheLargest4To3BoxCentredAndWholeWhenWithinAPixel) {
+    using eng::gl::PixelBox;
+    struct Case {
+        int w, h;
+        PixelBox box;
+    };
+    for (const Case c : {Case{1024, 768, {0, 0, 1024, 768}}, Case{1920, 1080, {240, 0, 1440, 1080}},
+                         Case{780, 1688, {0, 551, 780, 585}}, Case{1025, 768, {0, 0, 1025, 768}},
+                         Case{1026, 768, {1, 0, 1024, 768}}, Case{3, 1, {1, 0, 1, 1}},
+                         Case{1, 1000, {0, 499, 1, 1}}, Case{0, 768, {0, 0, 0, 768}}}) {
+        const PixelBox b = eng::gl::GameBox(c.w, c.h);
+        EXPECT_EQ(b, c.box) << c.w << "x" << c.h << " gave " << b.x << "," << b.y << " " << b.width
+                            << "x" << b.height;
+    }
+}

@@ -122,26 +122,53 @@ TEST_F(SdlInput, MouseEventsMadeFromTouchesAreNotCountedTwice) {
     EXPECT_EQ(left.touches[0].position, (eng::Vec2{256, 384}));
 }
 
-TEST_F(SdlInput, EveryResizeIsANewOrientationOfTheWindowShape) {
+TEST_F(SdlInput, EveryResizeShowsTheGameIn4To3AndIsANewOrientation) {
     EXPECT_EQ(backend.orientation(), eng::ScreenOrientation::LandscapeLeft);
     struct Case {
         int w, h;
+        eng::gl::PixelBox box;  // y from the bottom
         eng::ScreenOrientation expected;
     };
-    for (const Case c : {Case{1280, 720, eng::ScreenOrientation::LandscapeRight},
-                         Case{1000, 700, eng::ScreenOrientation::LandscapeLeft},
-                         Case{600, 800, eng::ScreenOrientation::Portrait},
-                         Case{601, 800, eng::ScreenOrientation::PortraitUpsideDown}}) {
+    const auto L = eng::ScreenOrientation::LandscapeLeft;
+    const auto R = eng::ScreenOrientation::LandscapeRight;
+    for (const Case c : {Case{1280, 720, {160, 0, 960, 720}, R},  // bars left and right
+                         Case{1000, 700, {33, 0, 933, 700}, L},
+                         Case{600, 800, {0, 175, 600, 450}, R},   // bars above and below
+                         Case{800, 601, {0, 0, 800, 601}, L}}) {  // within a pixel: whole
         SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), c.w, c.h);
         Step();
-        EXPECT_EQ(backend.screenWidth(), c.w);
-        EXPECT_EQ(backend.screenHeight(), c.h);
+        ASSERT_EQ(backend.drawableWidth(), c.w) << "no scaling of the drawable here";
+        EXPECT_EQ(backend.box(), c.box) << c.w << "x" << c.h;
+        EXPECT_EQ(backend.screenWidth(), c.box.width);
+        EXPECT_EQ(backend.screenHeight(), c.box.height);
         EXPECT_EQ(backend.orientation(), c.expected) << c.w << "x" << c.h;
     }
     // The game handing back the size it read changes nothing.
-    backend.SetResolution(601, 800, false);
+    backend.SetResolution(800, 601, false);
     Step();
-    EXPECT_EQ(backend.orientation(), eng::ScreenOrientation::PortraitUpsideDown);
+    EXPECT_EQ(backend.orientation(), L);
+}
+
+TEST_F(SdlInput, PointersMapIntoThePictureAndPressesOnTheBarsAreNone) {
+    SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 1280, 720);  // picture at x 160..1120
+    Step();
+    Mouse(SDL_MOUSEBUTTONDOWN, 100, 300);  // on the left bar
+    EXPECT_EQ(Step().touchCount, 0u);
+    Mouse(SDL_MOUSEBUTTONUP, 100, 300);
+    Step();
+    Mouse(SDL_MOUSEBUTTONDOWN, 160 + 480, 720 - 100);
+    const eng::InputFrame& down = Step();
+    ASSERT_EQ(down.touchCount, 1u);
+    EXPECT_EQ(down.touches[0].position, (eng::Vec2{480, 100}));
+    // A drag out over the bar goes on along the picture's edge.
+    Mouse(SDL_MOUSEMOTION, 1200, 50);
+    const eng::InputFrame& moved = Step();
+    ASSERT_EQ(moved.touchCount, 1u);
+    EXPECT_EQ(moved.touches[0].position, (eng::Vec2{960, 670}));
+    Mouse(SDL_MOUSEBUTTONUP, 1200, 50);
+    EXPECT_EQ(Step().touches[0].phase, TouchPhase::Ended);
+    Finger(SDL_FINGERDOWN, 7, 0.05f, 0.5f);  // a finger on the left bar
+    EXPECT_EQ(Step().touchCount, 0u);
 }
 
 TEST_F(SdlInput, F11TogglesFullScreenAndTheGameLayingItselfOutKeepsIt) {
