@@ -205,7 +205,8 @@ GameObject* Clone(const GameObject& original, Transform* parent) {
         if (CopyAs<Label>(*c, *copy) || CopyAs<Image>(*c, *copy) || CopyAs<Button>(*c, *copy) ||
             CopyAs<Canvas>(*c, *copy))
             continue;
-        if (typeid(*c) == typeid(Widget)) {
+        const auto& component = *c;  // typeid of a plain reference: no call inside it
+        if (typeid(component) == typeid(Widget)) {
             CopyAs<Widget>(*c, *copy);
             continue;
         }
