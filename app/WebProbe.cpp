@@ -7,8 +7,11 @@
 #include <string>
 
 #include "board/Board.h"
+#include "highscores/HighScoresView.h"
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/object.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/text.h"
@@ -26,6 +29,32 @@ std::string PanelValue(std::string_view panel) {
     eng::GameObject* o = eng::Find(panel);
     eng::Transform* value = o ? o->transform().Find("Value") : nullptr;
     return value ? LabelText(&value->gameObject()) : std::string();
+}
+
+// The screen point (y up) over the middle of a key's top, through the main camera.
+nlohmann::json KeyPoint(const std::string& name) {
+    eng::GameObject* key = eng::Find(name);
+    auto* box = key ? key->GetComponent<eng::BoxCollider>() : nullptr;
+    const eng::Camera* camera = eng::Camera::main();
+    if (!box || !camera) return nullptr;
+    const eng::Vec3 top = box->center + eng::Vec3{0, box->size.y / 2, 0};
+    const eng::Vec3 s = camera->WorldToScreenPoint(key->transform().TransformPoint(top));
+    return nlohmann::json::array({s.x, s.y});
+}
+
+// The high-score screen: whether its keyboard is up and at rest, where its keys show,
+// the name typed so far and the local table's first row.
+nlohmann::json HighScoresState(const HighScoresView& view) {
+    nlohmann::json h;
+    h["keyboardUp"] =
+        view.state == HighScores::State::SHOWINGKEYBOARD && view.TimePassed == 1 && view.Dir > 0;
+    nlohmann::json keys;
+    for (char c = 'a'; c <= 'z'; ++c) keys[std::string(1, c)] = KeyPoint(std::string("Key ") + c);
+    keys["done"] = KeyPoint("Key done");
+    h["keys"] = keys;
+    h["name"] = LabelText(eng::Find("PlayerNameText"));
+    h["localFirst"] = {eng::Prefs::GetString("0LScoreName", ""), eng::Prefs::GetInt("0LScore", 0)};
+    return h;
 }
 
 }  // namespace
@@ -66,6 +95,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
         b["fuse"] = LabelText(eng::Find("CountDown"));
         j["board"] = b;
     }
+    eng::GameObject* screen = eng::Find("HighScoresSceneRoot");
+    if (auto* view = screen ? screen->GetComponent<HighScoresView>() : nullptr)
+        j["highScores"] = HighScoresState(*view);
     text = j.dump();
     return text.c_str();
 }

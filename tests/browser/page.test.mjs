@@ -106,9 +106,9 @@ describe('the page on a desktop', () => {
     score = Number(p.board.score);
   });
 
-  it('keeps the run count and the score through hiding and a reload', async () => {
+  it('takes a name for the new best on the high-score screen', async () => {
     // Every later deal goes back unplaced: the orphans take the lives, and a score above
-    // the best goes on to the high-score scene.
+    // the best goes on to the high-score screen.
     const until = Date.now() + 120000;
     for (;;) {
       const p = await g.probe(page);
@@ -118,6 +118,20 @@ describe('the page on a desktop', () => {
       if (p.board && p.board.state === 3) await g.click(page, g.kOk);
       await page.waitForTimeout(200);
     }
+    let p = await g.waitForProbe(page, (q) => q.highScores && q.highScores.keyboardUp, 30000,
+                                 'the keyboard');
+    const key = (k) => ({x: p.highScores.keys[k][0], y: g.kScreen.height - p.highScores.keys[k][1]});
+    for (const k of 'web') await g.click(page, key(k));
+    p = await g.probe(page);
+    assert.match(p.highScores.name, /^web$/i, JSON.stringify(p.highScores.name));
+    await g.click(page, key('done'));
+    p = await g.waitForProbe(page, (q) => q.highest === score, 10000, 'the best score');
+    assert.equal(p.highScores.localFirst[1], score, JSON.stringify(p.highScores.localFirst));
+    await shoot(page, 'web-highscores');
+  });
+
+  it('keeps the run count and the best score through hiding and a reload', async () => {
+    const runs = (await g.probe(page)).runCount;
     const syncs = await page.evaluate(() => Module.glypherySaves.done);
     await page.evaluate(() => {
       Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
@@ -129,11 +143,10 @@ describe('the page on a desktop', () => {
     await page.reload();
     await g.waitForScene(page, 'MenuScene');
     const p = await g.probe(page);
-    assert.equal(p.runCount, 1, JSON.stringify(p));
-    // The score waits for the high-score screen as "CurrentScore"; a best already
-    // taken there would be "Highest".
+    // Each start of the game counts a run: this reload is one more.
+    assert.equal(p.runCount, runs + 1, JSON.stringify(p));
     assert.ok(score > 0);
-    assert.equal(Math.max(p.highest, p.currentScore), score, JSON.stringify(p));
+    assert.equal(p.highest, score, JSON.stringify(p));
   });
 });
 
