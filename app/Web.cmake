@@ -10,21 +10,37 @@ target_link_options(glyphery-node PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW
 
 # glyphery-web: the page. build/web/ gets index.html, glyphery.js, glyphery.wasm and
 # glyphery.data, which holds only the files the game loads: the dictionary and the bold
-# face (the regular face is not used).
+# face (the regular face is not used), cut down to the Latin letters, punctuation and
+# signs, since every glyph of the face is a download.
+find_program(GLYPHERY_PYFTSUBSET pyftsubset REQUIRED)
+set(_assets ${CMAKE_SOURCE_DIR}/assets)
+set(_font ${CMAKE_BINARY_DIR}/web-assets/DejaVuSans-Bold.ttf)
+add_custom_command(
+  OUTPUT ${_font}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-assets
+  COMMAND ${GLYPHERY_PYFTSUBSET} ${_assets}/fonts/DejaVuSans-Bold.ttf
+          "--unicodes=U+0020-007E,U+00A0-024F,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+FFFD"
+          "--layout-features=*" --no-hinting --notdef-outline --drop-tables+=FFTM
+          --output-file=${_font}
+  DEPENDS ${_assets}/fonts/DejaVuSans-Bold.ttf
+  COMMENT "The bold face for the page, Latin only"
+  VERBATIM)
+add_custom_target(glyphery-web-font DEPENDS ${_font})
+
 add_executable(glyphery-web web_main.cpp WebProbe.cpp)
 set_target_properties(glyphery-web PROPERTIES OUTPUT_NAME glyphery
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_libraries(glyphery-web PRIVATE glyphery_content glyphery_web
                       nlohmann_json::nlohmann_json)
-set(_assets ${CMAKE_SOURCE_DIR}/assets)
+add_dependencies(glyphery-web glyphery-web-font)
 target_link_options(glyphery-web PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   "-sEXPORTED_FUNCTIONS=_main,_glyphery_sync_saves,_glyphery_saves_ready,_glyphery_probe"
   "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
   "SHELL:--preload-file ${_assets}/dictionary.txt@/assets/dictionary.txt"
-  "SHELL:--preload-file ${_assets}/fonts/DejaVuSans-Bold.ttf@/assets/fonts/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${_font}@/assets/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET glyphery-web APPEND PROPERTY LINK_DEPENDS
-             ${_assets}/dictionary.txt ${_assets}/fonts/DejaVuSans-Bold.ttf)
+             ${_assets}/dictionary.txt ${_font})
 add_custom_command(TARGET glyphery-web POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy_if_different
                            ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)

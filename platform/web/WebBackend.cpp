@@ -106,15 +106,19 @@ EM_JS(void, glyphery_show_message, (const char* text), {
     console.warn(UTF8ToString(text));
 });
 // What the page sees of the game, for its own scripts and its tests: frames drawn, and
-// the scene on screen with the time its first frame was drawn.
+// the scene on screen with the time its first frame was drawn, and when the very first
+// frame was.
 EM_JS(void, glyphery_report_scene, (const char* scene, double frames), {
     const g = window.glyphery || (window.glyphery = {});
     g.scene = UTF8ToString(scene);
     g.sceneDrawnAt = performance.now();
     g.sceneFrame = frames;
+    if (g.firstDrawnAt === undefined) g.firstDrawnAt = g.sceneDrawnAt;
 });
-EM_JS(void, glyphery_report_frames, (double frames), {
+// Frames drawn, and the time spent in them (the game's frame and its drawing) in all.
+EM_JS(void, glyphery_report_frames, (double frames, double stepMs), {
     window.glyphery.frames = frames;
+    window.glyphery.stepMs = stepMs;
 });
 // clang-format on
 
@@ -406,7 +410,8 @@ void WebBackend::Step(Engine& engine) {
         reportedScene_ = engine.activeScene();
         glyphery_report_scene(reportedScene_.c_str(), static_cast<double>(engine.frameCount()));
     }
-    glyphery_report_frames(static_cast<double>(engine.frameCount()));
+    stepMs_ += emscripten_get_now() - now;
+    glyphery_report_frames(static_cast<double>(engine.frameCount()), stepMs_);
     PumpAudio(dt);
 
     // Both stores write through the data folder; each frame that saved anything copies

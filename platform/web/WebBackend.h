@@ -93,6 +93,7 @@ class WebBackend final : public Backend {
 
     double startMs_ = 0;
     double lastMs_ = 0;
+    double stepMs_ = 0;
     double silentSamples_ = 0;
     std::vector<float> mix_;
     std::uint64_t writesSynced_ = 0;
