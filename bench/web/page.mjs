@@ -1,0 +1,61 @@
+// The page's own figures in headless Chromium: the time from navigation to the first
+// drawn frame and to the first drawn menu frame (fresh browser each run, nothing cached),
+// and the time the game's frames take while a game is in progress.
+//   node bench/web/page.mjs WEB_DIR [RUNS]   prints one JSON object
+import * as g from '../../tests/browser/glyphery.mjs';
+
+const [dir, runsText] = process.argv.slice(2);
+if (!dir) {
+  console.error('usage: node bench/web/page.mjs WEB_DIR [RUNS]');
+  process.exit(2);
+}
+process.env.GLYPHERY_WEB_DIR = dir;
+const runs = Math.max(1, Number(runsText || 5));
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  const m = s.length >> 1;
+  return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
+};
+const summary = (xs) => ({min: Math.min(...xs), median: median(xs), max: Math.max(...xs)});
+
+const {server, url} = await g.servePage();
+const firstFrame = [], firstMenu = [];
+let game = null;
+try {
+  for (let run = 0; run < runs; ++run) {
+    const browser = await g.launch();
+    try {
+      const context = await browser.newContext({viewport: {width: 1024, height: 768}});
+      const page = await context.newPage();
+      await page.goto(url);
+      await g.waitForScene(page, 'MenuScene', 60000);
+      // performance.now() counts from the navigation's start.
+      const t = await page.evaluate(() => ({
+        first: window.glyphery.firstDrawnAt, menu: window.glyphery.sceneDrawnAt}));
+      firstFrame.push(t.first);
+      firstMenu.push(t.menu);
+
+      if (run === 0) {
+        // A game in progress: Play, the first deal in, then five seconds of its frames.
+        await g.click(page, {x: 512, y: 276});
+        await g.waitForScene(page, 'GameScene');
+        await g.waitForProbe(page, (p) => p.board && p.board.state === 3, 30000, 'the first deal');
+        const read = () => page.evaluate(() => ({
+          frames: window.glyphery.frames, stepMs: window.glyphery.stepMs, at: performance.now()}));
+        const a = await read();
+        await page.waitForTimeout(5000);
+        const b = await read();
+        const frames = b.frames - a.frames;
+        game = {frames, msPerFrame: (b.stepMs - a.stepMs) / frames,
+                framesPerSecond: (1000 * frames) / (b.at - a.at)};
+      }
+    } finally {
+      await browser.close();
+    }
+  }
+} finally {
+  server.close();
+}
+console.log(JSON.stringify({runs, firstFrameMs: summary(firstFrame),
+                            firstMenuFrameMs: summary(firstMenu), game}));
