@@ -310,12 +310,17 @@ namespace eng::Files {
 namespace {
 
 // The running program's own path, symbolic links resolved; empty where the system does
-// not say.
+// not say. A WebAssembly program has none of its own (under node the system names node
+// itself) and is never an installed copy.
 std::string ExecutablePath() {
+#ifdef __EMSCRIPTEN__
+    return {};
+#else
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
     return std::string(buffer, static_cast<std::size_t>(n));
+#endif
 }
 
 }  // namespace

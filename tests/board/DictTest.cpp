@@ -15,6 +15,7 @@
 #include "glyphery/build_config.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "tests/NeedsHost.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -407,6 +408,7 @@ TEST_F(AssetFilesTest, MissingFileIsAClearConsoleError) {
 }
 
 TEST_F(AssetFilesTest, EnvironmentFolderIsSearchedFirst) {
+    GLYPHERY_NEEDS_HOST("a path of its own program");
     // A program of this build: beside itself, then the source tree, then the install.
     const auto usual = DictionaryAssetDirs();
     ASSERT_EQ(usual.size(), 3u);

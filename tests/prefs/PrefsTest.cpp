@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "tests/NeedsHost.h"
 
 namespace {
 
@@ -102,6 +103,9 @@ TEST_F(PrefsTest, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
 }
 
 TEST_F(PrefsTest, LoadingRemovesOnlyStaleTemporaryFilesOfTheStore) {
+    // emscripten 3.1.6's file system under node sets a modification time hundreds of
+    // years off, so a file cannot be made stale there.
+    GLYPHERY_NEEDS_HOST("a settable modification time");
     const std::string stale = File() + ".tmp-Ab12Cd", fresh = File() + ".tmp-Ef34Gh";
     const std::string other = (dir_ / "notes.txt.tmp-Ab12Cd");
     for (const std::string& f : {stale, fresh, other}) ASSERT_TRUE(eng::Files::WriteText(f, "{"));

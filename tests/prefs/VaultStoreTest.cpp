@@ -392,6 +392,9 @@ TEST_F(VaultStoreTest, SavedValuesComeBackAndUnsavedOnesAreDropped) {
 }
 
 TEST_F(VaultStoreTest, OpeningRemovesStaleTemporaryFilesOfItsOwnFilesOnly) {
+    // emscripten 3.1.6's file system under node sets a modification time hundreds of
+    // years off, so a file cannot be made stale there.
+    GLYPHERY_NEEDS_HOST("a settable modification time");
     struct Leftover {
         const char* name;
         bool old;
