@@ -9,6 +9,7 @@
 
 #include "app/AppOptions.h"
 #include "content/Content.h"
+#include "content/Palette.h"
 #include "glue/First.h"
 #include "glue/ScoreService.h"
 #if GLYPHERY_HAVE_CURL
@@ -69,6 +70,7 @@ int RunDesktop(const app::AppOptions& opts, const std::vector<eng::headless::Tou
     std::string error;
     if (!backend.Open(opts.screenWidth, opts.screenHeight, &error))
         return Fail("cannot open a window: " + error + " (use --headless)");
+    backend.SetBackdrop(content::palette::kNightDeep);
     if (!opts.touchesFile.empty()) backend.UseTouchScript(touches);
     for (const auto& [frame, path] : opts.screenshots) backend.AddScreenshot(frame, path);
     eng::Engine engine(backend);

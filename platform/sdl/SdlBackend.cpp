@@ -173,6 +173,10 @@ void SdlBackend::UseTouchScript(const std::vector<headless::TouchEvent>& events)
     scriptPos_ = 0;
 }
 
+void SdlBackend::SetBackdrop(Color color) {
+    if (renderer_) renderer_->SetBackdrop(color);
+}
+
 void SdlBackend::AddScreenshot(std::int64_t frame, std::string path) {
     screenshots_.emplace_back(frame, std::move(path));
     fixedStep_ = true;

@@ -78,6 +78,8 @@ class SdlBackend final : public Backend {
     // False when a screenshot could not be written.
     bool screenshotsOk() const { return screenshotsOk_; }
     const gl::GlRenderer* renderer() const { return renderer_.get(); }
+    // The colour of the bars beside the game's picture on a window of another shape.
+    void SetBackdrop(Color color);
     // Where the game's picture sits in the drawable, and the drawable's size.
     const gl::PixelBox& box() const { return box_; }
     int drawableWidth() const { return width_; }

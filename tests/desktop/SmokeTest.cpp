@@ -237,16 +237,21 @@ TEST_F(DesktopSmoke, InstructionsFromTheMenuSwipedToTheSecondPage) {
                });
 }
 
-// A phone-shaped portrait window: the first page fills the upper part, its title and
-// plate where the GUI's ratios put them, the Menu button under it.
+// A phone-shaped portrait window: the game keeps its 4:3 picture, at one scale across
+// the whole width (720 x 540, centred), and the backdrop fills the bars above and below.
 TEST_F(DesktopSmoke, InstructionsOnAPortraitWindow) {
     Image img;
     ASSERT_NO_FATAL_FAILURE(
         Run("instructions-portrait", "--start-scene InstructScene", 90, img, 720, 1280));
+    const Family backdrop = [](Rgb c) {
+        return std::abs(c.r - 0x16) < 6 && std::abs(c.g - 0x1B) < 6 && std::abs(c.b - 0x3A) < 6;
+    };
     Check(img, {
-                   {"the page's title", 270, 1125, 450, 1165, kGoldOrWhite, 0.15},
-                   {"the page's plate left of the text", 50, 680, 110, 720, kPanel, 0.8},
-                   {"Menu button", 440, 100, 465, 120, kTeal, 0.8},
+                   {"the bar above", 0, 920, 720, 1280, backdrop, 0.99},
+                   {"the bar below", 0, 0, 720, 360, backdrop, 0.99},
+                   {"the page's title", 270, 840, 450, 870, kGoldOrWhite, 0.15},
+                   {"the page's plate left of the picture", 40, 600, 90, 700, kPanel, 0.8},
+                   {"Menu button", 430, 400, 460, 430, kTeal, 0.8},
                });
 }
 
