@@ -9,9 +9,9 @@ target_compile_definitions(glyphery-node PRIVATE GLYPHERY_HAVE_DESKTOP=0 GLYPHER
 target_link_options(glyphery-node PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
 
 # glyphery-web: the page. build/web/ gets index.html, glyphery.js, glyphery.wasm and
-# glyphery.data, which holds only the files the game loads: the dictionary and the bold
-# face (the regular face is not used), cut down to the Latin letters, punctuation and
-# signs, since every glyph of the face is a download.
+# glyphery.data, which holds only the files the game loads: the dictionary, the words it
+# never deals and the bold face (the regular face is not used), cut down to the Latin
+# letters, punctuation and signs, since every glyph of the face is a download.
 find_program(GLYPHERY_PYFTSUBSET pyftsubset REQUIRED)
 set(_assets ${CMAKE_SOURCE_DIR}/assets)
 set(_font ${CMAKE_BINARY_DIR}/web-assets/DejaVuSans-Bold.ttf)
@@ -38,9 +38,10 @@ target_link_options(glyphery-web PRIVATE
   "-sEXPORTED_FUNCTIONS=_main,_glyphery_sync_saves,_glyphery_saves_ready,_glyphery_probe"
   "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
   "SHELL:--preload-file ${_assets}/dictionary.txt@/assets/dictionary.txt"
+  "SHELL:--preload-file ${_assets}/deal-exclusions.txt@/assets/deal-exclusions.txt"
   "SHELL:--preload-file ${_font}@/assets/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET glyphery-web APPEND PROPERTY LINK_DEPENDS
-             ${_assets}/dictionary.txt ${_font})
+             ${_assets}/dictionary.txt ${_assets}/deal-exclusions.txt ${_font})
 add_custom_command(TARGET glyphery-web POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy_if_different
                            ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)

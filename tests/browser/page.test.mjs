@@ -24,12 +24,12 @@ const kBackdrop = [0x16, 0x1b, 0x3a];
 const near = (a, b, d = 12) => a.every((v, i) => Math.abs(v - b[i]) <= d);
 
 describe('the page on a desktop', () => {
-  let browser, server, url, page;
+  let browser, server, url, page, scores;
   const consoleLines = [];
   const b = box(1024, 768);
 
   before(async () => {
-    ({server, url} = await g.servePage());
+    ({server, url, scores} = await g.servePageWithScores());
     browser = await g.launch();
     const context = await browser.newContext({viewport: {width: 1024, height: 768}});
     page = await context.newPage();
@@ -58,6 +58,8 @@ describe('the page on a desktop', () => {
   it('writes the diagnostic lines to the console', () => {
     assert.ok(consoleLines.some((l) => /^KPLX 0 /.test(l)), consoleLines.join('\n'));
     assert.ok(consoleLines.includes('KPLX 4 Control.Start Called'), consoleLines.join('\n'));
+    // Every file the game reads is in the page's data.
+    assert.ok(!consoleLines.some((l) => /not found \(looked in|cannot find/.test(l)), consoleLines.join('\n'));
   });
 
   let board;
@@ -127,6 +129,16 @@ describe('the page on a desktop', () => {
     await g.click(page, key('done'));
     p = await g.waitForProbe(page, (q) => q.highest === score, 10000, 'the best score');
     assert.equal(p.highScores.localFirst[1], score, JSON.stringify(p.highScores.localFirst));
+    if (scores) {
+      // The page posted it through the Fetch API to the service that serves it.
+      const until = Date.now() + 20000;
+      let table = '';
+      while (!new RegExp(`(^|[\t\n])web\t${score}([\t\n]|$)`, 'i').test(table)) {
+        assert.ok(Date.now() < until, `no WEB ${score} in the global table: ${table}`);
+        await page.waitForTimeout(250);
+        table = await g.globalTable(url);
+      }
+    }
     await shoot(page, 'web-highscores');
   });
 
