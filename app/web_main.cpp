@@ -8,12 +8,22 @@
 
 #include "content/Content.h"
 #include "content/Palette.h"
+#include "glue/ScoreService.h"
+#include "glyphery/build_config.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/web/FetchClient.h"
 #include "platform/web/WebBackend.h"
+
+// The page's origin ("http://127.0.0.1:8000") into out; its length in bytes.
+// clang-format off
+EM_JS(int, glyphery_page_origin, (char* out, int size), {
+    stringToUTF8(location.origin, out, size);
+    return lengthBytesUTF8(location.origin);
+});
+// clang-format on
 
 namespace {
 
@@ -53,6 +63,14 @@ int main() {
     eng::Files::SetDataPath(kDataDir);
     content::RegisterAll();
     eng::Random::Seed(std::random_device{}());
+    // One origin for the page and its scores, unless the build names another service.
+    if (glyphery::build::kWebScoreBaseUrl[0]) {
+        ScoreService::SetBaseUrl(glyphery::build::kWebScoreBaseUrl);
+    } else {
+        char origin[256];
+        const int n = glyphery_page_origin(origin, sizeof origin);
+        if (n > 0 && n < static_cast<int>(sizeof origin)) ScoreService::SetBaseUrl(origin);
+    }
     eng::web::MountSaves(kDataDir, &Start);
     return 0;
 }

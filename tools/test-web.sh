@@ -18,5 +18,8 @@ ctest --test-dir "$root/build/web" --output-on-failure -j "$jobs" --timeout 600
 # The page in Debian's Chromium, driven by Playwright from npm (no browser download).
 browser_tests="$root/tests/browser"
 (cd "$browser_tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
+# The desktop page is served by the native build's score service (--web-root), so the
+# high-score screen posts to it from the page.
 GLYPHERY_WEB_DIR="$root/build/web" GLYPHERY_SCREENSHOTS="$root/build/web/screenshots" \
+  GLYPHERY_SCORES="$native/server/glyphery-scores" \
   node --test "$browser_tests"

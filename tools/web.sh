@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and serves the game as a web page: build/web/ gets index.html,
-# glyphery.js, glyphery.wasm and glyphery.data, served on http://127.0.0.1:8000.
+# glyphery.js, glyphery.wasm and glyphery.data (each with a brotli copy), served with
+# the score service on http://127.0.0.1:8000.
 #   tools/web.sh [--port N] [--build-only]
 set -euo pipefail
 
@@ -15,7 +16,7 @@ while [ $# -gt 0 ]; do
       port=$2
       shift 2 ;;
     --build-only) build_only=1; shift ;;
-    -h|--help) sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) sed -n '2,5p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "web.sh: unknown option \"$1\" (--port N, --build-only)" >&2; exit 2 ;;
   esac
 done
@@ -24,6 +25,27 @@ done
 out="$root/build/web"
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release >&2
 cmake --build "$out" -j "$(nproc)" --target glyphery-web >&2
+# Each file also as brotli, which the score service sends to browsers that take it.
+for f in index.html glyphery.js glyphery.wasm glyphery.data; do
+  brotli -f -k -q 11 -o "$out/$f.br" "$out/$f"
+done
 [ "$build_only" -eq 1 ] && { echo "The page is in $out (index.html)"; exit 0; }
 
+# The score service serves the page and its scores from one origin, so the high-score
+# screen reaches the global table; where it cannot be built, a static server on
+# loopback serves the page alone (the global table then shows as offline).
+scores_build="$root/build/web-scores"
+scores="$scores_build/server/glyphery-scores"
+if "$root/tools/setup-deps.sh" play &&
+   cmake -S "$root" -B "$scores_build" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_BUILD_TESTS=OFF \
+     -DGLYPHERY_BUILD_BENCH=OFF -DGLYPHERY_BUILD_DESKTOP=OFF >&2 &&
+   cmake --build "$scores_build" -j "$(nproc)" --target glyphery-scores >&2; then
+  data=${XDG_DATA_HOME:-$HOME/.local/share}/glyphery
+  mkdir -p "$data"
+  echo "Glyphery is served on http://127.0.0.1:$port/ with its scores (Ctrl-C stops it)"
+  # The page's own secret (the build setting), whatever the environment says.
+  exec env -u GLYPHERY_SCORE_SECRET "$scores" --listen "127.0.0.1:$port" --web-root "$out" \
+    --db "sqlite:$data/web-scores.db" --access-log off
+fi
+echo "web.sh: the score service did not build; the page is served alone" >&2
 exec node "$root/tests/browser/serve.mjs" "$out" "$port"

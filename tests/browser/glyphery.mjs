@@ -1,7 +1,10 @@
 // What the browser tests share: Debian's Chromium through Playwright, the page served
 // on loopback, and reading the game through what the page shows.
 import {chromium} from 'playwright-core';
-import {readFileSync} from 'node:fs';
+import {spawn} from 'node:child_process';
+import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
 import {serve} from './serve.mjs';
 
 export const kChromium = process.env.GLYPHERY_CHROMIUM || '/usr/bin/chromium';
@@ -21,6 +24,41 @@ export async function servePage() {
   const dir = process.env.GLYPHERY_WEB_DIR;
   if (!dir) throw new Error('GLYPHERY_WEB_DIR must name the built page (build/web)');
   return serve(dir);
+}
+
+// The page served by the score service itself (GLYPHERY_SCORES names glyphery-scores),
+// one origin for the page and the scores, with a fresh table; the static server when
+// there is none. Resolves to {server: {close()}, url, scores}.
+export async function servePageWithScores() {
+  const scores = process.env.GLYPHERY_SCORES;
+  if (!scores) return {...(await servePage()), scores: false};
+  const dir = process.env.GLYPHERY_WEB_DIR;
+  const work = mkdtempSync(join(tmpdir(), 'glyphery-web-scores-'));
+  const env = {...process.env};
+  delete env.GLYPHERY_SCORE_SECRET;  // the build setting, as the page's
+  const child = spawn(scores, ['--listen', '127.0.0.1:0', '--web-root', dir,
+                               '--db', `sqlite:${work}/scores.db`, '--access-log', 'off'],
+                      {env, stdio: ['ignore', 'ignore', 'pipe']});
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stderr.on('data', (d) => {
+      text += d;
+      const m = /listening on (http:\/\/[^ \n]+)/.exec(text);
+      if (m) resolve(m[1] + '/');
+    });
+    child.once('exit', (code) => reject(new Error(`glyphery-scores exited (${code}): ${text}`)));
+  });
+  const close = () => {
+    child.kill('SIGTERM');
+    rmSync(work, {recursive: true, force: true});
+  };
+  return {server: {close}, url, scores: true};
+}
+
+// The global table as the score service hands it out ("name TAB score" groups).
+export async function globalTable(url) {
+  const reply = await fetch(url + 'game_images/Glyphery/PHP/getHighscore.php', {method: 'POST'});
+  return reply.text();
 }
 
 // The game as the page's tests read it (app/WebProbe.cpp).
