@@ -42,6 +42,16 @@ target_link_options(glyphery-web PRIVATE
   "SHELL:--preload-file ${_font}@/assets/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET glyphery-web APPEND PROPERTY LINK_DEPENDS
              ${_assets}/dictionary.txt ${_assets}/deal-exclusions.txt ${_font})
+# Each file also as brotli, made with it every time, which the score service sends to
+# browsers that take it (a copy left from an older build would be served instead).
+find_program(GLYPHERY_BROTLI brotli REQUIRED)
+set(_brotli)
+foreach(_file index.html glyphery.js glyphery.wasm glyphery.data)
+  list(APPEND _brotli COMMAND ${GLYPHERY_BROTLI} -f -q 11 -o ${CMAKE_BINARY_DIR}/${_file}.br
+                      ${CMAKE_BINARY_DIR}/${_file})
+endforeach()
 add_custom_command(TARGET glyphery-web POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy_if_different
-                           ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html)
+                           ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html
+                   ${_brotli}
+                   VERBATIM)

@@ -25,10 +25,6 @@ done
 out="$root/build/web"
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release >&2
 cmake --build "$out" -j "$(nproc)" --target glyphery-web >&2
-# Each file also as brotli, which the score service sends to browsers that take it.
-for f in index.html glyphery.js glyphery.wasm glyphery.data; do
-  brotli -f -k -q 11 -o "$out/$f.br" "$out/$f"
-done
 [ "$build_only" -eq 1 ] && { echo "The page is in $out (index.html)"; exit 0; }
 
 # The score service serves the page and its scores from one origin, so the high-score

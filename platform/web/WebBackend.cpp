@@ -198,6 +198,7 @@ bool WebBackend::Open(std::string* error) {
           emscripten_set_touchend_callback_on_thread,
           emscripten_set_touchcancel_callback_on_thread})
         set(canvas, this, EM_TRUE, &OnTouch, EM_CALLBACK_THREAD_CONTEXT_CALLING_THREAD);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, &OnVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnBlur);
 
@@ -347,6 +348,25 @@ int WebBackend::OnTouch(int type, const EmscriptenTouchEvent* event, void* self)
     return EM_TRUE;
 }
 
+int WebBackend::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
+    auto& b = *static_cast<WebBackend*>(self);
+    const EmscriptenKeyboardEvent& e = *event;
+    if (e.repeat || e.ctrlKey || e.altKey || e.metaKey) return EM_FALSE;
+    const std::string_view key = e.key;
+    Key k;
+    if (key == "Escape")
+        k = Key::Escape;
+    else if (key == " ")
+        k = Key::Space;
+    else if (key == "Enter")
+        k = Key::Enter;
+    else
+        return EM_FALSE;  // every other key stays the browser's
+    b.keysDown_[static_cast<std::size_t>(k)] = true;
+    // Space would scroll the page, Enter press a focused control.
+    return EM_TRUE;
+}
+
 int WebBackend::OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, void*) {
     const EmscriptenVisibilityChangeEvent& e = *event;
     glyphery_audio_hidden(e.hidden ? 1 : 0);
@@ -375,6 +395,8 @@ void WebBackend::BuildInput() {
     frame_.mouseWentDown[0] = held && !wasHeld;
     frame_.mouseWentUp[0] = !held && wasHeld;
     pointers_.AddTouches(frame_);
+    frame_.keyWentDown = keysDown_;
+    keysDown_ = {};
 }
 
 void WebBackend::PumpAudio(double seconds) {

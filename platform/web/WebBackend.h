@@ -4,6 +4,7 @@
 // engine. The game sees a 4:3 screen: the largest 4:3 box of the canvas, centred.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/core/PointerQueue.h"
 #include "platform/sdl/Geometry.h"
 
+struct EmscriptenKeyboardEvent;
 struct EmscriptenMouseEvent;
 struct EmscriptenTouchEvent;
 struct EmscriptenVisibilityChangeEvent;
@@ -75,6 +77,7 @@ class WebBackend final : public Backend {
 
     static int OnMouse(int type, const EmscriptenMouseEvent* event, void* self);
     static int OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
+    static int OnKey(int type, const EmscriptenKeyboardEvent* event, void* self);
     static int OnVisibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
     static int OnBlur(int type, const EmscriptenFocusEvent* event, void* self);
 
@@ -102,6 +105,7 @@ class WebBackend final : public Backend {
     PointerQueue pointers_;
     // Touch identifiers of the page's fingers; their pointers count from 1, the mouse is 0.
     std::vector<std::pair<long, int>> touchIds_;
+    std::array<bool, kKeyCount> keysDown_{};
     Vec2 mouseGame_{};
     bool mouseHeld_ = false;
 };

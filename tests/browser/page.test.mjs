@@ -78,6 +78,16 @@ describe('the page on a desktop', () => {
     assert.ok(Number.isFinite(first) && later < first, `fuse ${first} then ${later}`);
   });
 
+  it('passes a deal with the space bar, as OK', async () => {
+    // Pressed again while the deal still slides in and OK is not there yet.
+    await g.waitForProbe(page, (p) => p.board && p.board.state === 3);
+    for (let tries = 0; (await g.probe(page)).board.state === 3; ++tries) {
+      assert.ok(tries < 20, 'the space bar never pressed OK');
+      await page.keyboard.press('Space');
+      await page.waitForTimeout(500);
+    }
+  });
+
   let word;
   it('lands a dragged letter in its cell', async () => {
     // A deal with no three-letter word through the opening row is passed with OK.
