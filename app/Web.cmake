@@ -45,13 +45,18 @@ set_property(TARGET glyphery-web APPEND PROPERTY LINK_DEPENDS
 # Each file also as brotli, made with it every time, which the score service sends to
 # browsers that take it (a copy left from an older build would be served instead).
 find_program(GLYPHERY_BROTLI brotli REQUIRED)
+set(_page ${CMAKE_BINARY_DIR}/index.html)
+add_custom_command(
+  OUTPUT ${_page} ${_page}.br
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${_page}
+  COMMAND ${GLYPHERY_BROTLI} -f -q 11 -o ${_page}.br ${_page}
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
+  VERBATIM)
+add_custom_target(glyphery-web-page DEPENDS ${_page} ${_page}.br)
+add_dependencies(glyphery-web glyphery-web-page)
 set(_brotli)
-foreach(_file index.html glyphery.js glyphery.wasm glyphery.data)
+foreach(_file glyphery.js glyphery.wasm glyphery.data)
   list(APPEND _brotli COMMAND ${GLYPHERY_BROTLI} -f -q 11 -o ${CMAKE_BINARY_DIR}/${_file}.br
                       ${CMAKE_BINARY_DIR}/${_file})
 endforeach()
-add_custom_command(TARGET glyphery-web POST_BUILD
-                   COMMAND ${CMAKE_COMMAND} -E copy_if_different
-                           ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_BINARY_DIR}/index.html
-                   ${_brotli}
-                   VERBATIM)
+add_custom_command(TARGET glyphery-web POST_BUILD ${_brotli} VERBATIM)

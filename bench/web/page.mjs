@@ -1,5 +1,6 @@
-// The page's own figures in headless Chromium: the time from navigation to the first
-// drawn frame and to the first drawn menu frame (fresh browser each run, nothing cached),
+// The page's own figures in headless Chromium: the time from navigation to the parsed
+// document, to the first drawn frame and to the first drawn menu frame (a fresh browser
+// each run, nothing cached), the first menu frame again after a reload in that browser,
 // and the time the game's frames take while a game is in progress.
 //   node bench/web/page.mjs WEB_DIR [RUNS]   prints one JSON object
 import * as g from '../../tests/browser/glyphery.mjs';
@@ -20,7 +21,7 @@ const median = (xs) => {
 const summary = (xs) => ({min: Math.min(...xs), median: median(xs), max: Math.max(...xs)});
 
 const {server, url} = await g.servePage();
-const firstFrame = [], firstMenu = [];
+const firstFrame = [], firstMenu = [], reloadMenu = [], documentReady = [];
 let game = null;
 try {
   for (let run = 0; run < runs; ++run) {
@@ -35,6 +36,13 @@ try {
         first: window.glyphery.firstDrawnAt, menu: window.glyphery.sceneDrawnAt}));
       firstFrame.push(t.first);
       firstMenu.push(t.menu);
+      documentReady.push(await page.evaluate(
+          () => performance.getEntriesByType('navigation')[0].domInteractive));
+      // The same page again in the same browser: its processes are up, its files
+      // revalidated (no-cache).
+      await page.reload();
+      await g.waitForScene(page, 'MenuScene', 60000);
+      reloadMenu.push(await page.evaluate(() => window.glyphery.sceneDrawnAt));
 
       if (run === 0) {
         // A game in progress: Play, the first deal in, then five seconds of its frames.
@@ -57,5 +65,7 @@ try {
 } finally {
   server.close();
 }
-console.log(JSON.stringify({runs, firstFrameMs: summary(firstFrame),
-                            firstMenuFrameMs: summary(firstMenu), game}));
+console.log(JSON.stringify({runs, documentReadyMs: summary(documentReady),
+                            firstFrameMs: summary(firstFrame),
+                            firstMenuFrameMs: summary(firstMenu),
+                            reloadMenuFrameMs: summary(reloadMenu), game}));

@@ -30,7 +30,8 @@ done
 
 web="$root/build/web"
 native="$root/build/bench-web"
-"$root/tools/web.sh" --build-only >/dev/null
+"$root/tools/web.sh" --build-only >/dev/null 2>&1 ||
+  { echo "run.sh: the page does not build (tools/web.sh --build-only)" >&2; exit 1; }
 cmake --build "$web" -j "$(nproc)" --target glyphery-node >/dev/null
 cmake -S "$root" -B "$native" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_BUILD_TESTS=OFF \
   -DGLYPHERY_BUILD_BENCH=OFF -DGLYPHERY_BUILD_SERVER=OFF >/dev/null
@@ -66,25 +67,27 @@ page=$(node "$root/bench/web/page.mjs" "$web" "$runs")
 node -e '
   const r = JSON.parse(process.argv[1]);
   const f = (s) => `median ${s.median.toFixed(0)} ms (min ${s.min.toFixed(0)}, max ${s.max.toFixed(0)})`;
+  console.log(`navigation to the parsed document:  ${f(r.documentReadyMs)}`);
   console.log(`navigation to the first frame:      ${f(r.firstFrameMs)}`);
   console.log(`navigation to the first menu frame: ${f(r.firstMenuFrameMs)} (` +
               (r.firstMenuFrameMs.median < 1500 ? "within" : "OVER") + " the 1.5 s goal)");
+  console.log(`the same after a reload:            ${f(r.reloadMenuFrameMs)}`);
   console.log(`a game in progress: ${r.game.msPerFrame.toFixed(3)} ms a frame, ` +
               `${r.game.framesPerSecond.toFixed(1)} frames a second over ${r.game.frames} frames`);
 ' "$page" | while IFS= read -r line; do report "$line"; done
 page_ms=$(node -e 'console.log(JSON.parse(process.argv[1]).game.msPerFrame)' "$page")
 
-# The headless game, native and WebAssembly: a game of OK presses, long against short,
-# so that the start-up (the word list) drops out of the difference.
-report "== a game in progress, headless (per frame, start-up left out)"
-touches="$root/tests/game/data/press-ok-every-turn.touches"
+# The headless game, native and WebAssembly: a game left to its fuse (each turn burns
+# out, the letters left over take the lives), long against short, so that the start-up
+# (the word list) drops out of the difference.
+report "== the game scene, headless: a game to its end, then its game-over screen (per frame, start-up left out)"
 headless_ms() {
-  local long=3300 short=300 t0 t1 t2
+  local long=100000 short=1000 t0 t1 t2
   t0=$(date +%s%N)
-  "$@" --headless --seed 1 --start-scene GameScene --touches "$touches" --frames $short \
+  "$@" --headless --seed 1 --start-scene GameScene --frames $short \
     --data-dir "$work/short" >/dev/null 2>&1
   t1=$(date +%s%N)
-  "$@" --headless --seed 1 --start-scene GameScene --touches "$touches" --frames $long \
+  "$@" --headless --seed 1 --start-scene GameScene --frames $long \
     --data-dir "$work/long" >/dev/null 2>&1
   t2=$(date +%s%N)
   rm -rf "$work/short" "$work/long"
