@@ -25,7 +25,7 @@ const near = (a, b, d = 12) => a.every((v, i) => Math.abs(v - b[i]) <= d);
 
 describe('the page on a desktop', () => {
   let browser, server, url, page, scores;
-  const consoleLines = [];
+  const consoleLines = [], consoleErrors = [];
   const b = box(1024, 768);
 
   before(async () => {
@@ -33,7 +33,10 @@ describe('the page on a desktop', () => {
     browser = await g.launch();
     const context = await browser.newContext({viewport: {width: 1024, height: 768}});
     page = await context.newPage();
-    page.on('console', (m) => consoleLines.push(m.text()));
+    page.on('console', (m) => {
+      consoleLines.push(m.text());
+      if (m.type() === 'error') consoleErrors.push(m.text());
+    });
     await page.goto(url);
   });
   after(async () => {
@@ -58,6 +61,7 @@ describe('the page on a desktop', () => {
   it('writes the diagnostic lines to the console', () => {
     assert.ok(consoleLines.some((l) => /^KPLX 0 /.test(l)), consoleLines.join('\n'));
     assert.ok(consoleLines.includes('KPLX 4 Control.Start Called'), consoleLines.join('\n'));
+    assert.deepEqual(consoleErrors, [], 'the page loads without an error');
     // Every file the game reads is in the page's data.
     assert.ok(!consoleLines.some((l) => /not found \(looked in|cannot find/.test(l)), consoleLines.join('\n'));
   });
