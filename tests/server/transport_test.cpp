@@ -223,11 +223,13 @@ TEST_F(Transport, TricklingClientsHoldNoOneBackAndCloseAtTheHeadLimit) {
     auto s = start({"--head-timeout", "3"});
     std::vector<Conn> slow;
     slow.reserve(kSlow);
+    // Timed from the first connect: on a loaded machine opening 2,000 connections can take
+    // long enough that the first ones reach their limit soon after the last one opens.
+    const auto opened = Clock::now();
     for (int i = 0; i < kSlow; ++i) {
         slow.emplace_back(s->port());
         ASSERT_TRUE(slow.back().ok()) << i;
     }
-    const auto opened = Clock::now();
     const std::string head = "GET /healthz HTTP/1.1\r\nHost: x\r\nX-Slow: " + std::string(64, 's');
     std::vector<Clock::time_point> closed_at(kSlow);
     int open = kSlow;
