@@ -453,27 +453,27 @@ constexpr float kScrollWidth = 12;
 constexpr float kScrollTrackLength = 632;
 constexpr float kScrollThumbLength = 225;
 
-Canvas ScrollTrack() {
-    const float u = kScale, w = kScrollWidth * u, h = kScrollTrackLength * u;
+// A pill the strip's width and `lengthUnits` long, filled with `fill` (a colour or a shade).
+template <typename Paint>
+Canvas ScrollPill(float lengthUnits, Paint&& fill) {
+    const float u = kScale, w = kScrollWidth * u, h = lengthUnits * u;
     Canvas c(static_cast<int>(w), static_cast<int>(h));
     c.Fill(
         c.All(),
         [&](float x, float y) {
             return paint::RoundRectSdf(x, y, w / 2, h / 2, w / 2 - u, h / 2 - u, w / 2 - u);
         },
-        WithAlpha(pal::kNightHigh, 0.85f));
+        std::forward<Paint>(fill));
     return c;
+}
+
+Canvas ScrollTrack() {
+    return ScrollPill(kScrollTrackLength, WithAlpha(pal::kNightHigh, 0.85f));
 }
 
 Canvas ScrollThumb() {
     const float u = kScale, w = kScrollWidth * u, h = kScrollThumbLength * u;
-    Canvas c(static_cast<int>(w), static_cast<int>(h));
-    c.Fill(
-        c.All(),
-        [&](float x, float y) {
-            return paint::RoundRectSdf(x, y, w / 2, h / 2, w / 2 - u, h / 2 - u, w / 2 - u);
-        },
-        VerticalGradient(pal::kGold, pal::kGoldDeep, 0, h));
+    Canvas c = ScrollPill(kScrollThumbLength, VerticalGradient(pal::kGold, pal::kGoldDeep, 0, h));
     for (float dy : {-6.f, 0.f, 6.f})
         c.Fill(
             c.All(),
