@@ -9,7 +9,7 @@
 
 #include "app/AppOptions.h"
 #include "content/Content.h"
-#include "content/Palette.h"
+#include "content/kit/Palette.h"
 #include "glue/First.h"
 #include "glue/ScoreService.h"
 #if GLYPHERY_HAVE_CURL

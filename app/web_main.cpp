@@ -7,7 +7,7 @@
 #include <string>
 
 #include "content/Content.h"
-#include "content/Palette.h"
+#include "content/kit/Palette.h"
 #include "glue/ScoreService.h"
 #include "glyphery/build_config.h"
 #include "platform/engine.h"

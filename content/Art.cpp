@@ -1,4 +1,4 @@
-#include "content/Art.h"
+#include "content/kit/Art.h"
 
 #include <array>
 #include <cmath>
@@ -7,9 +7,9 @@
 #include <numbers>
 #include <string>
 
-#include "content/ArtKit.h"
-#include "content/ArtPainter.h"
-#include "content/Palette.h"
+#include "content/kit/ArtKit.h"
+#include "content/kit/ArtPainter.h"
+#include "content/kit/Palette.h"
 #include "platform/font.h"
 #include "platform/log.h"
 

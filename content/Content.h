@@ -1,8 +1,9 @@
 // The scene author's work: every scene's builder and every resource, registered by name.
 //
-// content/ holds a screen's layout, never its behaviour: a file that builds a scene is named
-// for the scene with "Layout" (content/MenuLayout.cpp lays out the menu whose behaviour is
-// screens/MenuScene.cpp), so each name points at exactly one half.
+// content/ holds a screen's layout and art, never its behaviour, one folder a screen: a file
+// that builds a scene is named for the scene with "Layout" (content/menu/MenuLayout.cpp lays
+// out the menu whose behaviour is screens/MenuScene.cpp), so each name points at exactly one
+// half. What several screens share (painter, palette, pictures, sounds) is in content/kit/.
 #pragma once
 
 namespace content {

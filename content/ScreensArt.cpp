@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "content/ArtKit.h"
-#include "content/Palette.h"
+#include "content/kit/ArtKit.h"
+#include "content/kit/Palette.h"
 #include "platform/font.h"
 
 namespace content::kit {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "content/Art.h"
-#include "content/ArtPainter.h"
-#include "content/Palette.h"
+#include "content/kit/Art.h"
+#include "content/kit/ArtPainter.h"
+#include "content/kit/Palette.h"
 #include "platform/font.h"
 
 namespace {

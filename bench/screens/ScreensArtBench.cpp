@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "content/Art.h"
+#include "content/kit/Art.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "content/Art.h"
-#include "content/ArtPainter.h"
+#include "content/kit/Art.h"
+#include "content/kit/ArtPainter.h"
 #include "platform/font.h"
 #include "platform/log.h"
 

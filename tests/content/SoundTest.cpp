@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "content/Sounds.h"
+#include "content/kit/Sounds.h"
 
 namespace {
 

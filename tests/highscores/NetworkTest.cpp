@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "content/HighScoresLayout.h"
+#include "content/highscores/HighScoresLayout.h"
 #include "platform/prefs.h"
 #include "tests/highscores/Screen.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "content/HighScoresLayout.h"
+#include "content/highscores/HighScoresLayout.h"
 #include "platform/font.h"
 #include "platform/headless/ScriptedLeaderboard.h"
 #include "platform/prefs.h"

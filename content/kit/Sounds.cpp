@@ -1,4 +1,4 @@
-#include "content/Sounds.h"
+#include "content/kit/Sounds.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "content/ArtPainter.h"
+#include "content/kit/ArtPainter.h"
 
 namespace content::kit {
 

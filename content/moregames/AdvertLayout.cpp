@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "content/Art.h"
 #include "content/Scenes.h"
-#include "content/ScreenLayoutKit.h"
-#include "content/Sounds.h"
+#include "content/kit/Art.h"
+#include "content/kit/ScreenLayoutKit.h"
+#include "content/kit/Sounds.h"
 #include "glyphery/build_config.h"
 #include "platform/gui.h"
 #include "platform/scene.h"

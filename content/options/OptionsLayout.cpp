@@ -3,11 +3,11 @@
 // under it (Menu framed).
 #include <memory>
 
-#include "content/Art.h"
-#include "content/Palette.h"
 #include "content/Scenes.h"
-#include "content/ScreenLayoutKit.h"
-#include "content/Sounds.h"
+#include "content/kit/Art.h"
+#include "content/kit/Palette.h"
+#include "content/kit/ScreenLayoutKit.h"
+#include "content/kit/Sounds.h"
 #include "platform/gui.h"
 #include "platform/scene.h"
 #include "screens/OptionsScene.h"

@@ -2,10 +2,10 @@
 // reference space, and the Menu button (framed) under them.
 #include <string>
 
-#include "content/Art.h"
 #include "content/Scenes.h"
-#include "content/ScreenLayoutKit.h"
-#include "content/Sounds.h"
+#include "content/kit/Art.h"
+#include "content/kit/ScreenLayoutKit.h"
+#include "content/kit/Sounds.h"
 #include "glue/Gen.h"
 #include "platform/gallery.h"
 #include "platform/scene.h"

@@ -1,7 +1,7 @@
 // The first scene: the start-up object with the highlight frame's material and texture.
-#include "content/Art.h"
 #include "content/Content.h"
 #include "content/Scenes.h"
+#include "content/kit/Art.h"
 #include "glue/First.h"
 #include "platform/scene.h"
 

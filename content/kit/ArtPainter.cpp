@@ -1,4 +1,4 @@
-#include "content/ArtPainter.h"
+#include "content/kit/ArtPainter.h"
 
 #include <cstdint>
 #include <numbers>

@@ -8,11 +8,11 @@
 // slides it in from below.
 #include <string>
 
-#include "content/Art.h"
-#include "content/HighScoresArt.h"
-#include "content/HighScoresLayout.h"
-#include "content/Palette.h"
 #include "content/Scenes.h"
+#include "content/highscores/HighScoresArt.h"
+#include "content/highscores/HighScoresLayout.h"
+#include "content/kit/Art.h"
+#include "content/kit/Palette.h"
 #include "glue/Gen.h"
 #include "glue/KeyButton.h"
 #include "glue/SceneHelpers.h"

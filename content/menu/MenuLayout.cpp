@@ -3,9 +3,9 @@
 // and the banner in the strip along the bottom.
 #include <string>
 
-#include "content/Art.h"
 #include "content/Scenes.h"
-#include "content/Sounds.h"
+#include "content/kit/Art.h"
+#include "content/kit/Sounds.h"
 #include "glue/Gen.h"
 #include "glue/SceneHelpers.h"
 #include "glyphery/build_config.h"

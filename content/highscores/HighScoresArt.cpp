@@ -1,4 +1,4 @@
-#include "content/HighScoresArt.h"
+#include "content/highscores/HighScoresArt.h"
 
 #include <array>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "content/Art.h"
-#include "content/ArtPainter.h"
-#include "content/Palette.h"
+#include "content/kit/Art.h"
+#include "content/kit/ArtPainter.h"
+#include "content/kit/Palette.h"
 
 namespace content {
 namespace {
