@@ -166,13 +166,39 @@ std::optional<Reply> Service::post(const Request& request, const std::string* or
         add_cors(*refusal, origin);
         return std::move(*refusal);
     }
+    NewEntry& entry = std::get<NewEntry>(checked);
+    // A game sends a post again when the reply to the first was lost: the same post
+    // within a day is answered as stored, and stores nothing more.
+    Form form;
+    parse_form(request.msg.body(), form);
+    bool duplicate = false;
+    const std::string* hash = form.find("hash", &duplicate);
+    std::string key = RecentPosts::key(entry, hash ? *hash : std::string_view());
+    switch (recent_.claim(key)) {
+        case RecentPosts::Claim::kStored: {
+            Reply r(200, "done");
+            add_cors(r, origin);
+            return r;
+        }
+        case RecentPosts::Claim::kInFlight: {
+            Reply r(503, "not stored, try again");
+            add_cors(r, origin);
+            return r;
+        }
+        case RecentPosts::Claim::kNew:
+            break;
+    }
     // Answered from the writer thread once the entry is durable; a refused submit
     // (the service is stopping) drops the handle, which answers 503.
     auto later = std::make_shared<ReplyLater>(request.later());
     std::optional<std::string> cors;
     if (origin) cors = *origin;
-    commits_.submit(std::move(std::get<NewEntry>(checked)),
-                    [later, cors = std::move(cors)](bool stored) {
+    commits_.submit(std::move(entry),
+                    [this, later, cors = std::move(cors), key = std::move(key)](bool stored) {
+                        if (stored)
+                            recent_.stored(key);
+                        else
+                            recent_.failed(key);
                         Reply r = stored ? Reply(200, "done") : Reply(503, "not stored, try again");
                         add_cors(r, cors ? &*cors : nullptr);
                         later->send(std::move(r));

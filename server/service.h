@@ -14,6 +14,7 @@
 #include "server/group_commit.h"
 #include "server/http_server.h"
 #include "server/rate_limiter.h"
+#include "server/recent_posts.h"
 #include "server/storage.h"
 #include "server/top_cache.h"
 #include "server/web_root.h"
@@ -63,6 +64,8 @@ class Service final : public RequestHandler {
     std::unique_ptr<Storage> storage_;
     TopCache cache_;
     RateLimiter limiter_;
+    // Before commits_, which calls into it until it stops.
+    RecentPosts recent_;
     GroupCommit commits_;
     std::optional<WebRoot> web_;
     std::string post_path_;

@@ -293,5 +293,22 @@ TEST_F(SCORES_SUITE, TwoEntriesCarryTheSecondScore) {
     EXPECT_EQ(s->fetch().body, "B\t600\t0\nA\t500\t7\n");
 }
 
+// A game sends a post again when the reply to the first was lost: the same name, score
+// and signature within a day is answered as stored and stores one row; the same name
+// and score under another game's signature is another post.
+TEST_F(SCORES_SUITE, ARepeatedPostIsAnsweredAsStoredAndStoresOneRow) {
+    auto s = start({"--two-entries"});
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s->post(kPost, signed_post("A", 500, 7)).body, "done");
+    EXPECT_EQ(s->fetch().body, "A\t500\t7\n");
+    EXPECT_EQ(s->post(kPost, signed_post("A", 500, 8)).body, "done");
+    EXPECT_EQ(s->fetch().body, "A\t500\t8\nA\t500\t7\n");
+    // A refused post is not remembered: it stays refused and stores nothing.
+    std::string forged = signed_post("B", 600, 1);
+    forged.replace(forged.find("score2=1"), 8, "score2=9");
+    EXPECT_EQ(s->post(kPost, forged).status, 403);
+    EXPECT_EQ(s->post(kPost, forged).status, 403);
+    EXPECT_EQ(s->fetch().body, "A\t500\t8\nA\t500\t7\n");
+}
+
 }  // namespace
 }  // namespace glyphery::scores::test

@@ -9,6 +9,7 @@
 
 #include "server/group_commit.h"
 #include "server/rate_limiter.h"
+#include "server/recent_posts.h"
 #include "server/top_cache.h"
 #include "server/validation.h"
 
@@ -291,6 +292,38 @@ TEST(ScoreGroupCommit, WritesTheNextBatchWhileOneIsFlushedAndAnswersOnlyAfterIts
         EXPECT_EQ(shown.find(name + "\t") != std::string::npos, ok) << name;
     }
     EXPECT_GE(refused, 1);
+}
+
+TEST(RecentPosts, RemembersAStoredPostForADay) {
+    using Claim = RecentPosts::Claim;
+    RecentPosts recent;
+    const auto t0 = RecentPosts::Clock::time_point{} + std::chrono::hours(1000);
+    const std::string a = RecentPosts::key(NewEntry{"A", 5, 0}, "ab");
+    // The key tells the fields apart where their texts run together.
+    EXPECT_NE(RecentPosts::key(NewEntry{"A1", 5, 0}, "ab"),
+              RecentPosts::key(NewEntry{"A", 15, 0}, "ab"));
+
+    EXPECT_EQ(recent.claim(a, t0), Claim::kNew);
+    EXPECT_EQ(recent.claim(a, t0), Claim::kInFlight);
+    recent.failed(a);  // not stored: the next try stores it
+    EXPECT_EQ(recent.claim(a, t0), Claim::kNew);
+    recent.stored(a, t0);
+    EXPECT_EQ(recent.claim(a, t0 + std::chrono::hours(23)), Claim::kStored);
+    EXPECT_EQ(recent.claim(a, t0 + std::chrono::hours(24)), Claim::kNew);
+    EXPECT_EQ(recent.size(), 1u);
+}
+
+TEST(RecentPosts, ForgetsTheOldestPastItsBound) {
+    RecentPosts recent;
+    const auto t0 = RecentPosts::Clock::time_point{} + std::chrono::hours(1000);
+    for (std::size_t i = 0; i <= RecentPosts::kMaxPosts; ++i) {
+        const std::string k = RecentPosts::key(NewEntry{"N", static_cast<std::int32_t>(i), 0}, "");
+        ASSERT_EQ(recent.claim(k, t0), RecentPosts::Claim::kNew);
+        recent.stored(k, t0);
+    }
+    EXPECT_EQ(recent.size(), RecentPosts::kMaxPosts);
+    EXPECT_EQ(recent.claim(RecentPosts::key(NewEntry{"N", 0, 0}, ""), t0),
+              RecentPosts::Claim::kNew);
 }
 
 }  // namespace
