@@ -124,4 +124,5 @@ void Gen::ResetForTesting() {
     presseddown = {false, false};
     pressedup = {false, false};
     usingmouse = false;
+    ForgetFingers();
 }

@@ -57,6 +57,8 @@ class Gen {
     static void SetMUSVolume(int val);
     static void SetSFXVolume(int val);
     static std::int32_t cursor_getpressed();
+    // Lets every pointer go of its finger (a new process state for tests).
+    static void ForgetFingers();
 
     // The animated frame around a screen's default button.
     static eng::Ref<eng::Line> HighlightFrame;

@@ -162,15 +162,23 @@ class Monkey {
             out.push_back({f + s, 0, eng::TouchPhase::Moved, p});
         }
         f += steps + 1;
+        // With a second finger down the system cancels touches more often (a palm, a
+        // gesture of its own); either finger may be the one cancelled.
+        eng::TouchPhase firstEnds =
+            Pick(20) == 0 ? eng::TouchPhase::Cancelled : eng::TouchPhase::Ended;
         if (second) {
             const eng::Vec2 q = Target(board);
             out.push_back({secondAt, 1, eng::TouchPhase::Began, q});
             // Now and then the first finger lifts first, and the second becomes the
             // platform's first touch.
-            out.push_back({Pick(2) ? f + 2 : secondAt + 1, 1, eng::TouchPhase::Ended, q});
+            const std::int64_t secondEnds = Pick(2) ? f + 2 : secondAt + 1;
+            if (secondEnds > secondAt + 1)
+                out.push_back({secondAt + 1, 1, eng::TouchPhase::Moved, Target(board)});
+            out.push_back({secondEnds, 1,
+                           Pick(4) == 0 ? eng::TouchPhase::Cancelled : eng::TouchPhase::Ended, q});
+            if (Pick(4) == 0) firstEnds = eng::TouchPhase::Cancelled;
         }
-        out.push_back(
-            {f, 0, Pick(20) == 0 ? eng::TouchPhase::Cancelled : eng::TouchPhase::Ended, p});
+        out.push_back({f, 0, firstEnds, p});
         return f + (second ? 2 : 0);
     }
 
@@ -232,6 +240,7 @@ void PlayOneGame(std::uint32_t seed) {
     bool gameOver = false;
     bool inGame = false;
     bool mouseHeld = false;
+    bool cancelledLastFrame = false;
     for (std::int64_t frame = 0; frame < kFramesPerGame; ++frame) {
         eng::GameObject* boardObj = eng::Find("Board");
         Board* board = boardObj ? boardObj->GetComponent<Board>() : nullptr;
@@ -270,6 +279,18 @@ void PlayOneGame(std::uint32_t seed) {
                 h.backend().QueueMouse(at, 0, down, up, mouseHeld);
             }
         }
+        // A first finger cancelled last frame has let go of its letter, whatever the
+        // other finger does, unless a new press starts in this one.
+        bool began0 = false;
+        bool cancelled0 = false;
+        for (std::size_t i = 0; i < used; ++i) {
+            began0 =
+                began0 || (script[i].pointer == 0 && script[i].phase == eng::TouchPhase::Began);
+            cancelled0 = cancelled0 ||
+                         (script[i].pointer == 0 && script[i].phase == eng::TouchPhase::Cancelled);
+        }
+        const bool checkEmptyHand = !mouse && cancelledLastFrame && !began0;
+        cancelledLastFrame = cancelled0;
         script.erase(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(used));
         if (mouse) Gen::usingmouse = true;
 
@@ -290,6 +311,11 @@ void PlayOneGame(std::uint32_t seed) {
         const State s = board->state;
         gameOver = gameOver || s == State::GAMEOVERINIT || s == State::GAMEOVER ||
                    s == State::LOADHIGHSCORESWAIT || s == State::SLIDEONCONTROLS;
+        if (checkEmptyHand) {
+            ASSERT_EQ(board->SelectedObj.get(), nullptr)
+                << "seed " << seed << ", frame " << frame
+                << ": a cancelled touch's letter is still in the hand";
+        }
         const std::string broken = Violation(*board, h.engine());
         ASSERT_EQ(broken, "") << "seed " << seed << " on " << screen.width << " x " << screen.height
                               << ", frame " << frame << ", state " << EnumName(s);

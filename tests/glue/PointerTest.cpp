@@ -88,14 +88,45 @@ TEST_F(Pointer, BothFingersDownInOneFrame) {
     EXPECT_EQ(StepAndRead(), (PointerState{3, true, true, false, false}));
 }
 
-TEST_F(Pointer, LiftingTheFirstFingerMovesTheSecondToPointerZeroWithoutAnEdge) {
+// A pointer follows the finger that went down on it: lifting or cancelling the first
+// finger never hands pointer 0 (and a drag with it) to the second.
+TEST_F(Pointer, LiftingTheFirstFingerLeavesTheSecondOnPointerOne) {
     h.Down(0, 10, 10);
     h.Down(1, 90, 80);
     h.Step();
     h.Up(0, 10, 10);
     EXPECT_EQ(StepAndRead(), (PointerState{2, false, false, true, false}));
-    EXPECT_EQ(StepAndRead(), (PointerState{1, false, false, false, false}));
-    EXPECT_EQ(Gen::cursor[0], (eng::Vec2{90, 80}));
+    h.Move(1, 95, 85);
+    EXPECT_EQ(StepAndRead(), (PointerState{2, false, false, false, false}));
+    EXPECT_EQ(Gen::cursor[0], (eng::Vec2{10, 10}));
+    EXPECT_EQ(Gen::cursor[1], (eng::Vec2{95, 85}));
+    // The next finger down takes the free pointer 0, with its press.
+    h.Down(2, 300, 300);
+    EXPECT_EQ(StepAndRead(), (PointerState{3, true, false, false, false}));
+    EXPECT_EQ(Gen::cursor[0], (eng::Vec2{300, 300}));
+}
+
+TEST_F(Pointer, CancellingTheFirstFingerFreesPointerZeroWhateverTheSecondDoes) {
+    h.Down(0, 10, 10);
+    h.Step();
+    h.Down(1, 90, 80);
+    h.Step();
+    h.Cancel(0, 20, 20);
+    EXPECT_EQ(StepAndRead(), (PointerState{3, false, false, false, false}));
+    h.Move(1, 200, 200);
+    EXPECT_EQ(StepAndRead(), (PointerState{2, false, false, false, false}));
+    EXPECT_EQ(Gen::cursor[0], (eng::Vec2{20, 20}));
+    h.Up(1, 200, 200);
+    EXPECT_EQ(StepAndRead(), (PointerState{0, false, false, false, true}));
+}
+
+TEST_F(Pointer, AFingerLandingAsAnotherLiftsWaitsForAFreePointer) {
+    h.Down(0, 10, 10);
+    h.Step();
+    h.Up(0, 10, 10);
+    h.Down(1, 50, 50);
+    EXPECT_EQ(StepAndRead(), (PointerState{2, false, true, true, false}));
+    EXPECT_EQ(Gen::cursor[1], (eng::Vec2{50, 50}));
 }
 
 TEST_F(Pointer, ThirdFingerIsIgnored) {
