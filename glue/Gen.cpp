@@ -1,9 +1,12 @@
 #include "glue/Gen.h"
 
+#include <string>
+
 #include "glue/D.h"
 #include "glue/First.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
+#include "platform/scene.h"
 #include "platform/time.h"
 
 float Gen::Screen_XS = 0;
@@ -17,6 +20,84 @@ float Gen::MUS_Volume = 0;
 float Gen::SFX_Volume = 0;
 eng::MaterialRef Gen::HighlightFrameMat;
 eng::Vec2 Gen::Pulse{0, 0};
+ScreenShape Gen::shape = ScreenShape::CLASSIC;
+float Gen::RefW = Gen::NHR;
+float Gen::RefH = Gen::NVR;
+eng::Rect Gen::ClassicBox{0, 0, Gen::NHR, Gen::NVR};
+SafeArea Gen::Safe{};
+std::uint32_t Gen::LayoutSerial = 0;
+
+namespace {
+
+// The scene that declared its layouts, and which (bit i: ScreenShape i).
+std::string layoutScene;
+unsigned layoutMask = 1u << static_cast<int>(ScreenShape::CLASSIC);
+
+constexpr unsigned Bit(ScreenShape s) {
+    return 1u << static_cast<unsigned>(s);
+}
+
+// Whether the active scene lays itself out for a display of this shape, so that it gets
+// the whole display. A scene that declared nothing has only the classic space, boxed.
+bool WholeFor(ScreenShape natural) {
+    return layoutScene == eng::Scenes::activeName() && (layoutMask & Bit(natural)) != 0;
+}
+
+}  // namespace
+
+std::string_view EnumName(ScreenShape s) {
+    switch (s) {
+        case ScreenShape::CLASSIC:
+            return "CLASSIC";
+        case ScreenShape::WIDE:
+            return "WIDE";
+        case ScreenShape::TALL:
+            return "TALL";
+    }
+    return "CLASSIC";
+}
+
+ScreenShape Gen::ShapeFor(float width, float height) {
+    if (width <= 0 || height <= 0) return ScreenShape::CLASSIC;
+    const float aspect = width / height;
+    if (aspect < 1.0f) return ScreenShape::TALL;
+    if (aspect < 1.55f) return ScreenShape::CLASSIC;
+    return ScreenShape::WIDE;
+}
+
+void Gen::SetLayouts(std::initializer_list<ScreenShape> shapes) {
+    unsigned mask = Bit(ScreenShape::CLASSIC);
+    for (ScreenShape s : shapes) mask |= Bit(s);
+    const bool same = layoutScene == eng::Scenes::activeName() && layoutMask == mask;
+    layoutScene = eng::Scenes::activeName();
+    layoutMask = mask;
+    if (same) return;
+    // Only a change of what the game gets needs a new layout; a classic-only scene on a
+    // classic screen must not log the start-up lines again.
+    const ScreenShape natural = ShapeFor(static_cast<float>(eng::Screen::displayWidth()),
+                                         static_cast<float>(eng::Screen::displayHeight()));
+    const eng::ScreenFit want = WholeFor(natural) ? eng::ScreenFit::Whole : eng::ScreenFit::Classic;
+    if (want != eng::Screen::fit() || (want == eng::ScreenFit::Whole && natural != shape)) Init();
+}
+
+bool Gen::HasLayout(ScreenShape s) {
+    if (s == ScreenShape::CLASSIC) return true;
+    return layoutScene == eng::Scenes::activeName() && (layoutMask & Bit(s)) != 0;
+}
+
+bool Gen::LayoutChanged(std::uint32_t& seen) {
+    if (seen == LayoutSerial) return false;
+    seen = LayoutSerial;
+    return true;
+}
+
+eng::Rect Gen::SafeRect() {
+    return {Safe.left, Safe.top, RefW - Safe.left - Safe.right, RefH - Safe.top - Safe.bottom};
+}
+
+eng::Vec2 Gen::ScreenToGui(eng::Vec2 pixels) {
+    return {pixels.x / RatioX, (static_cast<float>(eng::Screen::height()) - pixels.y) / RatioY};
+}
 
 std::string_view EnumName(devicetype d) {
     switch (d) {
@@ -52,14 +133,61 @@ devicetype Classify(int width, int height) {
     return devicetype::IPHONEOLD;
 }
 
+// Picks the fit for the display and the scene's layouts, then the shape and the
+// reference space of the screen the game gets.
+void LayOut() {
+    const ScreenShape natural = Gen::ShapeFor(static_cast<float>(eng::Screen::displayWidth()),
+                                              static_cast<float>(eng::Screen::displayHeight()));
+    const bool whole = WholeFor(natural);
+    eng::Screen::SetFit(whole ? eng::ScreenFit::Whole : eng::ScreenFit::Classic);
+    const float w = static_cast<float>(eng::Screen::width());
+    const float h = static_cast<float>(eng::Screen::height());
+    if (!whole || w <= 0 || h <= 0) {
+        Gen::shape = ScreenShape::CLASSIC;
+        Gen::RefW = Gen::NHR;
+        Gen::RefH = Gen::NVR;
+        Gen::RatioX = w / Gen::NHR;
+        Gen::RatioY = h / Gen::NVR;
+        Gen::ClassicBox = {0, 0, Gen::NHR, Gen::NVR};
+        return;
+    }
+    Gen::shape = Gen::ShapeFor(w, h);
+    if (w * 3 >= h * 4) {
+        Gen::RefH = Gen::NVR;
+        Gen::RefW = Gen::NVR * w / h;
+        Gen::RatioX = Gen::RatioY = h / Gen::NVR;
+    } else {
+        Gen::RefW = Gen::NHR;
+        Gen::RefH = Gen::NHR * h / w;
+        Gen::RatioX = Gen::RatioY = w / Gen::NHR;
+    }
+    Gen::ClassicBox = {(Gen::RefW - Gen::NHR) / 2, (Gen::RefH - Gen::NVR) / 2, Gen::NHR, Gen::NVR};
+}
+
 }  // namespace
 
 void Gen::Init() {
+    // A new scene has the classic layout only until its builder says otherwise; one laid
+    // out for the whole display hands it back before the next scene is built.
+    eng::Scenes::SetBuildHook([] {
+        layoutScene.clear();
+        layoutMask = Bit(ScreenShape::CLASSIC);
+        if (eng::Screen::fit() != eng::ScreenFit::Classic || shape != ScreenShape::CLASSIC) Init();
+    });
+    const ScreenShape oldShape = shape;
+    const float oldW = RefW, oldH = RefH, oldXS = Screen_XS, oldYS = Screen_YS;
+    const SafeArea oldSafe = Safe;
+    LayOut();
     Screen_XS = static_cast<float>(eng::Screen::width());
     Screen_YS = static_cast<float>(eng::Screen::height());
     eng::Screen::SetResolution(static_cast<int>(Screen_XS), static_cast<int>(Screen_YS), false);
-    RatioX = Screen_XS / NHR;
-    RatioY = Screen_YS / NVR;
+    const eng::ScreenInsets px = eng::Screen::safeArea();
+    Safe = RatioX > 0 && RatioY > 0
+               ? SafeArea{px.left / RatioX, px.top / RatioY, px.right / RatioX, px.bottom / RatioY}
+               : SafeArea{};
+    if (shape != oldShape || RefW != oldW || RefH != oldH || Screen_XS != oldXS ||
+        Screen_YS != oldYS || !(Safe == oldSafe))
+        ++LayoutSerial;
     device = Classify(static_cast<int>(Screen_XS), static_cast<int>(Screen_YS));
     GUI_Matrix = eng::Mat4::TRS({0, 0, 0}, eng::Quat::Identity(), {RatioX, RatioY, 1});
     D::logx("GUI Matrix set {0} {1}", RatioX, RatioY);
@@ -125,4 +253,12 @@ void Gen::ResetForTesting() {
     pressedup = {false, false};
     usingmouse = false;
     ForgetFingers();
+    shape = ScreenShape::CLASSIC;
+    RefW = NHR;
+    RefH = NVR;
+    ClassicBox = {0, 0, NHR, NVR};
+    Safe = {};
+    LayoutSerial = 0;
+    layoutScene.clear();
+    layoutMask = Bit(ScreenShape::CLASSIC);
 }

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -25,11 +26,82 @@ enum class devicetype : std::int32_t {
 };
 std::string_view EnumName(devicetype d);
 
+// The three shapes a screen lays itself out for, chosen from the screen's aspect
+// (width / height) by Gen::ShapeFor:
+//   TALL     below 1:1 (phones and tablets upright, tall windows), down to 9:21;
+//   CLASSIC  from 1:1 up to (not including) 1.55:1, which holds 4:3 and 3:2;
+//   WIDE     from 1.55:1 (16:10, 16:9, sideways phones, wide windows) up to 21:9.
+// A screen outside 9:21 .. 21:9 gets the nearest of these, in the largest box of that
+// aspect the backend can fit (the rest is letterboxed).
+enum class ScreenShape : std::int32_t {
+    CLASSIC = 0,
+    WIDE = 1,
+    TALL = 2,
+};
+std::string_view EnumName(ScreenShape s);
+
+// The insets of the screen's edges that the device covers, in reference units, GUI
+// orientation (top is the top of the screen). Buttons and text stay inside them.
+struct SafeArea {
+    float left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const SafeArea&) const = default;
+};
+
+// Screen shapes and reference spaces: the contract between Gen and the screens' layouts.
+//
+// A scene that has a layout for more than the classic shape says which when its builder
+// runs, before it places anything: Gen::SetLayouts({ScreenShape::CLASSIC,
+// ScreenShape::TALL}). The declaration holds for that scene only (a new scene starts
+// classic-only). Gen::Init then picks the shape:
+//   - the display's shape has a layout in this scene: the game gets the whole display
+//     (eng::ScreenFit::Whole), Gen::shape is that shape, and the reference space is the
+//     1024 x 768 space grown along one axis to the screen's aspect, at one uniform
+//     scale: RefW x RefH = 1024 x (1024 / aspect) below 4:3, (768 x aspect) x 768 from
+//     4:3 on. RatioX == RatioY, pixels per reference unit; GUI_Matrix is that scale.
+//     Gen::ClassicBox is the 1024 x 768 block centred in that space, for what a layout
+//     keeps as the classic one places it.
+//   - otherwise: the backend draws the scene in the largest 4:3 box of the display, the
+//     game's screen is that box, and everything is as the classic layout always had it
+//     (shape CLASSIC, RefW x RefH = 1024 x 768, RatioX = Screen_XS / 1024, RatioY =
+//     Screen_YS / 768, ClassicBox = the whole space). The headless backend has no box:
+//     there the classic space still covers its whole screen.
+// On a 4:3 screen both ways give exactly today's classic numbers.
+//
+// Gen::Init runs again whenever the screen changes (the orientation check in
+// Gen::Service: a turned phone, a resized window or canvas). Every Init that changes the
+// shape, the reference space, the screen's size or the safe area adds one to
+// Gen::LayoutSerial; a live screen keeps the serial it laid itself out for and lays
+// itself out again when Gen::LayoutChanged(seen) says so (check it in the per-frame step
+// or at the start of the GUI pass; the service runs before both in the same frame).
+// Reference units have the GUI's orientation: origin top-left, y down, as gRect has.
 class Gen {
   public:
-    // The reference space all screens lay out their GUI in.
+    // The classic reference space, which the other shapes' spaces grow from.
     static constexpr float NHR = 1024;
     static constexpr float NVR = 768;
+
+    // The shape in force and its reference space (see above).
+    static ScreenShape shape;
+    static float RefW;
+    static float RefH;
+    static eng::Rect ClassicBox;
+    // The safe-area insets in reference units; zero where the device covers nothing.
+    static SafeArea Safe;
+    static std::uint32_t LayoutSerial;
+
+    // The shape for a screen of that size (any positive size; see ScreenShape).
+    static ScreenShape ShapeFor(float width, float height);
+    // The scene being built has layouts for these shapes (CLASSIC is implied). Lays the
+    // game out at once for the shape it now gets, so the builder reads the result.
+    static void SetLayouts(std::initializer_list<ScreenShape> shapes);
+    static bool HasLayout(ScreenShape s);
+    // True once for each change of LayoutSerial since `seen`, which it updates.
+    static bool LayoutChanged(std::uint32_t& seen);
+    // The reference space less the safe-area insets.
+    static eng::Rect SafeRect();
+    // A pointer position in screen pixels (y up) as a point of the reference space (y
+    // down): (x / RatioX, (Screen_YS - y) / RatioY).
+    static eng::Vec2 ScreenToGui(eng::Vec2 pixels);
 
     static float Screen_XS;
     static float Screen_YS;

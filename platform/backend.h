@@ -20,6 +20,12 @@ class Backend {
     virtual int screenHeight() const = 0;
     virtual ScreenOrientation orientation() const = 0;
     virtual void SetResolution(int width, int height, bool fullScreen) = 0;
+    // The whole display; a backend that never boxes the picture has nothing else.
+    virtual int displayWidth() const { return screenWidth(); }
+    virtual int displayHeight() const { return screenHeight(); }
+    virtual ScreenFit fit() const { return fit_; }
+    virtual void SetFit(ScreenFit fit) { fit_ = fit; }
+    virtual ScreenInsets safeArea() const { return {}; }
 
     // The input of the frame being run.
     virtual const InputFrame& input() const = 0;
@@ -33,6 +39,9 @@ class Backend {
     // Hands a checked http: or https: address to the system's browser; false (logged)
     // when it could not. A backend without a browser says so and opens nothing.
     virtual bool OpenURL(const std::string& url);
+
+  protected:
+    ScreenFit fit_ = ScreenFit::Classic;
 };
 
 }  // namespace eng

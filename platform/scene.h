@@ -42,6 +42,11 @@ AsyncLoad LoadAsync(std::string_view name);
 
 // The name the active scene was registered under.
 const std::string& activeName();
+
+// Runs before every scene's builder, once the new scene's name is active (the shared
+// services reset what a scene declares about itself there). One hook; a new one
+// replaces the last, an empty one removes it.
+void SetBuildHook(std::function<void()> hook);
 }  // namespace Scenes
 
 namespace Resources {

@@ -28,6 +28,11 @@ std::map<std::string, SceneEntry>& SceneRegistry() {
     return registry;
 }
 
+std::function<void()>& BuildHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 std::map<std::string, Resources::Factory, std::less<>>& ResourceRegistry() {
     static std::map<std::string, Resources::Factory, std::less<>> registry;
     return registry;
@@ -289,6 +294,7 @@ void Engine::BuildScene(const std::string& name) {
     auto it = SceneRegistry().find(Lower(name));
     if (it == SceneRegistry().end()) return;
     BeginConstruction();
+    if (BuildHook()) BuildHook()();
     it->second.builder();
     EndConstruction();
 }
@@ -385,6 +391,10 @@ const std::string& Scenes::activeName() {
     static const std::string none;
     auto* e = Engine::current();
     return e ? e->activeScene() : none;
+}
+
+void Scenes::SetBuildHook(std::function<void()> hook) {
+    BuildHook() = std::move(hook);
 }
 
 void Resources::Register(std::string_view path, Factory factory) {

@@ -137,6 +137,21 @@ ScreenOrientation Screen::orientation() {
 void Screen::SetResolution(int width, int height, bool fullScreen) {
     if (E()) E()->backend().SetResolution(width, height, fullScreen);
 }
+int Screen::displayWidth() {
+    return E() ? E()->backend().displayWidth() : 0;
+}
+int Screen::displayHeight() {
+    return E() ? E()->backend().displayHeight() : 0;
+}
+ScreenFit Screen::fit() {
+    return E() ? E()->backend().fit() : ScreenFit::Classic;
+}
+void Screen::SetFit(ScreenFit fit) {
+    if (E()) E()->backend().SetFit(fit);
+}
+ScreenInsets Screen::safeArea() {
+    return E() ? E()->backend().safeArea() : ScreenInsets{};
+}
 
 std::string_view EnumName(TouchPhase p) {
     switch (p) {
