@@ -8,10 +8,11 @@ target_link_libraries(glyphery-node PRIVATE glyphery_app_options glyphery_conten
 target_compile_definitions(glyphery-node PRIVATE GLYPHERY_HAVE_DESKTOP=0 GLYPHERY_HAVE_CURL=0)
 target_link_options(glyphery-node PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
 
-# glyphery-web: the page. build/web/ gets index.html, glyphery.js, glyphery.wasm and
-# glyphery.data, which holds only the files the game loads: the dictionary, the words it
-# never deals and the bold face (the regular face is not used), cut down to the Latin
-# letters, punctuation and signs, since every glyph of the face is a download.
+# glyphery-web: the game of the page. build/web/ gets glyphery.js, glyphery.wasm and
+# glyphery.data (the page's folder, below, takes them under hashed names); the data
+# holds only the files the game loads: the dictionary, the words it never deals and the
+# bold face (the regular face is not used), cut down to the Latin letters, punctuation
+# and signs, since every glyph of the face is a download.
 find_program(GLYPHERY_PYFTSUBSET pyftsubset REQUIRED)
 set(_assets ${CMAKE_SOURCE_DIR}/assets)
 set(_font ${CMAKE_BINARY_DIR}/web-assets/DejaVuSans-Bold.ttf)
@@ -42,21 +43,45 @@ target_link_options(glyphery-web PRIVATE
   "SHELL:--preload-file ${_font}@/assets/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET glyphery-web APPEND PROPERTY LINK_DEPENDS
              ${_assets}/dictionary.txt ${_assets}/deal-exclusions.txt ${_font})
-# Each file also as brotli, made with it every time, which the score service sends to
-# browsers that take it (a copy left from an older build would be served instead).
-find_program(GLYPHERY_BROTLI brotli REQUIRED)
-set(_page ${CMAKE_BINARY_DIR}/index.html)
-add_custom_command(
-  OUTPUT ${_page} ${_page}.br
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${_page}
-  COMMAND ${GLYPHERY_BROTLI} -f -q 11 -o ${_page}.br ${_page}
-  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html
-  VERBATIM)
-add_custom_target(glyphery-web-page DEPENDS ${_page} ${_page}.br)
-add_dependencies(glyphery-web glyphery-web-page)
-set(_brotli)
-foreach(_file glyphery.js glyphery.wasm glyphery.data)
-  list(APPEND _brotli COMMAND ${GLYPHERY_BROTLI} -f -q 11 -o ${CMAKE_BINARY_DIR}/${_file}.br
-                      ${CMAKE_BINARY_DIR}/${_file})
+# The icons, drawn by the desktop's icon tool (run by node): 192 and 512 pixels, and a
+# maskable one on the night backdrop for home screens that cut their own shape.
+add_executable(glyphery-make-icon ${CMAKE_SOURCE_DIR}/tools/make-icon.cpp
+               ${CMAKE_SOURCE_DIR}/tools/stb_image_write_web.cpp)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/tools/stb_image_write_web.cpp
+                            PROPERTIES COMPILE_OPTIONS -w)
+target_link_libraries(glyphery-make-icon PRIVATE glyphery_platform PkgConfig::STB)
+target_link_options(glyphery-make-icon PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1
+                    -sALLOW_MEMORY_GROWTH=1)
+set(_icons)
+foreach(_icon "icon-192.png;192" "icon-512.png;512" "icon-maskable-512.png;512;--maskable")
+  list(POP_FRONT _icon _name)
+  set(_out ${CMAKE_BINARY_DIR}/web-assets/${_name})
+  add_custom_command(
+    OUTPUT ${_out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-assets
+    COMMAND ${GLYPHERY_NODE_EXECUTABLE} --no-experimental-fetch
+            $<TARGET_FILE:glyphery-make-icon> ${_out} ${_icon}
+    DEPENDS glyphery-make-icon ${_assets}/fonts/DejaVuSans-Bold.ttf
+    COMMENT "Drawing the page's icon ${_name}"
+    VERBATIM)
+  list(APPEND _icons ${_out})
 endforeach()
-add_custom_command(TARGET glyphery-web POST_BUILD ${_brotli} VERBATIM)
+
+# build/web/page/: the page as a server serves it (cmake/WebPage.cmake): the game's
+# files and icons under content-hashed names, index.html, the manifest and the service
+# worker with those names written in, brotli twins, and nothing of an older build.
+set(GLYPHERY_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
+find_program(GLYPHERY_BROTLI brotli REQUIRED)
+set(_stamp ${CMAKE_BINARY_DIR}/web-assets/page.stamp)
+add_custom_command(
+  OUTPUT ${_stamp}
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/web
+          -DOUT=${GLYPHERY_WEB_PAGE_DIR} -DBROTLI=${GLYPHERY_BROTLI}
+          -P ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
+  DEPENDS glyphery-web ${_icons} ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
+          ${CMAKE_CURRENT_SOURCE_DIR}/web/index.html ${CMAKE_CURRENT_SOURCE_DIR}/web/sw.js
+          ${CMAKE_CURRENT_SOURCE_DIR}/web/manifest.webmanifest
+  COMMENT "Putting the page together in ${GLYPHERY_WEB_PAGE_DIR}"
+  VERBATIM)
+add_custom_target(glyphery-page ALL DEPENDS ${_stamp})

@@ -122,6 +122,25 @@ bool none_match(const HttpRequest& req, const std::string& etag) {
     return false;
 }
 
+// NAME.HASH.EXT, HASH 16 to 64 hexadecimal digits: the browser build names its game
+// files by their content, so such a name always means the same bytes.
+bool content_hashed(std::string_view rel) {
+    const auto slash = rel.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? rel : rel.substr(slash + 1);
+    const auto first = name.find('.');
+    const auto last = name.rfind('.');
+    if (first == 0 || first == std::string_view::npos || first == last) return false;
+    const std::string_view middle = name.substr(first + 1, last - first - 1);
+    // The hash is the part just before the extension.
+    const auto dot = middle.rfind('.');
+    const std::string_view hash = dot == std::string_view::npos ? middle : middle.substr(dot + 1);
+    if (hash.size() < 16 || hash.size() > 64) return false;
+    for (const char c : hash) {
+        if (hex_value(c) < 0) return false;
+    }
+    return true;
+}
+
 bool regular(int fd, struct stat* st) {
     return fd >= 0 && ::fstat(fd, st) == 0 && S_ISREG(st->st_mode);
 }
@@ -252,9 +271,11 @@ Reply WebRoot::serve(const HttpRequest& request, std::string_view path) const {
     r.content_type = std::string(content_type_for(rel));
     const std::string etag = etag_of(st, coding);
     r.headers.emplace_back("ETag", etag);
-    // The build's file names carry no content hash: always revalidate (cheap with
-    // the ETag) so a new release never meets a cached old half.
-    r.headers.emplace_back("Cache-Control", "no-cache");
+    // A content-hashed name never changes its bytes: cached for a year, never asked
+    // again. Every other file (the page, its worker) is revalidated (cheap with the
+    // ETag), so a new release never meets a cached old half.
+    r.headers.emplace_back(
+        "Cache-Control", content_hashed(rel) ? "public, max-age=31536000, immutable" : "no-cache");
     r.headers.emplace_back("X-Content-Type-Options", "nosniff");
     if (twins) r.headers.emplace_back("Vary", "Accept-Encoding");
     if (!coding.empty()) r.headers.emplace_back("Content-Encoding", coding);

@@ -20,6 +20,6 @@ browser_tests="$root/tests/browser"
 (cd "$browser_tests" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund)
 # The desktop page is served by the native build's score service (--web-root), so the
 # high-score screen posts to it from the page.
-GLYPHERY_WEB_DIR="$root/build/web" GLYPHERY_SCREENSHOTS="$root/build/web/screenshots" \
+GLYPHERY_WEB_DIR="$root/build/web/page" GLYPHERY_SCREENSHOTS="$root/build/web/screenshots" \
   GLYPHERY_SCORES="$native/server/glyphery-scores" \
   node --test "$browser_tests"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up, builds and serves the game as a web page: build/web/ gets index.html,
-# glyphery.js, glyphery.wasm and glyphery.data (each with a brotli copy), served with
-# the score service on http://127.0.0.1:8000.
+# Sets up, builds and serves the game as a web page: build/web/page/ gets index.html,
+# the manifest, the service worker and the game's files under content-hashed names
+# (each with a brotli copy), served with the score service on http://127.0.0.1:8000.
 #   tools/web.sh [--port N] [--build-only]
 set -euo pipefail
 
@@ -24,8 +24,9 @@ done
 "$root/tools/setup-deps.sh" web
 out="$root/build/web"
 emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release >&2
-cmake --build "$out" -j "$(nproc)" --target glyphery-web >&2
-[ "$build_only" -eq 1 ] && { echo "The page is in $out (index.html)"; exit 0; }
+cmake --build "$out" -j "$(nproc)" --target glyphery-page >&2
+page="$out/page"
+[ "$build_only" -eq 1 ] && { echo "The page is in $page (index.html)"; exit 0; }
 
 # The score service serves the page and its scores from one origin, so the high-score
 # screen reaches the global table; where it cannot be built, a static server on
@@ -40,8 +41,8 @@ if "$root/tools/setup-deps.sh" play &&
   mkdir -p "$data"
   echo "Glyphery is served on http://127.0.0.1:$port/ with its scores (Ctrl-C stops it)"
   # The page's own secret (the build setting), whatever the environment says.
-  exec env -u GLYPHERY_SCORE_SECRET "$scores" --listen "127.0.0.1:$port" --web-root "$out" \
+  exec env -u GLYPHERY_SCORE_SECRET "$scores" --listen "127.0.0.1:$port" --web-root "$page" \
     --db "sqlite:$data/web-scores.db" --access-log off
 fi
 echo "web.sh: the score service did not build; the page is served alone" >&2
-exec node "$root/tests/browser/serve.mjs" "$out" "$port"
+exec node "$root/tests/browser/serve.mjs" "$page" "$port"

@@ -1,7 +1,9 @@
 // The page's own figures in headless Chromium: the time from navigation to the parsed
 // document, to the first drawn frame and to the first drawn menu frame (a fresh browser
 // each run, nothing cached), the first menu frame again after a reload in that browser,
-// and the time the game's frames take while a game is in progress.
+// the bytes a first visit and a repeat visit take from the server (the first until the
+// service worker holds the page, the repeat a reload after it), and the time the game's
+// frames take while a game is in progress.
 //   node bench/web/page.mjs WEB_DIR [RUNS]   prints one JSON object
 import * as g from '../../tests/browser/glyphery.mjs';
 
@@ -20,15 +22,21 @@ const median = (xs) => {
 };
 const summary = (xs) => ({min: Math.min(...xs), median: median(xs), max: Math.max(...xs)});
 
-const {server, url} = await g.servePage();
+const {server, url, sent} = await g.servePage();
 const firstFrame = [], firstMenu = [], reloadMenu = [], documentReady = [];
-let game = null;
+let game = null, visits = null;
+// What the server sent from request `from` on: bytes in all and each file.
+const transfer = (from) => {
+  const files = sent.slice(from);
+  return {bytes: files.reduce((n, f) => n + f.bytes, 0), files};
+};
 try {
   for (let run = 0; run < runs; ++run) {
     const browser = await g.launch();
     try {
       const context = await browser.newContext({viewport: {width: 1024, height: 768}});
       const page = await context.newPage();
+      const firstFrom = sent.length;
       await page.goto(url);
       await g.waitForScene(page, 'MenuScene', 60000);
       // performance.now() counts from the navigation's start.
@@ -38,11 +46,21 @@ try {
       firstMenu.push(t.menu);
       documentReady.push(await page.evaluate(
           () => performance.getEntriesByType('navigation')[0].domInteractive));
-      // The same page again in the same browser: its processes are up, its files
-      // revalidated (no-cache).
+      // The offline copy made: the service worker's cache holds its whole list.
+      await page.waitForFunction(async () => {
+        if (!navigator.serviceWorker || !navigator.serviceWorker.controller) return false;
+        const names = await caches.keys();
+        return names.length === 1 && (await (await caches.open(names[0])).keys()).length >= 5;
+      }, null, {timeout: 60000, polling: 100});
+      const first = transfer(firstFrom);
+      // The same page again in the same browser: its processes are up, the page
+      // revalidated, the game's files from the worker's cache.
+      const repeatFrom = sent.length;
       await page.reload();
       await g.waitForScene(page, 'MenuScene', 60000);
       reloadMenu.push(await page.evaluate(() => window.glyphery.sceneDrawnAt));
+      await page.waitForTimeout(500);  // the worker's own update check
+      if (run === 0) visits = {first, repeat: transfer(repeatFrom)};
 
       if (run === 0) {
         // A game in progress: Play, the first deal in, then five seconds of its frames.
@@ -68,4 +86,4 @@ try {
 console.log(JSON.stringify({runs, documentReadyMs: summary(documentReady),
                             firstFrameMs: summary(firstFrame),
                             firstMenuFrameMs: summary(firstMenu),
-                            reloadMenuFrameMs: summary(reloadMenu), game}));
+                            reloadMenuFrameMs: summary(reloadMenu), game, visits}));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of the browser build, each against its goal where it has one:
-#   - the page's transfer size with brotli (index.html, glyphery.js, .wasm, .data;
-#     goal: under 800 KB in all, 1 KB = 1000 bytes);
+#   - the page's transfer size with brotli (index.html, the game's js, wasm and data;
+#     goal: under 450 KB in all, 1 KB = 1000 bytes), and the worker and manifest beside;
+#   - the bytes a first visit and a repeat visit take from the server;
 #   - navigation to the first drawn menu frame in headless Chromium (goal: under 1.5 s),
 #     the median of fresh browsers;
 #   - the time a frame of a game in progress takes in the page (the game's frame and its
@@ -29,6 +30,7 @@ for tool in brotli node; do
 done
 
 web="$root/build/web"
+site="$web/page"
 native="$root/build/bench-web"
 "$root/tools/web.sh" --build-only >/dev/null 2>&1 ||
   { echo "run.sh: the page does not build (tools/web.sh --build-only)" >&2; exit 1; }
@@ -50,20 +52,26 @@ trap 'rm -rf "$work"' EXIT
 report "== transfer size (brotli -q 11)"
 total_raw=0
 total_br=0
-for f in index.html glyphery.js glyphery.wasm glyphery.data; do
-  raw=$(stat -c %s "$web/$f")
-  br=$(brotli -q 11 -c "$web/$f" | wc -c)
+sizes() {  # FILE: "raw brotli" byte counts
+  echo "$(stat -c %s "$site/$1") $(brotli -q 11 -c "$site/$1" | wc -c)"
+}
+for f in index.html $(cd "$site" && ls glyphery.*.js glyphery.*.wasm glyphery.*.data); do
+  read -r raw br < <(sizes "$f")
   total_raw=$((total_raw + raw))
   total_br=$((total_br + br))
-  report "$(printf '%-14s %9d bytes, %9d with brotli' "$f" "$raw" "$br")"
+  report "$(printf '%-34s %9d bytes, %9d with brotli' "$f" "$raw" "$br")"
 done
-verdict=$([ "$total_br" -lt 800000 ] && echo "within" || echo "OVER")
-report "$(printf '%-14s %9d bytes, %9d with brotli (%s the 800 KB goal)' all "$total_raw" \
+verdict=$([ "$total_br" -lt 450000 ] && echo "within" || echo "OVER")
+report "$(printf '%-34s %9d bytes, %9d with brotli (%s the 450 KB goal)' "the page" "$total_raw" \
   "$total_br" "$verdict")"
+for f in sw.js manifest.webmanifest $(cd "$site" && ls icon-*.png); do
+  read -r raw br < <(sizes "$f")
+  report "$(printf '%-34s %9d bytes, %9d with brotli (beside the page)' "$f" "$raw" "$br")"
+done
 
 # The page in Chromium.
 report "== the page in headless Chromium ($runs fresh browsers)"
-page=$(node "$root/bench/web/page.mjs" "$web" "$runs")
+page=$(node "$root/bench/web/page.mjs" "$site" "$runs")
 node -e '
   const r = JSON.parse(process.argv[1]);
   const f = (s) => `median ${s.median.toFixed(0)} ms (min ${s.min.toFixed(0)}, max ${s.max.toFixed(0)})`;
@@ -72,6 +80,11 @@ node -e '
   console.log(`navigation to the first menu frame: ${f(r.firstMenuFrameMs)} (` +
               (r.firstMenuFrameMs.median < 1500 ? "within" : "OVER") + " the 1.5 s goal)");
   console.log(`the same after a reload:            ${f(r.reloadMenuFrameMs)}`);
+  const v = (t) => `${t.bytes} bytes in ${t.files.length} replies (` +
+      t.files.map((f) => `${f.path.slice(1)} ${f.status}${f.encoding ? " " + f.encoding : ""} ${f.bytes}`)
+          .join(", ") + ")";
+  console.log(`a first visit took from the server:  ${v(r.visits.first)}`);
+  console.log(`a repeat visit took from the server: ${v(r.visits.repeat)}`);
   console.log(`a game in progress: ${r.game.msPerFrame.toFixed(3)} ms a frame, ` +
               `${r.game.framesPerSecond.toFixed(1)} frames a second over ${r.game.frames} frames`);
 ' "$page" | while IFS= read -r line; do report "$line"; done

@@ -20,9 +20,21 @@ export async function launch() {
   return chromium.launch({executablePath: kChromium, args: kChromiumArgs});
 }
 
-export async function servePage() {
+// The built page's folder (build/web/page); dir, if given, serves a copy elsewhere.
+export function pageDir() {
   const dir = process.env.GLYPHERY_WEB_DIR;
-  if (!dir) throw new Error('GLYPHERY_WEB_DIR must name the built page (build/web)');
+  if (!dir) throw new Error('GLYPHERY_WEB_DIR must name the built page (build/web/page)');
+  return dir;
+}
+
+// A browser with a profile of its own in dir, as a player's (a fresh context is an
+// incognito one, where nothing can be installed); resolves to its one context.
+export async function launchProfile(dir, options = {}) {
+  return chromium.launchPersistentContext(dir, {executablePath: kChromium, args: kChromiumArgs,
+                                                ...options});
+}
+
+export async function servePage(dir = pageDir()) {
   return serve(dir);
 }
 
@@ -32,7 +44,7 @@ export async function servePage() {
 export async function servePageWithScores() {
   const scores = process.env.GLYPHERY_SCORES;
   if (!scores) return {...(await servePage()), scores: false};
-  const dir = process.env.GLYPHERY_WEB_DIR;
+  const dir = pageDir();
   const work = mkdtempSync(join(tmpdir(), 'glyphery-web-scores-'));
   const env = {...process.env};
   delete env.GLYPHERY_SCORE_SECRET;  // the build setting, as the page's

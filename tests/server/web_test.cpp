@@ -161,6 +161,44 @@ TEST_F(WebRoot, ServesTheBrowserBuildWithTypesAndRevalidation) {
     EXPECT_EQ(s->get("/healthz").body, "ok\n");
 }
 
+// The browser build's content-hashed names (NAME.HASH.EXT) are cached for a year; every
+// other name, lookalikes too, is revalidated.
+TEST_F(WebRoot, ContentHashedNamesAreCachedForAYear) {
+    constexpr char kYear[] = "public, max-age=31536000, immutable";
+    struct Case {
+        const char* name;
+        bool hashed;
+    } cases[] = {
+        {"glyphery.0123456789abcdef.wasm", true},
+        {"icon-maskable-512.0123456789abcdef0123.png", true},
+        {"sub/glyphery.0123456789ABCDEF.js", true},
+        {"glyphery.0123456789abcde.js", false},   // 15 digits
+        {"glyphery.0123456789abcdeg.js", false},  // not hexadecimal
+        {"0123456789abcdef.js", false},           // no name before the hash
+        {"glyphery.js.0123456789abcdef", false},  // the hash as the extension
+        {"sw.js", false},
+    };
+    for (const Case& c : cases) write(root_ + "/" + c.name, "x");
+    write(root_ + "/glyphery.0123456789abcdef.wasm.br", "brotli bytes");
+    auto s = start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Response r = ask(*s, "GET", std::string("/") + c.name);
+        EXPECT_EQ(r.result_int(), 200u);
+        EXPECT_EQ(r[http::field::cache_control], c.hashed ? kYear : "no-cache");
+    }
+    // The brotli twin and a revalidation of a hashed name say the same.
+    const Response br =
+        ask(*s, "GET", "/glyphery.0123456789abcdef.wasm", "Accept-Encoding: br\r\n");
+    EXPECT_EQ(br[http::field::content_encoding], "br");
+    EXPECT_EQ(br[http::field::cache_control], kYear);
+    const Response again =
+        ask(*s, "GET", "/glyphery.0123456789abcdef.wasm",
+            "Accept-Encoding: br\r\nIf-None-Match: " + std::string(br[http::field::etag]) + "\r\n");
+    EXPECT_EQ(again.result_int(), 304u);
+    EXPECT_EQ(again[http::field::cache_control], kYear);
+}
+
 // Every way out of the folder is refused and shows nothing of what lies outside.
 TEST_F(WebRoot, NothingOutsideTheFolderIsServed) {
     auto s = start();
