@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "content/Palette.h"
+#include "content/kit/Palette.h"
 #include "platform/files.h"
 #include "platform/font.h"
 #include "platform/render.h"
