@@ -20,6 +20,7 @@
 #include "board/WinPanel.h"
 #include "content/Scenes.h"
 #include "content/game/Effects.h"
+#include "content/game/GameArt.h"
 #include "content/kit/Art.h"
 #include "content/kit/Sounds.h"
 #include "glue/Gen.h"

@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "content/kit/Art.h"
-#include "content/kit/ArtPainter.h"
-#include "content/kit/Palette.h"
+#include "content/kit/ArtKit.h"
 
 namespace content {
 namespace {
 
-using paint::Canvas;
-using paint::Color;
-using paint::Mix;
-using paint::Shade;
-using paint::WithAlpha;
-namespace pal = palette;
+using namespace kit;
 
 // Boxes are painted 64 pixels square with their corners inside the outer 24 pixels, the
 // part a nine-slice keeps unstretched.
@@ -130,7 +124,21 @@ void MixInto(std::vector<float>& into, const std::vector<float>& add, float atSe
     for (std::size_t i = 0; i < add.size(); ++i) into[at + i] += add[i];
 }
 
+// The plain candy bars under the buttons' captions, which the scene writes over them.
+Canvas PlainButton(Candy candy) {
+    float faceCy = 0;
+    return CandyButton(192, 72, candy, false, faceCy);
+}
+
+const NamedPicture kPictures[] = {
+    {"button-Replay", [] { return PlainButton(kGreenCandy); }},
+    {"button-Scores", [] { return PlainButton(kSkyCandy); }},
+    {"button-Menu", [] { return PlainButton(kTealCandy); }},
+};
+
 }  // namespace
+
+const PictureSet kHighScoresPictures{kPictures};
 
 eng::SpriteCollectionRef HighScoresAtlas() {
     static const eng::SpriteCollectionRef atlas = [] {

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "content/kit/ArtKit.h"
 #include "platform/audio.h"
 #include "platform/render.h"
 #include "platform/renderer.h"
@@ -26,6 +27,9 @@ eng::MeshRef SphereMesh(int segments, int rings);
 eng::TextureRef GlobeTexture();
 // A plain material whose colour the renderer lights.
 eng::MaterialRef ColourMaterial(std::string_view name, eng::Color colour);
+
+// The bars under the table's buttons: "button-Replay", "button-Scores", "button-Menu".
+extern const kit::PictureSet kHighScoresPictures;
 
 // "keyclick", "keyboardon", "keyboardoff", "pressedmenu"; silence for another name.
 eng::AudioClipRef HighScoresSound(std::string_view name);

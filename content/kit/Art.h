@@ -1,4 +1,5 @@
-// The game's pictures: sprite collections and textures made at start-up.
+// The game's pictures by name, made on first use. Each screen paints its own (the
+// screen's folder holds them beside its layout); this table finds the one that paints a name.
 #pragma once
 
 #include <string>
@@ -6,14 +7,8 @@
 #include <vector>
 
 #include "platform/render.h"
-#include "platform/sprites.h"
 
 namespace content {
-
-// Letter tiles: faces "A" to "Z" and "@" (the blank face a dealt tile shows before its
-// reveal). Dealt tiles and locked tiles have collections of their own look.
-eng::SpriteCollectionRef DealtTiles();
-eng::SpriteCollectionRef LockedTiles();
 
 // A named picture ("bonus-X2", "panel", "button-ok", ...), made on first use.
 eng::TextureRef Picture(std::string_view name);

@@ -167,6 +167,30 @@ void Canvas::WriteTo(eng::Texture& target) const {
     ++target.version;
 }
 
+void Glyphs(Canvas& target, const eng::Font& font, std::string_view utf8, float pixels, float pen,
+            int baseline, Color c) {
+    char32_t prev = 0;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const char32_t cp = eng::NextCodepoint(utf8, i);
+        if (prev) pen += font.Kerning(prev, cp, pixels);
+        const eng::GlyphBitmap g = font.Rasterize(cp, pixels);
+        const int ox = static_cast<int>(std::lround(pen)) + g.offsetX;
+        const int oy = baseline + g.offsetY;
+        for (int gy = 0; gy < g.height; ++gy)
+            for (int gx = 0; gx < g.width; ++gx) {
+                const int x = ox + gx, y = oy + gy;
+                if (x < 0 || y < 0 || x >= target.Width() || y >= target.Height()) continue;
+                const float cover =
+                    g.coverage[static_cast<std::size_t>(gy) * static_cast<std::size_t>(g.width) +
+                               static_cast<std::size_t>(gx)] /
+                    255.0f;
+                target.Blend(x, y, c, cover);
+            }
+        pen += g.advance;
+        prev = cp;
+    }
+}
+
 Canvas Text(const eng::Font* font, std::string_view utf8, float pixels, Color c, int margin) {
     if (!font || utf8.empty()) return {};
     const float ascent = font->Ascent(pixels);
@@ -174,28 +198,9 @@ Canvas Text(const eng::Font* font, std::string_view utf8, float pixels, Color c,
     const int pad = static_cast<int>(std::ceil(pixels / 4));
     Canvas work(static_cast<int>(std::ceil(width)) + 2 * pad,
                 static_cast<int>(std::ceil(ascent - font->Descent(pixels))) + 2 * pad);
-    float pen = static_cast<float>(pad);
+    const float pen = static_cast<float>(pad);
     const int baseline = pad + static_cast<int>(std::lround(ascent));
-    char32_t prev = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const char32_t cp = eng::NextCodepoint(utf8, i);
-        if (prev) pen += font->Kerning(prev, cp, pixels);
-        const eng::GlyphBitmap g = font->Rasterize(cp, pixels);
-        const int ox = static_cast<int>(std::lround(pen)) + g.offsetX;
-        const int oy = baseline + g.offsetY;
-        for (int gy = 0; gy < g.height; ++gy)
-            for (int gx = 0; gx < g.width; ++gx) {
-                const int x = ox + gx, y = oy + gy;
-                if (x < 0 || y < 0 || x >= work.Width() || y >= work.Height()) continue;
-                const float cover =
-                    g.coverage[static_cast<std::size_t>(gy) * static_cast<std::size_t>(g.width) +
-                               static_cast<std::size_t>(gx)] /
-                    255.0f;
-                work.Blend(x, y, c, cover);
-            }
-        pen += g.advance;
-        prev = cp;
-    }
+    Glyphs(work, *font, utf8, pixels, pen, baseline, c);
     int x0 = work.Width(), y0 = work.Height(), x1 = -1, y1 = -1;
     for (int y = 0; y < work.Height(); ++y)
         for (int x = 0; x < work.Width(); ++x)

@@ -142,6 +142,10 @@ class Canvas {
     std::vector<float> px_;
 };
 
+// A line of text blended into target in one colour, the pen starting at x = pen on the
+// baseline, glyphs clipped at the canvas's edges.
+void Glyphs(Canvas& target, const eng::Font& font, std::string_view utf8, float pixels, float pen,
+            int baseline, Color c);
 // Text in one colour on a canvas cut tightly around its ink (plus a margin), so that
 // drawing it centred centres what the eye sees. Empty without a font.
 Canvas Text(const eng::Font* font, std::string_view utf8, float pixels, Color c, int margin = 2);

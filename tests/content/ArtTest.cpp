@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/game/GameArt.h"
 #include "content/kit/Art.h"
 #include "content/kit/ArtPainter.h"
 #include "platform/font.h"

@@ -1,0 +1,218 @@
+// The board's pictures: the letter tiles in their two looks, and the bonus squares with
+// their labels.
+#include <array>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "content/game/GameArt.h"
+#include "content/kit/Art.h"
+
+namespace content {
+namespace {
+
+using namespace kit;
+
+constexpr TileLook kDealtLook{pal::kDealtFaceTop, pal::kDealtFaceBottom,
+                              pal::kDealtRim,     pal::kDealtRimDeep,
+                              pal::kInk,          pal::kDealtRimDeep};
+constexpr TileLook kLockedLook{pal::kLockedFaceTop, pal::kLockedFaceBottom,
+                               pal::kLockedRim,     pal::kLockedRimDeep,
+                               pal::kInk,           pal::kLockedRimDeep};
+
+int LetterValue(char ch) {
+    switch (ch) {
+        case 'A':
+        case 'E':
+        case 'I':
+        case 'O':
+        case 'U':
+            return 20;
+        case 'F':
+        case 'H':
+        case 'J':
+        case 'K':
+        case 'V':
+        case 'W':
+        case 'X':
+        case 'Y':
+            return 100;
+        case 'Q':
+        case 'Z':
+            return 200;
+        default:
+            return 50;
+    }
+}
+
+// The face's vertical centre on a tile, in tile units.
+constexpr float kTileFaceCy = 30;
+
+// A letter tile: the letter, its value small in the lower right corner. The 54 tiles
+// share two blank tiles and four value captions, painted once each.
+Canvas LetterTile(const TileLook& look, std::string_view face) {
+    const float size = 64 * kScale, u = kScale, mid = size / 2, faceCy = kTileFaceCy * u;
+    static std::map<const TileLook*, Canvas> blanks;
+    auto blank = blanks.find(&look);
+    if (blank == blanks.end()) blank = blanks.emplace(&look, BlankTile(look, size)).first;
+    Canvas c = blank->second;
+    if (face == "@") {
+        // Not yet revealed: a sparkle where the letter will be.
+        c.Fill(
+            Around(mid, faceCy, 14 * u, 14 * u),
+            [&](float x, float y) { return paint::StarSdf(x, y, mid, faceCy, 4, 4 * u, 14 * u); },
+            WithAlpha(look.rim, 0.6f));
+        const float sx = mid + 11 * u, sy = faceCy - 10 * u;
+        c.Fill(
+            Around(sx, sy, 5 * u, 5 * u),
+            [&](float x, float y) { return paint::StarSdf(x, y, sx, sy, 4, 1.5f * u, 5 * u); },
+            WithAlpha(look.rim, 0.45f));
+        return c;
+    }
+    Caption(c, face, 43 * u, 28.5f * u, 27.5f * u, look.ink, WithAlpha(look.rim, 0.35f), 1.5f * u);
+    const int value = LetterValue(face[0]);
+    static std::map<int, Canvas> values;
+    auto v = values.find(value);
+    if (v == values.end())
+        v = values
+                .emplace(value, paint::Text(Face(), std::to_string(value), 12 * u, pal::kWhite, 1))
+                .first;
+    c.Put(v->second, static_cast<int>(std::lround(55 * u)) - v->second.Width(),
+          static_cast<int>(std::lround(51 * u)) - v->second.Height() / 2, look.value);
+    return c;
+}
+
+struct BonusLook {
+    std::string_view name, text, label;
+    Color colour, deep;
+};
+constexpr std::array<BonusLook, 5> kBonuses{{
+    {"X2", "x2", "MultiplierX2", pal::kSky, pal::kSkyDeep},
+    {"X3", "x3", "MultiplierX3", pal::kPink, pal::kPinkDeep},
+    {"X4", "x4", "MultiplierX4", pal::kRed, pal::kRedDeep},
+    {"P1000", "1K", "Multiplier1000", pal::kGreen, pal::kGreenDeep},
+    {"P10000", "10K", "Multiplier10000", pal::kGold, pal::kGoldDeep},
+}};
+
+Canvas BonusSquare(const BonusLook& b) {
+    const float size = 64 * kScale, u = kScale, mid = size / 2;
+    Canvas c(static_cast<int>(size), static_cast<int>(size));
+    const Box all = c.All();
+    c.Fill(
+        all,
+        [&](float x, float y) {
+            return paint::RoundRectSdf(x, y, mid, mid, 28 * u, 28 * u, 9 * u);
+        },
+        VerticalGradient(Shade(b.colour, -0.15f), b.deep, 4 * u, 60 * u));
+    // An inner ring, like a stitched border.
+    c.Fill(
+        all,
+        [&](float x, float y) {
+            return std::abs(paint::RoundRectSdf(x, y, mid, mid, 23 * u, 23 * u, 6 * u)) - 1.2f * u;
+        },
+        WithAlpha(pal::kWhite, 0.55f));
+    if (b.name == "P10000" || b.name == "P1000") {
+        c.Fill(
+            Around(mid, mid, 21 * u, 21 * u),
+            [&](float x, float y) { return paint::StarSdf(x, y, mid, mid, 5, 9 * u, 21 * u); },
+            WithAlpha(pal::kWhite, 0.25f));
+    }
+    const float pixels = b.text.size() > 2 ? 22 * u : 28 * u;
+    Caption(c, b.text, pixels, mid, mid, pal::kWhite, Shade(b.deep, 0.3f), 1.5f * u);
+    return c;
+}
+
+Canvas BonusLabel(const BonusLook& b) {
+    const float w = 128 * kScale, h = 48 * kScale, u = kScale;
+    Canvas shape(static_cast<int>(w), static_cast<int>(h));
+    const Box all = shape.All();
+    auto pill = [&](float x, float y) {
+        return paint::RoundRectSdf(x, y, w / 2, h / 2 - u, 60 * u, 20 * u, 20 * u);
+    };
+    shape.Fill(
+        all, [&](float x, float y) { return pill(x, y) - 2.5f * u; }, pal::kWhite);
+    shape.Fill(all, pill, VerticalGradient(Shade(b.colour, -0.1f), b.deep, 4 * u, 44 * u));
+    shape.Fill(
+        all,
+        [&](float x, float y) {
+            return paint::RoundRectSdf(x, y, w / 2, 12 * u, 52 * u, 5 * u, 5 * u);
+        },
+        WithAlpha(pal::kWhite, 0.3f), 2 * u);
+    // The payout is part of the picture, so the label fades as one piece.
+    const std::string_view text = b.name == "P1000"    ? "+1000"
+                                  : b.name == "P10000" ? "+10000"
+                                                       : b.text;
+    Caption(shape, text, text.size() > 4 ? 26 * u : 30 * u, w / 2, h / 2, pal::kWhite,
+            Shade(b.deep, 0.3f), 1.5f * u);
+    return shape;
+}
+
+bool IsTileFace(std::string_view face) {
+    return face == "@" || (face.size() == 1 && face[0] >= 'A' && face[0] <= 'Z');
+}
+
+bool PaintBoardPicture(std::string_view name, Canvas& out) {
+    if (name.starts_with("dealt-") && IsTileFace(name.substr(6))) {
+        out = LetterTile(kDealtLook, name.substr(6));
+        return true;
+    }
+    if (name.starts_with("locked-") && IsTileFace(name.substr(7))) {
+        out = LetterTile(kLockedLook, name.substr(7));
+        return true;
+    }
+    for (const BonusLook& b : kBonuses) {
+        if (name == "bonus-" + std::string(b.name)) {
+            out = BonusSquare(b);
+            return true;
+        }
+        if (name == "label-" + std::string(b.label)) {
+            out = BonusLabel(b);
+            return true;
+        }
+    }
+    return false;
+}
+
+void BoardPictureNames(std::vector<std::string>& names) {
+    for (const char* look : {"dealt-", "locked-"}) {
+        names.push_back(std::string(look) + "@");
+        for (char ch = 'A'; ch <= 'Z'; ++ch) names.push_back(std::string(look) + ch);
+    }
+    for (const BonusLook& b : kBonuses) {
+        names.push_back("bonus-" + std::string(b.name));
+        names.push_back("label-" + std::string(b.label));
+    }
+}
+
+eng::SpriteCollectionRef MakeTiles(std::string_view look) {
+    auto c = std::make_shared<eng::SpriteCollection>();
+    c->name = std::string(look);
+    auto face = [&](std::string name) {
+        eng::SpriteFace f;
+        f.texture = Picture(std::string(look) + "-" + name);
+        f.name = std::move(name);
+        f.size = {64, 64};
+        f.pivot = {0, 0};  // tiles are anchored at their lower-left corner
+        c->faces.push_back(std::move(f));
+    };
+    face("@");
+    for (char ch = 'A'; ch <= 'Z'; ++ch) face(std::string(1, ch));
+    return c;
+}
+
+}  // namespace
+
+eng::SpriteCollectionRef DealtTiles() {
+    static const eng::SpriteCollectionRef tiles = MakeTiles("dealt");
+    return tiles;
+}
+
+eng::SpriteCollectionRef LockedTiles() {
+    static const eng::SpriteCollectionRef tiles = MakeTiles("locked");
+    return tiles;
+}
+
+const PictureSet kBoardPictures{{}, PaintBoardPicture, BoardPictureNames};
+
+}  // namespace content

@@ -1,0 +1,12 @@
+// The options screen's pictures: its panel, the sliders and the more-games button.
+#pragma once
+
+#include "content/kit/ArtKit.h"
+
+namespace content {
+
+// "options-panel", "slider-track", "slider-thumb-music", "slider-thumb-sound",
+// "button-more" and "button-more-pressed".
+extern const kit::PictureSet kOptionsPictures;
+
+}  // namespace content
