@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/audio.h"
+#include "platform/core/ScreenFit.h"
 #include "platform/engine.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
@@ -105,9 +106,19 @@ bool ParseTouchScript(std::string_view text, std::vector<TouchEvent>& out, std::
 HeadlessBackend::HeadlessBackend(int width, int height)
     : width_(width), height_(height), orientation_(FromShape(width, height)) {}
 
+int HeadlessBackend::screenWidth() const {
+    return fit_ == ScreenFit::Classic ? width_ : FitScreen(width_, height_, fit_).width;
+}
+
+int HeadlessBackend::screenHeight() const {
+    return fit_ == ScreenFit::Classic ? height_ : FitScreen(width_, height_, fit_).height;
+}
+
 void HeadlessBackend::SetResolution(int width, int height, bool fullScreen) {
     (void)fullScreen;
     ++setResolutionCalls_;
+    // The game hands back the size of its box; that is no new screen.
+    if (width == screenWidth() && height == screenHeight()) return;
     if (width > 0 && height > 0) {
         width_ = width;
         height_ = height;
@@ -135,6 +146,12 @@ void HeadlessBackend::Rotate() {
             orientation_ = ScreenOrientation::LandscapeLeft;
             break;
     }
+    // Turned sideways, the top edge (a phone's notch) goes to the left; turned back, it
+    // comes back to the top.
+    const ScreenInsets a = safeArea_;
+    safeArea_ = orientation_ == ScreenOrientation::Portrait
+                    ? ScreenInsets{a.bottom, a.left, a.top, a.right}
+                    : ScreenInsets{a.top, a.right, a.bottom, a.left};
 }
 
 void HeadlessBackend::AddTouchEvents(const std::vector<TouchEvent>& events) {

@@ -41,8 +41,15 @@ class HeadlessBackend final : public Backend {
     HeadlessBackend(int width = 1024, int height = 768);
 
     std::string_view name() const override { return "headless"; }
-    int screenWidth() const override { return width_; }
-    int screenHeight() const override { return height_; }
+    // The game's screen: the whole screen set, but for a picture laid out for any shape
+    // on a screen beyond 9:21 or 21:9, which gets the largest box of the nearer one (at
+    // the screen's origin: positions stay the game's). A picture laid out for 4:3 only
+    // is stretched over the whole screen here, as the classic space always was.
+    int screenWidth() const override;
+    int screenHeight() const override;
+    int displayWidth() const override { return width_; }
+    int displayHeight() const override { return height_; }
+    ScreenInsets safeArea() const override { return safeArea_; }
     ScreenOrientation orientation() const override { return orientation_; }
     void SetResolution(int width, int height, bool fullScreen) override;
     const InputFrame& input() const override { return frame_; }
@@ -59,8 +66,11 @@ class HeadlessBackend final : public Backend {
     // Screen settings. SetScreen picks the orientation from the shape unless given.
     void SetScreen(int width, int height);
     void SetScreen(int width, int height, ScreenOrientation orientation);
-    // Turns the device a quarter: width and height swap, the orientation follows.
+    // Turns the device a quarter: width and height swap, the orientation follows (and
+    // the safe area turns with it).
     void Rotate();
+    // The edges a device's notch or home bar covers, in screen pixels.
+    void SetSafeArea(ScreenInsets insets) { safeArea_ = insets; }
 
     // Touches: a script for whole runs, or single events for the next frame.
     void AddTouchEvents(const std::vector<TouchEvent>& events);
@@ -92,6 +102,7 @@ class HeadlessBackend final : public Backend {
     int width_;
     int height_;
     ScreenOrientation orientation_;
+    ScreenInsets safeArea_{};
     InputFrame frame_{};
     double realtime_ = 0;
     float masterVolume_ = 1;

@@ -1,5 +1,7 @@
 #include "platform/sdl/Geometry.h"
 
+#include "platform/core/ScreenFit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -168,17 +170,8 @@ Vec2 TextOrigin(TextAnchor anchor, float width, float lineHeight, float ascent, 
 }
 
 PixelBox GameBox(int width, int height) {
-    if (width <= 0 || height <= 0) return {0, 0, std::max(width, 0), std::max(height, 0)};
-    // 4:3 in whole pixels: the wider side is cut to the shape of the other.
-    const long long w = width, h = height;
-    if (w * 3 > h * 4) {
-        const int boxWidth = static_cast<int>(std::max(1LL, (h * 4 + 1) / 3));
-        if (width - boxWidth <= 1) return {0, 0, width, height};
-        return {(width - boxWidth) / 2, 0, boxWidth, height};
-    }
-    const int boxHeight = static_cast<int>(std::max(1LL, (w * 3 + 2) / 4));
-    if (height - boxHeight <= 1) return {0, 0, width, height};
-    return {0, (height - boxHeight) / 2, width, boxHeight};
+    const ScreenBox b = FitScreen(width, height, ScreenFit::Classic);
+    return {b.x, b.y, b.width, b.height};
 }
 
 }  // namespace eng::gl

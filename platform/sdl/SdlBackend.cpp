@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlBackend.h"
 
+#include "platform/core/ScreenFit.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -188,16 +190,21 @@ void SdlBackend::UpdateSize() {
     if (w <= 0 || h <= 0 || (w == width_ && h == height_)) return;
     width_ = w;
     height_ = h;
-    // The game sees the 4:3 box, never stretched. A desktop has no orientation: every
-    // new box flips between the two landscape orientations, so the game's orientation
-    // test notices the change and lays itself out again for the new size.
-    const gl::PixelBox box = gl::GameBox(w, h);
-    const bool resized = box.width != box_.width || box.height != box_.height;
-    box_ = box;
-    if (resized)
-        orientation_ = orientation_ == ScreenOrientation::LandscapeLeft
-                           ? ScreenOrientation::LandscapeRight
-                           : ScreenOrientation::LandscapeLeft;
+    const ScreenBox box = FitScreen(w, h, fit_);
+    box_ = {box.x, box.y, box.width, box.height};
+    // A desktop has no orientation: every new window size flips between the two
+    // landscape orientations, so the game's orientation test notices the change and
+    // lays itself out again (a new shape of window may call for another layout even
+    // where the game's box stays the same).
+    orientation_ = orientation_ == ScreenOrientation::LandscapeLeft
+                       ? ScreenOrientation::LandscapeRight
+                       : ScreenOrientation::LandscapeLeft;
+}
+
+void SdlBackend::SetFit(ScreenFit fit) {
+    fit_ = fit;
+    const ScreenBox box = FitScreen(width_, height_, fit_);
+    box_ = {box.x, box.y, box.width, box.height};
 }
 
 Vec2 SdlBackend::DrawableToGame(float x, float y) const {

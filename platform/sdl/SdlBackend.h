@@ -41,9 +41,12 @@ class SdlBackend final : public Backend {
     bool Open(int width, int height, std::string* error);
 
     std::string_view name() const override { return "sdl"; }
-    // The game's screen: the largest 4:3 box of the window, centred.
+    // The game's screen: the window's box for the game's fit (eng::FitScreen).
     int screenWidth() const override { return box_.width; }
     int screenHeight() const override { return box_.height; }
+    int displayWidth() const override { return width_; }
+    int displayHeight() const override { return height_; }
+    void SetFit(ScreenFit fit) override;
     ScreenOrientation orientation() const override { return orientation_; }
     void SetResolution(int width, int height, bool fullScreen) override;
     const InputFrame& input() const override { return frame_; }

@@ -1,5 +1,7 @@
 #include "platform/web/WebBackend.h"
 
+#include "platform/core/ScreenFit.h"
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -59,6 +61,25 @@ EM_JS(void, glyphery_audio_hidden, (int hidden), {
     else a.ctx.resume().catch(() => {});
     a.next = 0;
 });
+// The page's safe-area inset on one side (0 left, 1 top, 2 right, 3 bottom) in CSS
+// pixels, read from env(safe-area-inset-*) through a probe element's padding; a page
+// may set Module.safeInsets ([left, top, right, bottom]) to stand in for a device.
+EM_JS(double, glyphery_safe_inset, (int side), {
+    if (Module.safeInsets) return Number(Module.safeInsets[side]) || 0;
+    let probe = document.getElementById('safe-area-probe');
+    if (!probe) {
+        probe = document.createElement('div');
+        probe.id = 'safe-area-probe';
+        probe.style.cssText = 'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;' +
+            'padding:env(safe-area-inset-top,0px) env(safe-area-inset-right,0px) ' +
+            'env(safe-area-inset-bottom,0px) env(safe-area-inset-left,0px)';
+        document.body.appendChild(probe);
+    }
+    const cs = getComputedStyle(probe);
+    const v = [cs.paddingLeft, cs.paddingTop, cs.paddingRight, cs.paddingBottom][side];
+    return parseFloat(v) || 0;
+});
+
 EM_JS(void, glyphery_set_cursor, (const char* selector, int visible), {
     const canvas = document.querySelector(UTF8ToString(selector));
     if (canvas) canvas.style.cursor = visible ? "" : "none";
@@ -239,17 +260,37 @@ void WebBackend::UpdateSize() {
     drawableWidth_ = w;
     drawableHeight_ = h;
     emscripten_set_canvas_element_size(selector_.c_str(), w, h);
-    const gl::PixelBox box = gl::GameBox(w, h);
-    if (box.width == box_.width && box.height == box_.height) {
-        box_ = box;
-        return;
-    }
-    box_ = box;
-    // The game lays itself out again when the orientation changes; a new size of the
-    // same (always landscape) shape flips between its two landscape orientations.
-    orientation_ = orientation_ == ScreenOrientation::LandscapeLeft
-                       ? ScreenOrientation::LandscapeRight
-                       : ScreenOrientation::LandscapeLeft;
+    const ScreenBox box = FitScreen(w, h, fit_);
+    box_ = {box.x, box.y, box.width, box.height};
+    // The game lays itself out again when the orientation changes. Upright and sideways
+    // are told apart; a new size of the same shape flips between the shape's two
+    // orientations, so every change of the canvas is noticed.
+    if (w < h)
+        orientation_ = orientation_ == ScreenOrientation::Portrait
+                           ? ScreenOrientation::PortraitUpsideDown
+                           : ScreenOrientation::Portrait;
+    else
+        orientation_ = orientation_ == ScreenOrientation::LandscapeLeft
+                           ? ScreenOrientation::LandscapeRight
+                           : ScreenOrientation::LandscapeLeft;
+}
+
+void WebBackend::SetFit(ScreenFit fit) {
+    fit_ = fit;
+    const ScreenBox box = FitScreen(drawableWidth_, drawableHeight_, fit_);
+    box_ = {box.x, box.y, box.width, box.height};
+}
+
+ScreenInsets WebBackend::safeArea() const {
+    // The page keeps the insets in CSS pixels of the viewport; the part of each that
+    // lies over the game's box is what the game must keep clear.
+    const double scale = pixelRatio_;
+    const double left = glyphery_safe_inset(0) * scale - box_.x;
+    const double top = glyphery_safe_inset(1) * scale - (drawableHeight_ - box_.y - box_.height);
+    const double right = glyphery_safe_inset(2) * scale - (drawableWidth_ - box_.x - box_.width);
+    const double bottom = glyphery_safe_inset(3) * scale - box_.y;
+    auto clip = [](double v) { return static_cast<float>(std::max(0.0, v)); };
+    return {clip(left), clip(top), clip(right), clip(bottom)};
 }
 
 Vec2 WebBackend::ToGame(double cssX, double cssY) const {

@@ -1,7 +1,8 @@
 // The browser backend: a canvas with a WebGL 2 context drawn by the GL renderer, touches
 // and the mouse as pointers, sound through Web Audio fed with the engine's mix, and the
 // page's own frame clock (emscripten's main loop on requestAnimationFrame) stepping the
-// engine. The game sees a 4:3 screen: the largest 4:3 box of the canvas, centred.
+// engine. The game sees the canvas's box for its fit (eng::FitScreen): the whole canvas
+// for a picture laid out for any shape, the largest 4:3 box for one laid out for 4:3.
 #pragma once
 
 #include <array>
@@ -47,6 +48,11 @@ class WebBackend final : public Backend {
     std::string_view name() const override { return "web"; }
     int screenWidth() const override { return box_.width; }
     int screenHeight() const override { return box_.height; }
+    int displayWidth() const override { return drawableWidth_; }
+    int displayHeight() const override { return drawableHeight_; }
+    void SetFit(ScreenFit fit) override;
+    // The page's env(safe-area-inset-*), in the game's screen pixels.
+    ScreenInsets safeArea() const override;
     ScreenOrientation orientation() const override { return orientation_; }
     // The page's size is the browser's; the game's own resolution calls change nothing.
     void SetResolution(int, int, bool) override {}
