@@ -66,10 +66,10 @@ void Board::OnFirstFrame() {
     if (!audio_) audio_ = gameObject().AddComponent<eng::AudioSource>();
 
     First::SetKey();
-    WordframeY = 672;
-    Capbottom = MovingOffset.y;
+    WordframeY = View.wordframeY;
+    Capbottom = View.capBottom;
     distAlly = MovingOffset.y;
-    Captop = -1390;
+    Captop = View.capTop;
 
     eng::Transform* grid = GridObject ? &GridObject->transform() : nullptr;
 
@@ -114,13 +114,14 @@ void Board::OnFirstFrame() {
     audio_->volume = Gen::SFX_Volume;
     Gen::Init();
 
-    OffScreenX = 1152;
-    OnScreenX = 896;
+    OffScreenX = View.panelOffX;
+    OnScreenX = View.panelOnX;
     for (const auto& panel : {ScoreDisplay, WinDisplay, BonusDisplay})
-        if (panel) Gen::SlideInit(panel.get(), 1152);
+        if (panel) Gen::SlideInit(panel.get(), OffScreenX);
 
     state = State::STARTNEWGAME;
     firstFrame_ = true;
+    started_ = true;
 }
 
 void Board::Play(const eng::AudioClipRef& clip) {
@@ -210,16 +211,10 @@ void Board::InitNewWord() {
     WinAnalInit(false);
     NewWord = RandomizeWord(Dict::FindAndMarkWord(3, 7));
     const int length = static_cast<int>(NewWord.size());
-    const float x0 = static_cast<float>(64 * (7 - length / 2) + 32);
-    const float y0 = WordframeY;
-    const float x1 = x0 + static_cast<float>(64 * length);
     if (WordframeLine) {
-        WordframeLine->points = {
-            {x0, y0, 150}, {x1, y0, 150}, {x1, y0 + 64, 150}, {x0, y0 + 64, 150}, {x0, y0, 150}};
-        WordframePoints = WordframeLine->points;
+        PlaceWordframe(length);
         WordframeLine->width = 50;
         WordframeLine->SetActive(true);
-        WordframeLine->Draw3D();
     }
     ToPlaceCount = length;
     if (ButtonOK)
@@ -230,15 +225,83 @@ void Board::InitNewWord() {
         rec.Ch = NewWord[static_cast<std::size_t>(i)];
         rec.Locked = false;
         eng::GameObject* tile = eng::Resources::Instantiate(
-            "Letters/LetterSP", {x0 + static_cast<float>(64 * i), y0, 100}, eng::Quat::Identity());
+            "Letters/LetterSP", FrameSlot(i, length), eng::Quat::Identity());
         rec.Tile = tile;
         if (tile) {
+            tile->transform().localScale = {View.dealtScale, View.dealtScale, 1};
             if (StaticObject) tile->transform().SetParent(&StaticObject->transform(), true);
             tile->name.assign(1, rec.Ch);
         }
         rec.TmpCh = '@';
     }
     lockedidx = -1;
+}
+
+eng::Vec3 Board::FrameSlot(int i, int length) const {
+    const float step = 64 * View.dealtScale;
+    // The frame's middle letter on the middle (as the opening word's centring has it:
+    // an even word lies half a letter to the left).
+    const float x0 = View.frameMidX - step / 2 - step * static_cast<float>(length / 2);
+    return {x0 + step * static_cast<float>(i), WordframeY, 100};
+}
+
+void Board::PlaceWordframe(int length) {
+    if (!WordframeLine) return;
+    const eng::Vec3 lo = FrameSlot(0, length);
+    const float x0 = lo.x, y0 = lo.y;
+    const float x1 = x0 + 64 * View.dealtScale * static_cast<float>(length);
+    const float y1 = y0 + 64 * View.dealtScale;
+    WordframeLine->points = {
+        {x0, y0, 150}, {x1, y0, 150}, {x1, y1, 150}, {x0, y1, 150}, {x0, y0, 150}};
+    WordframePoints = WordframeLine->points;
+    WordframeLine->Draw3D();
+}
+
+void Board::PlaceFrameLetters() {
+    const int length =
+        std::min(static_cast<int>(NewWord.size()), static_cast<int>(MaxPlacedLetters));
+    for (int i = 0; i < length; ++i) {
+        LetterStruct* rec = PlacedLetters[static_cast<std::size_t>(i)].get();
+        eng::GameObject* tile = rec ? rec->Tile.get() : nullptr;
+        if (!tile || rec->X != -1 || tile == SelectedObj.get()) continue;
+        tile->transform().SetPosition(FrameSlot(i, length));
+        tile->transform().localScale = {View.dealtScale, View.dealtScale, 1};
+    }
+}
+
+void Board::SetView(const BoardView& view) {
+    const float oldOff = OffScreenX;
+    View = view;
+    if (!started_) return;  // the first frame sets everything up from the view
+    WordframeY = View.wordframeY;
+    Capbottom = View.capBottom;
+    Captop = View.capTop;
+    OffScreenX = View.panelOffX;
+    OnScreenX = View.panelOnX;
+    // The scroll position stays where it was as far as the new limits allow.
+    MovingOffset.y = std::clamp(MovingOffset.y, Captop, Capbottom);
+    distAlly = MovingOffset.y;
+    disty = 0;
+    MoveGroupsTo(MovingOffset);
+    if (WordframeLine && WordframeLine->active()) PlaceWordframe(static_cast<int>(NewWord.size()));
+    PlaceFrameLetters();
+    // Panels that were away stay away from the new screen; the others are shown in
+    // their new place (a slide in progress ends there).
+    for (const auto& panel : {ScoreDisplay, WinDisplay, BonusDisplay})
+        if (panel)
+            Gen::SlideInit(panel.get(),
+                           panel->transform().position().x == oldOff ? OffScreenX : OnScreenX);
+    if (eng::GameObject* controls = Controls.get()) {
+        eng::Vec3 p = controls->transform().position();
+        p.y = ControlsDir == Direction::OFF ? View.controlsOffY : View.controlsOnY;
+        if (ControlsTarget.y > 0) ControlsTarget.y = View.controlsOnY;
+        controls->transform().SetPosition(p);
+    }
+}
+
+eng::Vec2 Board::ScreenToWorld(eng::Vec2 P) const {
+    return {P.x / Gen::RatioX / View.zoom + View.origin.x,
+            P.y / Gen::RatioY / View.zoom + View.origin.y};
 }
 
 std::string Board::RandomizeWord(std::string_view word) const {

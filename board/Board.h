@@ -75,6 +75,40 @@ class Board final : public eng::Behaviour {
         int Value = 0;
     };
 
+    // Where the board lies on the screen and how big its pieces are drawn, for the
+    // screen's shape: the scene's layout sets it (SetView) and the board keeps to it.
+    // World units are the grid's (64 a cell); y up. The defaults are the classic layout.
+    struct BoardView {
+        // The world point at the screen's bottom-left corner, and reference units per
+        // world unit: a pointer at P screen pixels is at origin + P / (ratio * zoom).
+        eng::Vec2 origin{0, 0};
+        float zoom = 1;
+        // The world rectangle (y up) in which the board is in view: a letter dropped
+        // there can be seen and touched again (the HUD areas aside).
+        eng::Rect area{0, 0, 1024, 768};
+        // Right of this world x a touch that begins on no letter scrolls the board.
+        float stripX = 900;
+        // The word frame: the x its middle lies on, the y of its bottom, and the size of
+        // a dealt tile in it, in cells.
+        float frameMidX = 512;
+        float wordframeY = 672;
+        float dealtScale = 1;
+        // How far above the finger a dragged letter's middle is drawn (world units); the
+        // letter drops into the cell under its middle.
+        float lift = 0;
+        float capTop = -1390;
+        float capBottom = 0;
+        // The sliding score panels' x when shown and when away, and the game-over
+        // controls' y when out and when away.
+        float panelOnX = 896;
+        float panelOffX = 1152;
+        float controlsOnY = 80;
+        float controlsOffY = -80;
+        // Where the game-over display and the explosion appear.
+        eng::Vec3 gameOverAt{512, 420, 10};
+        eng::Vec3 explosionAt{512, 200, -20};
+    };
+
     Board();
 
     // ---- state ------------------------------------------------------------------------
@@ -147,6 +181,10 @@ class Board final : public eng::Behaviour {
     // Screen areas of the HUD (reference units, y up) where no letter may be dropped;
     // the word frame counts as well while it is shown.
     std::vector<eng::Rect> HudAreas;
+    BoardView View;
+    // The cell a dragged letter would drop into is marked by this object (a Quad of one
+    // cell, world units), shown only while a letter is in the hand over a free cell.
+    eng::Ref<eng::GameObject> DropMarker;
     eng::SpriteCollectionRef SpriteCollectionData;
     eng::MaterialRef OutsideMaterial;
     eng::MaterialRef VerticalMaterial;
@@ -162,6 +200,16 @@ class Board final : public eng::Behaviour {
     eng::AudioClipRef SFXTxfer;
     eng::AudioClipRef SFXScoreDone;
     eng::AudioClipRef SFX_Play;
+
+    // Takes a new view, also in the middle of a turn: the letters in the frame move to
+    // their places in the new frame, a letter in the hand stays in it, and the scroll
+    // position is kept within the new limits.
+    void SetView(const BoardView& view);
+    // A pointer position (screen pixels, y up) as a world point of the board's scene.
+    eng::Vec2 ScreenToWorld(eng::Vec2 P) const;
+    // Where dealt letter i of a word of this length lies in the frame (its lower-left
+    // corner), and its scale there.
+    eng::Vec3 FrameSlot(int i, int length) const;
 
     // ---- steps -------------------------------------------------------------------------
     void OnFirstFrame() override;
@@ -239,6 +287,15 @@ class Board final : public eng::Behaviour {
     // The thumb over the rows in view; brighter while the player drags the strip.
     void PlaceScrollThumb();
     void LightScrollThumb(bool scrolling);
+    // The frame line around a word of this length, and the dealt letters still in it.
+    void PlaceWordframe(int length);
+    void PlaceFrameLetters();
+    // The letter in the hand at the finger: above it by the view's lift, shrunk to a
+    // cell's size over the board; the cell it would take is marked.
+    void HoldAt(eng::GameObject& tile, eng::Vec2 P);
+    // The cell under the middle of a letter held at P.
+    void DropCell(eng::Vec2 P, int& col, int& row) const;
+    void MarkDropCell(const eng::GameObject* tile);
     // The turn's controls (OK with its fuse, the pause, the scroll indicator) and the
     // bonus squares show while a game is played and give way to the game-over display.
     void ShowTurnControls(bool shown);
@@ -255,6 +312,7 @@ class Board final : public eng::Behaviour {
     Gesture gesture_ = Gesture::None;
     std::vector<eng::Ref<eng::GameObject>> blown_;  // tiles of the explosion, still flying
     bool firstFrame_ = false;  // the creation frame: the first game starts on the next one
+    bool started_ = false;     // the first frame has run
     std::string scratch_;      // word text during a scan
     std::array<LetterStruct*, BoardYS> run_{};  // cells of the run during a scan
 };

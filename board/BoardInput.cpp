@@ -48,7 +48,39 @@ bool Overlaps(const eng::Rect& a, const eng::Rect& b) {
 }  // namespace
 
 bool Board::InStrip(eng::Vec2 p) const {
-    return p.x / Gen::RatioX > 900;
+    return ScreenToWorld(p).x > View.stripX;
+}
+
+void Board::DropCell(eng::Vec2 P, int& col, int& row) const {
+    const eng::Vec2 w = ScreenToWorld(P);
+    col = CellIndex(w.x - 32);
+    row = CellIndex(w.y + View.lift - 32 - MovingOffset.y);
+}
+
+void Board::HoldAt(eng::GameObject& tile, eng::Vec2 P) {
+    const eng::Vec2 w = ScreenToWorld(P);
+    const float midY = w.y + View.lift;
+    float s = 1;
+    if (View.dealtScale != 1) {
+        // Full size below the board, a cell's size once its middle is over the board.
+        const float big = 32 * View.dealtScale;
+        const float t = std::clamp((midY - (View.area.y - big)) / (big + 32), 0.0f, 1.0f);
+        s = View.dealtScale + (1 - View.dealtScale) * t;
+    }
+    tile.transform().localScale = {s, s, 1};
+    tile.transform().SetPosition({w.x - 32 * s, midY - 32 * s, 100});
+    MarkDropCell(&tile);
+}
+
+void Board::MarkDropCell(const eng::GameObject* tile) {
+    eng::GameObject* marker = DropMarker.get();
+    if (!marker) return;
+    int col = 0, row = 0;
+    const bool shown = tile && (DropCell(Gen::cursor[0], col, row), CellFree(col, row));
+    marker->SetActive(shown);
+    if (shown)
+        marker->transform().SetPosition({static_cast<float>(64 * col + 32),
+                                         static_cast<float>(64 * row + 32) + MovingOffset.y, 165});
 }
 
 bool Board::CellFree(int column, int row) const {
@@ -58,7 +90,8 @@ bool Board::CellFree(int column, int row) const {
     // be seen and touched again.
     const eng::Rect r{static_cast<float>(64 * column + 32),
                       static_cast<float>(64 * row + 32) + MovingOffset.y, 64, 64};
-    if (r.x < 0 || r.y < 0 || r.xMax() > Gen::NHR || r.yMax() > Gen::NVR) return false;
+    const eng::Rect& a = View.area;
+    if (r.x < a.x || r.y < a.y || r.xMax() > a.xMax() || r.yMax() > a.yMax()) return false;
     for (const eng::Rect& hud : HudAreas)
         if (Overlaps(r, hud)) return false;
     if (WordframeLine && WordframeLine->active() && WordframePoints.size() == 5) {
@@ -127,8 +160,22 @@ void Board::PickUp(eng::GameObject& tile) {
 void Board::ReturnSelection(bool withSound) {
     eng::GameObject* selected = SelectedObj.get();
     SelectedObj.reset();
+    MarkDropCell(nullptr);
     if (!selected) return;
-    selected->transform().SetPosition(StartPos);
+    // A letter from the frame goes back to its place there, which a new layout may have
+    // moved while it was in the hand.
+    const LetterStruct* rec = DealtRecordOf(selected);
+    if (rec && rec->X == -1) {
+        const int length = static_cast<int>(NewWord.size());
+        int slot = 0;
+        for (int k = 0; k < length && k < MaxPlacedLetters; ++k)
+            if (PlacedLetters[static_cast<std::size_t>(k)].get() == rec) slot = k;
+        selected->transform().SetPosition(FrameSlot(slot, length));
+        selected->transform().localScale = {View.dealtScale, View.dealtScale, 1};
+    } else {
+        selected->transform().SetPosition(StartPos);
+        selected->transform().localScale = {1, 1, 1};
+    }
     if (LetterStruct* from = CellAt(StartPosX, StartPosY); from && liftedFromGrid_) {
         from->Tile = StartposTile;
         from->Ch = StartposCh;
@@ -139,9 +186,9 @@ void Board::ReturnSelection(bool withSound) {
 
 void Board::Drop(eng::GameObject& tile, eng::Vec2 P) {
     const bool inWindow = P.x >= 0 && P.y >= 0 && P.x < Gen::Screen_XS && P.y < Gen::Screen_YS;
-    // The cell under the finger, which the dragged tile is centred on.
-    const int col = CellIndex(P.x / Gen::RatioX - 32);
-    const int row = CellIndex(P.y / Gen::RatioY - 32 - MovingOffset.y);
+    // The cell under the dragged letter's middle: the one marked while it was held.
+    int col = 0, row = 0;
+    DropCell(P, col, row);
     if (!inWindow || !CellFree(col, row)) {
         ReturnSelection(true);
         return;
@@ -155,6 +202,7 @@ void Board::Drop(eng::GameObject& tile, eng::Vec2 P) {
                 if (auto* r = ButtonOK->GetComponent<eng::Renderer>()) r->enabled = true;
         }
     }
+    tile.transform().localScale = {1, 1, 1};
     tile.transform().SetPosition({static_cast<float>(64 * col + 32),
                                   static_cast<float>(64 * row + 32) + MovingOffset.y, 160});
     cell->Ch = tile.name.empty() ? ' ' : tile.name[0];
@@ -166,6 +214,7 @@ void Board::Drop(eng::GameObject& tile, eng::Vec2 P) {
     }
     if (auto* sprite = tile.GetComponent<eng::Sprite>()) sprite->color = PlacedColour;
     SelectedObj.reset();
+    MarkDropCell(nullptr);
     liftedFromGrid_ = false;
     Play(SFXPutdown);
 }
@@ -181,7 +230,7 @@ void Board::PressButton(std::string_view name) {
     // The game-over controls act only while they are out for the player to choose.
     if (state != State::SLIDEONCONTROLS || leaving_) return;
     if (name == "Scores") {
-        ControlsTarget.y = -80;
+        ControlsTarget.y = View.controlsOffY;
         ControlsDir = Direction::OFF;
         state = State::GAMEOVER;
         leaving_ = true;
@@ -189,7 +238,7 @@ void Board::PressButton(std::string_view name) {
         VaultStore::Save();
         StartRoutine(LoadScene("HighScoresScene"));
     } else if (name == "Replay") {
-        ControlsTarget.y = -80;
+        ControlsTarget.y = View.controlsOffY;
         ControlsDir = Direction::OFF;
         state = State::STARTNEWGAME;
     } else if (name == "Menu") {
@@ -268,9 +317,7 @@ void Board::ProcessInputs() {
 
     eng::GameObject* selected = SelectedObj.get();
     if (gesture_ == Gesture::Drag && selected) {
-        if (held)
-            selected->transform().SetPosition(
-                {P.x / Gen::RatioX - 32, P.y / Gen::RatioY - 32, 100});
+        if (held) HoldAt(*selected, P);
         if (released) {
             Drop(*selected, P);
             gesture_ = Gesture::None;
@@ -286,7 +333,7 @@ void Board::ProcessInputs() {
     if (gesture_ == Gesture::Scroll) {
         if (held && InStrip(P)) {
             // Reference units, so the board moves exactly with the finger on any screen.
-            disty = (P.y - StartFinger.y) / Gen::RatioY;
+            disty = (P.y - StartFinger.y) / Gen::RatioY / View.zoom;
             EndFinger = P;
             MovingOffset.y = disty + distAlly;
             if (MovingOffset.y > Capbottom || MovingOffset.y < Captop) {
@@ -335,7 +382,8 @@ void Board::PlaceScrollThumb() {
     // screen's share of the track and stands where the rows in view are.
     const float range = std::max(Capbottom - Captop, 0.0f);
     const float length = trackQuad->size.y;
-    const float shown = length * Gen::NVR / (Gen::NVR + range);
+    const float inView = View.area.height;
+    const float shown = length * inView / (inView + range);
     const float along =
         range > 0 ? std::clamp((Capbottom - MovingOffset.y) / range, 0.0f, 1.0f) : 0;
     const eng::Vec3 at = track->transform().position();

@@ -152,5 +152,6 @@ void Board::ExplodeGrid() {
     }
     if (WordframeLine) WordframeLine->SetActive(false);
     Play(SFXBang);
-    eng::Resources::Instantiate("Explosion");
+    if (eng::GameObject* bang = eng::Resources::Instantiate("Explosion"))
+        bang->transform().SetPosition(View.explosionAt);
 }

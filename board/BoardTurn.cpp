@@ -86,8 +86,9 @@ void Board::OnFrame() {
             ShowTurnControls(false);
             ExplodeGrid();
             ControlsDir = Direction::ON;
-            ControlsTarget.y = Capbottom + 80;
+            ControlsTarget.y = View.controlsOnY;
             GameOverObj = eng::Resources::Instantiate("GameOver");
+            if (GameOverObj) GameOverObj->transform().SetPosition(View.gameOverAt);
             if (WordframeLine) WordframeLine->SetActive(false);
             if (Score::Getscore() > VaultStore::GetInt("Highest", 0)) {
                 VaultStore::SetInt("CurrentScore", Score::Getscore());
@@ -146,7 +147,7 @@ void Board::StartNewGame() {
     PlaceWordCentered(2, Dict::FindAndMarkWord(5, 13));
     WinAnalInit(true);
     disty = 0;
-    ControlsTarget.y = -80;
+    ControlsTarget.y = View.controlsOffY;
     distAlly = Capbottom;
     MovingOffset.y = Capbottom;
     ControlsDir = Direction::OFF;
