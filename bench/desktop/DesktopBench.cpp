@@ -20,11 +20,11 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/gui.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/renderer.h"
-#include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace {

@@ -10,9 +10,9 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
-#include "platform/sdl/GlRenderer.h"
 #include "platform/sdl/Screenshot.h"
 
 namespace eng::sdl {

@@ -11,8 +11,8 @@
 
 #include "platform/backend.h"
 #include "platform/core/PointerQueue.h"
+#include "platform/gl/Geometry.h"
 #include "platform/headless/HeadlessBackend.h"
-#include "platform/sdl/Geometry.h"
 
 struct SDL_Window;
 

@@ -12,9 +12,9 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/gl/GlRenderer.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
-#include "platform/sdl/GlRenderer.h"
 
 // The page's side. Web Audio plays what the engine mixed, one short buffer a frame
 // queued back to back on the audio clock; browsers hold sound until the player's first

@@ -14,7 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/core/PointerQueue.h"
-#include "platform/sdl/Geometry.h"
+#include "platform/gl/Geometry.h"
 
 struct EmscriptenKeyboardEvent;
 struct EmscriptenMouseEvent;

@@ -1,6 +1,6 @@
 // The renderer's geometry without a window: where cameras put world points, how strokes
 // are built, where text blocks start.
-#include "platform/sdl/Geometry.h"
+#include "platform/gl/Geometry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/GlRenderer.h"
+#include "platform/gl/GlRenderer.h"
 
 #include <GLES3/gl3.h>
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/gl/Geometry.h"
 #include "platform/gui.h"
 #include "platform/render.h"
 #include "platform/renderer.h"
-#include "platform/sdl/Geometry.h"
 
 namespace eng {
 class Engine;

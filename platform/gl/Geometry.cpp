@@ -1,4 +1,4 @@
-#include "platform/sdl/Geometry.h"
+#include "platform/gl/Geometry.h"
 
 #include "platform/core/ScreenFit.h"
 
