@@ -97,6 +97,8 @@ struct HttpServer::Impl {
 
     void accept();
     void on_accept(detail::Worker& worker, const error_code& ec, tcp::socket socket);
+    void serve(detail::Worker& worker, tcp::socket socket);
+    void shut_listener();
     void connection_closed();
 
     Config config;
@@ -114,6 +116,9 @@ struct HttpServer::Impl {
     std::size_t max_connections;
     std::atomic<std::size_t> open{0};
     std::atomic<bool> stopping{false};
+    // Set once the listener is shut: from then on no client can reach a new
+    // connection, so replies may tell the open ones to close.
+    std::atomic<bool> closing{false};
     std::mutex done_mutex;
     std::condition_variable done;
 };
@@ -318,7 +323,7 @@ class Session final : public std::enable_shared_from_this<Session> {
     void write_reply(Reply reply) {
         phase_ = Phase::kWriting;
         const HttpRequest& req = parser_->get();
-        keep_alive_ = req.keep_alive() && !close_after_ && !server_.stopping.load();
+        keep_alive_ = req.keep_alive() && !close_after_ && !server_.closing.load();
         const bool head = req.method() == http::verb::head;
         status_ = reply.status;
         res_ = {};
@@ -562,8 +567,9 @@ void HttpServer::Impl::accept() {
 }
 
 void HttpServer::Impl::on_accept(detail::Worker& worker, const error_code& ec, tcp::socket socket) {
-    if (ec == asio::error::operation_aborted || stopping.load()) return;
+    if (ec == asio::error::operation_aborted) return;
     if (ec) {
+        if (stopping.load()) return;
         // Out of descriptors or memory: wait a moment instead of spinning on accept.
         if (!accept_error_logged) {
             log_line("cannot accept a connection: " + ec.message());
@@ -576,11 +582,36 @@ void HttpServer::Impl::on_accept(detail::Worker& worker, const error_code& ec, t
         return;
     }
     accept_error_logged = false;
+    // A connection accepted is served, even once stopping: its client's connect()
+    // succeeded and it may already have sent a request.
+    serve(worker, std::move(socket));
+    accept();
+}
+
+void HttpServer::Impl::serve(detail::Worker& worker, tcp::socket socket) {
     open.fetch_add(1);
     asio::post(worker.context, [&worker, s = std::move(socket)]() mutable {
         std::make_shared<detail::Session>(worker, std::move(s))->run();
     });
-    accept();
+}
+
+// On the accept thread. What the kernel has already accepted into the backlog is
+// taken and served, then the listener closes, so that a client either reaches a
+// connection that answers it or has its connect() refused.
+void HttpServer::Impl::shut_listener() {
+    error_code ec;
+    acceptor.cancel(ec);
+    acceptor.non_blocking(true, ec);
+    for (std::size_t i = 0; !ec; ++i) {
+        detail::Worker& worker = *workers[(next_worker + i) % workers.size()];
+        tcp::socket socket(worker.context);
+        acceptor.accept(socket, ec);
+        if (!ec) serve(worker, std::move(socket));
+    }
+    acceptor.close(ec);
+    accept_retry.cancel();
+    accept_busy.reset();
+    closing = true;
 }
 
 void HttpServer::Impl::connection_closed() {
@@ -678,14 +709,10 @@ void HttpServer::run() {
         std::unique_lock lock(s.done_mutex);
         s.done.wait(lock, [&] { return s.stopping.load(); });
     }
-    // Stopping: no new connections; the open ones finish what they are doing.
-    // The accept thread ends once the aborted accept has run its handler.
-    asio::post(s.accept_context, [&s] {
-        error_code ec;
-        s.acceptor.close(ec);
-        s.accept_retry.cancel();
-        s.accept_busy.reset();
-    });
+    // Stopping: the listener shuts first; then the open connections finish what they
+    // are doing, told to close. The accept thread ends once the aborted accept has run
+    // its handler.
+    asio::post(s.accept_context, [&s] { s.shut_listener(); });
     acceptor_thread.join();
     for (auto& w : s.workers) {
         asio::post(w->context, [&w = *w] { w.begin_stop(); });

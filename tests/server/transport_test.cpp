@@ -2,9 +2,11 @@
 // limits, slow and hostile clients, pipelining and stopping.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -374,6 +376,76 @@ TEST_F(Transport, TerminateUnderKeepAliveStreamDropsNoRequest) {
     for (const int score : acked) {
         const std::string row = "k" + std::to_string(score) + "\t" + std::to_string(score) + "\n";
         EXPECT_NE(table.find(row), std::string::npos) << "lost acknowledged post " << score;
+    }
+}
+
+// The size of the long runs: small in the normal suites, full in
+// tools/bench-server.sh (GLYPHERY_SERVER_LONG=1).
+int long_run(int quick, int full) {
+    const char* v = std::getenv("GLYPHERY_SERVER_LONG");
+    return v && *v == '1' ? full : quick;
+}
+
+std::set<std::string> stored_names(const std::string& db_path) {
+    std::set<std::string> names;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(db_path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name FROM scores", -1, &st, nullptr);
+        while (st && sqlite3_step(st) == SQLITE_ROW) {
+            names.insert(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return names;
+}
+
+// Clients that post on keep-alive connections and, told to close, connect again at
+// once, while the server is told to stop: every request written is answered (a
+// connect refused is the only way a client learns it is too late), and every "done"
+// is stored. Round after round, since the faulty window is a few milliseconds wide.
+TEST_F(Transport, TerminateAnswersEveryRequestOfClientsThatReconnect) {
+    const int rounds = long_run(4, 150);
+    constexpr int kClients = 16;
+    const std::string db = dir_.path() + "/scores.db";
+    std::atomic<int> next{0};
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        auto s = start();
+        std::atomic<int> sent{0}, answered{0};
+        std::mutex mutex;
+        std::vector<std::string> acked;
+        std::vector<std::thread> clients;
+        for (int c = 0; c < kClients; ++c) {
+            clients.emplace_back([&] {
+                for (;;) {
+                    Conn conn(s->port());
+                    if (!conn.ok()) return;  // refused: the server has stopped listening
+                    for (;;) {
+                        const std::string name = "r" + std::to_string(next++);
+                        if (!conn.send(post_request(signed_post(name, 7)))) break;
+                        ++sent;
+                        const auto replies = conn.replies(1, 20s);
+                        if (replies.size() != 1) return;  // lost: counted below
+                        ++answered;
+                        if (replies[0].body() == "done") {
+                            std::lock_guard lock(mutex);
+                            acked.push_back(name);
+                        }
+                        if (!keeps_alive(replies[0])) break;
+                    }
+                }
+            });
+        }
+        std::this_thread::sleep_for(long_run(300, 1000) * 1ms);
+        EXPECT_EQ(s->signal_and_wait(SIGTERM), 0) << s->log();
+        for (auto& t : clients) t.join();
+        ASSERT_EQ(sent.load(), answered.load()) << "requests written but never answered";
+        const auto names = stored_names(db);
+        for (const auto& name : acked) {
+            ASSERT_TRUE(names.count(name)) << "lost acknowledged post " << name;
+        }
     }
 }
 
