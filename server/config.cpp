@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "glyphery/build_config.h"
+#include "server/network.h"
 
 namespace glyphery::scores {
 
@@ -117,6 +118,25 @@ bool web_root_dir(const std::string& dir, std::string* out, std::string* error) 
     return true;
 }
 
+// A comma-separated list of addresses and networks (ADDRESS/PREFIX), IPv4 or IPv6.
+bool parse_proxies(const std::string& text, std::vector<std::string>* out) {
+    if (text.empty()) return false;
+    std::vector<std::string> list;
+    std::size_t start = 0;
+    for (;;) {
+        const auto comma = text.find(',', start);
+        std::string item = text.substr(start, comma - start);
+        while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        if (!parse_network(item)) return false;
+        list.push_back(item);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    out->insert(out->end(), list.begin(), list.end());
+    return true;
+}
+
 bool mkdirs(const std::string& dir) {
     for (std::size_t i = 1; i <= dir.size(); ++i) {
         if (i == dir.size() || dir[i] == '/') {
@@ -136,7 +156,9 @@ std::string default_db(std::string* error) {
     } else if (const char* home = std::getenv("HOME"); home && *home) {
         base = std::string(home) + "/.local/share";
     } else {
-        *error = "neither XDG_DATA_HOME nor HOME is set; give --db sqlite:PATH";
+        *error =
+            "neither XDG_DATA_HOME nor HOME is set, so there is no data folder; give --db "
+            "sqlite:PATH (under systemd: --db sqlite:${STATE_DIRECTORY}/scores.db)";
         return {};
     }
     const std::string dir = base + "/" + glyphery::build::kAppName;
@@ -243,7 +265,41 @@ std::optional<Config> parse_config(const std::vector<std::string>& args, std::st
             }
             c.post_burst = n;
         } else if (flag == "--trust-proxy") {
-            c.trust_proxy = true;
+            if (inline_value || (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0)) {
+                if (!value(&v)) return std::nullopt;
+            } else {
+                v.clear();
+            }
+            if (!parse_proxies(v, &c.trusted_proxies)) {
+                *error =
+                    "--trust-proxy takes the proxies' addresses or networks, such as "
+                    "127.0.0.1,10.0.0.0/8" +
+                    (v.empty() ? std::string() : ", not " + v);
+                return std::nullopt;
+            }
+        } else if (flag == "--max-connections-per-address") {
+            if (!value(&v)) return std::nullopt;
+            if (!parse_number(v, std::size_t{1}, std::size_t{1000000}, &c.max_per_address)) {
+                *error = "--max-connections-per-address takes a number from 1 to 1000000";
+                return std::nullopt;
+            }
+        } else if (flag == "--db-timeout" || flag == "--stop-timeout") {
+            if (!value(&v)) return std::nullopt;
+            int* out = flag == "--db-timeout" ? &c.db_timeout_ms : &c.stop_timeout_ms;
+            if (!parse_seconds(v, out)) {
+                *error = flag + " takes seconds from 0.1 to 3600, not " + v;
+                return std::nullopt;
+            }
+        } else if (flag == "--skip-quick-check") {
+            c.quick_check = false;
+        } else if (flag == "--migrate") {
+            c.migrate = true;
+        } else if (flag == "--backup") {
+            if (!value(&c.backup)) return std::nullopt;
+            if (c.backup.empty()) {
+                *error = "--backup needs a file name";
+                return std::nullopt;
+            }
         } else if (flag == "--threads") {
             if (!value(&v)) return std::nullopt;
             if (!parse_number(v, std::size_t{1}, std::size_t{1024}, &c.threads)) {
@@ -316,20 +372,27 @@ std::optional<Config> parse_config(const std::vector<std::string>& args, std::st
             *error = "unknown flag " + flag + " (see --help)";
             return std::nullopt;
         }
-        if (inline_value && (flag == "--help" || flag == "--two-entries" ||
-                             flag == "--trust-proxy" || flag == "--version")) {
+        if (inline_value &&
+            (flag == "--help" || flag == "--two-entries" || flag == "--skip-quick-check" ||
+             flag == "--migrate" || flag == "--version")) {
             *error = flag + " takes no value";
             return std::nullopt;
         }
     }
 
     if (!secret_file.empty()) {
+        // A bare name is a credential that systemd's LoadCredential= put in place.
+        const char* creds = std::getenv("CREDENTIALS_DIRECTORY");
+        if (secret_file.find('/') == std::string::npos && creds && *creds) {
+            secret_file = std::string(creds) + "/" + secret_file;
+        }
         if (!read_secret_file(secret_file, &c.secret, error)) return std::nullopt;
     } else if (const char* env = std::getenv("GLYPHERY_SCORE_SECRET"); env && *env) {
         c.secret = env;
     } else {
         c.secret = glyphery::build::kScoreSecret;
     }
+    c.default_secret = c.secret == glyphery::build::kScoreSecret;
     if (c.threads == 0) c.threads = std::max(1u, std::thread::hardware_concurrency());
     return c;
 }
@@ -347,8 +410,8 @@ The online score service of Glyphery: keeps the global high-score table.
   --max-score N           refuse posts with a score above N (default 2147483647)
   --post-rate N           posts per minute per client address (default 30; 0 = no limit)
   --post-burst N          posts a client may send at once (default 10)
-  --trust-proxy           take the client address from the last X-Forwarded-For hop
-                          (only behind a proxy that sets it)
+  --trust-proxy LIST      proxies (addresses or networks, comma-separated, such as
+                          127.0.0.1,10.0.0.0/8) whose X-Forwarded-For names the client
   --threads N             network threads (default: one per core)
   --pool-size N           PostgreSQL connections (default 4)
   --refresh-interval MS   reload the table from PostgreSQL at least this often, for
@@ -368,15 +431,31 @@ Limits:
                           reply (default 10)
   --max-head-bytes N      largest request head; larger gets 431 (default 8192)
   --max-body-bytes N      largest request body; larger gets 413 (default 4096)
-  --max-connections N     open connections at most; more wait to be accepted
-                          (default 10000)
+  --max-connections N     open connections at most; beyond it a new connection
+                          displaces the oldest idle or slowest one (default 10000)
+  --max-connections-per-address N
+                          open connections from one client address (default 64;
+                          trusted proxies are not counted)
   --commit-batch N        posts in one transaction at most (default 256)
+  --db-timeout S          longest wait for the database: connect, statement, commit;
+                          a post that waits longer is answered 503 (default 5)
+  --stop-timeout S        longest a stop may take after SIGTERM (default 10)
+  --skip-quick-check      do not check an SQLite file at start-up (for huge tables)
+
+Operator's steps (each runs, then exits):
+  --migrate               create or upgrade the database's schema (PostgreSQL: with a
+                          role that may; the service itself then needs none)
+  --backup FILE           copy the SQLite database into FILE, consistently, also
+                          while the service runs
   --help                  this text
   --version               the version
 
 Environment:
   GLYPHERY_SCORE_SECRET   the shared secret, when --secret-file is not given; without
-                          either, the game's built-in setting is used
+                          either, the game's built-in setting is used (and a warning
+                          logged)
+  CREDENTIALS_DIRECTORY   where a --secret-file given as a bare name is read
+                          (systemd's LoadCredential=)
 
 Exit status: 0 after SIGTERM or SIGINT, 2 for bad flags or an unreachable database.
 )";

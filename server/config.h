@@ -12,14 +12,17 @@ namespace glyphery::scores {
 struct Config {
     std::string host = "127.0.0.1";
     int port = 8080;
-    std::string db;         // empty until resolved: sqlite in the data folder
-    std::string base_path;  // prefix of the two game paths, "" or "/something"
-    std::string secret;     // never printed
+    std::string db;               // empty until resolved: sqlite in the data folder
+    std::string base_path;        // prefix of the two game paths, "" or "/something"
+    std::string secret;           // never printed
+    bool default_secret = false;  // the game's built-in secret, which every copy holds
     bool two_entries = false;
     std::int32_t max_score = INT32_MAX;
     double post_rate_per_minute = 30;
     double post_burst = 10;
-    bool trust_proxy = false;
+    // Proxies whose X-Forwarded-For is believed: addresses or networks as given
+    // ("127.0.0.1", "10.0.0.0/8", "::1"); empty: none.
+    std::vector<std::string> trusted_proxies;
     std::size_t threads = 0;  // 0 until resolved: one per core
     std::size_t pool_size = 4;
     int refresh_ms = 1000;
@@ -34,6 +37,15 @@ struct Config {
     std::size_t max_head_bytes = 8192;
     std::size_t max_body_bytes = 4096;
     std::size_t max_connections = 10000;
+    std::size_t max_per_address = 64;  // open connections from one client address
+
+    // The database: every wait (connect, statement, commit) ends within db_timeout;
+    // a stop finishes within stop_timeout whatever the database does.
+    int db_timeout_ms = 5000;
+    int stop_timeout_ms = 10000;
+    bool quick_check = true;  // SQLite: check the file at start-up
+    bool migrate = false;     // --migrate: create or upgrade the schema, then exit
+    std::string backup;       // --backup FILE: copy the SQLite database, then exit
 
     // Group commit: a batch closes at this many posts, or when its oldest post has
     // waited this long for the batch before it.

@@ -5,12 +5,18 @@
 namespace glyphery::scores {
 
 GroupCommit::GroupCommit(Storage& storage, TopCache& cache, std::size_t writers,
-                         std::size_t max_batch)
-    : storage_(storage), cache_(cache), max_batch_(max_batch), split_(storage.split_commit()) {
+                         std::size_t max_batch, Report report, std::chrono::milliseconds max_wait)
+    : storage_(storage),
+      cache_(cache),
+      max_batch_(max_batch),
+      split_(storage.split_commit()),
+      report_(std::move(report)),
+      max_wait_(max_wait) {
     // A split commit has one writer: its batches are flushed in the order written.
     if (writers == 0 || split_) writers = 1;
     for (std::size_t i = 0; i < writers; ++i) writers_.emplace_back([this] { run(); });
     if (split_) flusher_ = std::thread([this] { run_flusher(); });
+    if (max_wait_.count() > 0) expirer_ = std::thread([this] { expire_loop(); });
 }
 
 GroupCommit::~GroupCommit() {
@@ -21,7 +27,8 @@ bool GroupCommit::submit(NewEntry entry, Done done) {
     {
         std::lock_guard lock(mutex_);
         if (stopping_) return false;
-        queue_.push_back(Pending{std::move(entry), std::move(done)});
+        queue_.push_back(
+            Pending{std::move(entry), std::move(done), std::chrono::steady_clock::now()});
     }
     wake_.notify_one();
     return true;
@@ -34,14 +41,39 @@ void GroupCommit::stop() {
         stopping_ = true;
     }
     wake_.notify_all();
+    expire_wake_.notify_all();
     for (auto& t : writers_) t.join();
     writers_.clear();
+    if (expirer_.joinable()) expirer_.join();
     {
         std::lock_guard lock(written_mutex_);
         writers_done_ = true;
     }
     written_wake_.notify_all();
     if (flusher_.joinable()) flusher_.join();
+}
+
+// The queue is in order of arrival, so the posts that waited too long are at its front.
+void GroupCommit::expire_loop() {
+    std::vector<Pending> late;
+    std::unique_lock lock(mutex_);
+    while (!stopping_ || !queue_.empty()) {
+        // Its own wake-up: a notify_one() meant for a writer must not land here.
+        expire_wake_.wait_for(lock, std::chrono::milliseconds(100));
+        const auto oldest = std::chrono::steady_clock::now() - max_wait_;
+        while (!queue_.empty() && queue_.front().queued < oldest) {
+            late.push_back(std::move(queue_.front()));
+            queue_.pop_front();
+        }
+        if (late.empty()) continue;
+        lock.unlock();
+        log_line(std::to_string(late.size()) +
+                 " post(s) refused: the database has not taken them within --db-timeout");
+        report("the database takes no writes within --db-timeout");
+        for (Pending& p : late) p.done(false);
+        late.clear();
+        lock.lock();
+    }
 }
 
 bool GroupCommit::take(std::vector<Pending>& batch) {
@@ -81,6 +113,7 @@ void GroupCommit::run() {
         } catch (const std::exception& e) {
             log_line(std::string("storage error, ") + std::to_string(w.done.size()) +
                      " post(s) refused: " + e.what());
+            report(e.what());
         }
         if (ok && split_) {
             {
@@ -91,11 +124,20 @@ void GroupCommit::run() {
             continue;
         }
         if (ok) {
-            std::lock_guard lock(cache_.update_mutex());
-            cache_.merge(w.stored);
+            merge(w.stored);
+            report(nullptr);
         }
         for (Done& d : w.done) d(ok);
     }
+}
+
+void GroupCommit::merge(const std::vector<Entry>& stored) {
+    bool changed;
+    {
+        std::lock_guard lock(cache_.update_mutex());
+        changed = cache_.merge(stored);
+    }
+    if (changed) storage_.top_changed();
 }
 
 // Each round flushes every batch written before it began, however many: a slow flush
@@ -119,14 +161,15 @@ void GroupCommit::run_flusher() {
             for (const Written& w : round) posts += w.done.size();
             log_line(std::string("storage error, ") + std::to_string(posts) +
                      " post(s) refused: " + e.what());
+            report(e.what());
         }
         if (ok) {
             stored.clear();
             for (Written& w : round) {
                 for (Entry& e : w.stored) stored.push_back(std::move(e));
             }
-            std::lock_guard lock(cache_.update_mutex());
-            cache_.merge(stored);
+            merge(stored);
+            report(nullptr);
         }
         for (Written& w : round) {
             for (Done& d : w.done) d(ok);

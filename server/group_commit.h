@@ -9,6 +9,7 @@
 // never for a batch it could not join.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -27,9 +28,13 @@ class GroupCommit {
     // Runs on a writer thread: true once the entry is durable, false when its
     // transaction failed (nothing of it is stored) or could not be flushed.
     using Done = std::function<void(bool stored)>;
+    // Told the outcome of every commit: nullptr when it was stored, else the error.
+    using Report = std::function<void(const char* error)>;
 
-    GroupCommit(Storage& storage, TopCache& cache, std::size_t writers,
-                std::size_t max_batch = 256);
+    // max_wait: a post still queued after this long is answered as not stored (the
+    // writers are stuck on a database that does not answer); zero waits for ever.
+    GroupCommit(Storage& storage, TopCache& cache, std::size_t writers, std::size_t max_batch = 256,
+                Report report = {}, std::chrono::milliseconds max_wait = {});
     ~GroupCommit();
     GroupCommit(const GroupCommit&) = delete;
     GroupCommit& operator=(const GroupCommit&) = delete;
@@ -44,6 +49,7 @@ class GroupCommit {
     struct Pending {
         NewEntry entry;
         Done done;
+        std::chrono::steady_clock::time_point queued;
     };
     // A batch the writer has committed and the flusher has still to make durable.
     struct Written {
@@ -53,6 +59,13 @@ class GroupCommit {
 
     void run();
     void run_flusher();
+    void expire_loop();
+    // Merges what a commit stored into the top list; tells the storage when that
+    // changed it.
+    void merge(const std::vector<Entry>& stored);
+    void report(const char* error) {
+        if (report_) report_(error);
+    }
     // Takes up to max_batch queued posts; false once stopping and drained.
     bool take(std::vector<Pending>& batch);
 
@@ -60,11 +73,15 @@ class GroupCommit {
     TopCache& cache_;
     std::size_t max_batch_;
     bool split_;
+    Report report_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Pending> queue_;
     bool stopping_ = false;
     std::vector<std::thread> writers_;
+    std::chrono::milliseconds max_wait_;
+    std::condition_variable expire_wake_;
+    std::thread expirer_;
 
     // The pipeline's second stage (split commits only).
     std::mutex written_mutex_;

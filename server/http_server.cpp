@@ -21,8 +21,10 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "server/access_log.h"
+#include "server/network.h"
 
 namespace glyphery::scores {
 
@@ -53,21 +55,36 @@ bool iequals(std::string_view a, std::string_view b) {
     return beast::iequals(a, b);
 }
 
-// The address a client is known by: its own, or behind a trusted proxy the last hop
-// the proxy recorded.
-std::string client_of(const HttpRequest& req, const std::string& peer, bool trust_proxy) {
-    if (trust_proxy) {
-        const auto it = req.find("X-Forwarded-For");
-        if (it != req.end()) {
-            std::string_view v = it->value();
-            const auto comma = v.rfind(',');
-            if (comma != std::string_view::npos) v = v.substr(comma + 1);
-            const auto b = v.find_first_not_of(' ');
-            const auto e = v.find_last_not_of(' ');
-            if (b != std::string_view::npos) return std::string(v.substr(b, e - b + 1));
-        }
+// The address a client is known by: its own; or, when it is a trusted proxy, the
+// last hop of X-Forwarded-For that is not a trusted proxy itself (each proxy appends
+// the address it saw, so hops further left are the client's own say).
+std::string client_of(const HttpRequest& req, const asio::ip::address& peer,
+                      const std::string& peer_text, const std::vector<Network>& proxies) {
+    if (proxies.empty() || !in_any(proxies, peer)) return peer_text;
+    std::string client = peer_text;
+    // Several X-Forwarded-For lines read as one list, in order.
+    std::string list;
+    for (const auto& field : req) {
+        if (!iequals(field.name_string(), "X-Forwarded-For")) continue;
+        if (!list.empty()) list.push_back(',');
+        list.append(field.value());
     }
-    return peer;
+    std::string_view rest = list;
+    while (!rest.empty()) {
+        const auto comma = rest.rfind(',');
+        std::string_view hop = comma == std::string_view::npos ? rest : rest.substr(comma + 1);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(0, comma);
+        const auto b = hop.find_first_not_of(" \t");
+        const auto e = hop.find_last_not_of(" \t");
+        if (b == std::string_view::npos) break;
+        hop = hop.substr(b, e - b + 1);
+        error_code ec;
+        const auto addr = asio::ip::make_address(hop, ec);
+        if (ec) break;  // not an address: the hops so far are all that can be believed
+        client = plain_address(addr).to_string();
+        if (!in_any(proxies, addr)) break;
+    }
+    return client;
 }
 
 // The path of the target: origin form up to '?', the absolute form's path, "*".
@@ -97,9 +114,13 @@ struct HttpServer::Impl {
 
     void accept();
     void on_accept(detail::Worker& worker, const error_code& ec, tcp::socket socket);
-    void serve(detail::Worker& worker, tcp::socket socket);
+    void serve(detail::Worker& worker, tcp::socket socket, std::string address);
     void shut_listener();
-    void connection_closed();
+    // At the limit: asks the workers in turn, from the i-th, to close their oldest
+    // idle or slowest connection for the one waiting.
+    void displace(std::size_t i);
+    // A connection's count and its address's count go; any thread.
+    void connection_closed(const std::string& address);
 
     Config config;
     RequestHandler& handler;
@@ -112,7 +133,12 @@ struct HttpServer::Impl {
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> accept_busy;
     std::size_t next_worker = 0;
     bool accept_paused = false;        // on the accept thread only
+    bool accept_pending = false;       // on the accept thread only
+    bool displacing = false;           // on the accept thread only
     bool accept_error_logged = false;  // on the accept thread only
+    std::vector<Network> proxies;
+    std::mutex per_address_mutex;
+    std::unordered_map<std::string, std::size_t> per_address;
     std::size_t max_connections;
     std::atomic<std::size_t> open{0};
     std::atomic<bool> stopping{false};
@@ -132,6 +158,9 @@ struct Worker {
     void start_sweep();
     void sweep();
     void begin_stop();
+    // Closes the connection that has waited longest for its client (between requests
+    // or within one); false when every connection is busy being answered.
+    bool displace_one();
 
     HttpServer::Impl& server;
     asio::io_context context{1};
@@ -148,11 +177,12 @@ struct Worker {
 // end in fail(), which names the step.
 class Session final : public std::enable_shared_from_this<Session> {
   public:
-    Session(Worker& worker, tcp::socket socket)
+    Session(Worker& worker, tcp::socket socket, std::string address)
         : worker_(worker),
           server_(worker.server),
           socket_(std::move(socket)),
-          buffer_(server_.config.max_head_bytes + server_.config.max_body_bytes + 4096) {
+          buffer_(server_.config.max_head_bytes + server_.config.max_body_bytes + 4096),
+          address_(std::move(address)) {
         next_ = worker_.first;
         if (next_) next_->prev_ = this;
         worker_.first = this;
@@ -162,7 +192,7 @@ class Session final : public std::enable_shared_from_this<Session> {
         if (prev_) prev_->next_ = next_;
         if (next_) next_->prev_ = prev_;
         if (worker_.first == this) worker_.first = next_;
-        server_.connection_closed();
+        if (counted_) server_.connection_closed(address_);
     }
 
     Session(const Session&) = delete;
@@ -170,12 +200,30 @@ class Session final : public std::enable_shared_from_this<Session> {
 
     Session* next() const { return next_; }
 
+    // Since when the connection has waited for its client, when it does.
+    std::optional<Clock::time_point> waiting_since() const {
+        if (phase_ != Phase::kWaiting && phase_ != Phase::kReading) return std::nullopt;
+        return since_;
+    }
+
+    // Closes it for a newcomer; its place is given up at once, not when it is gone.
+    void displace() {
+        deadline_ = kNever;
+        timed_out_ = true;
+        if (counted_) server_.connection_closed(address_);
+        counted_ = false;
+        error_code ec;
+        socket_.close(ec);
+    }
+
     void run() {
         error_code ec;
         socket_.set_option(tcp::no_delay(server_.config.tcp_nodelay), ec);
         const auto peer = socket_.remote_endpoint(ec);
         if (ec) return fail(ec, "accept");
-        peer_ = peer.address().to_string();
+        peer_address_ = plain_address(peer.address());
+        peer_ = peer_address_.to_string();
+        since_ = Clock::now();
         // The first head must arrive whole within the head time of the connect.
         deadline_ = Clock::now() + std::chrono::milliseconds(server_.config.head_timeout_ms);
         if (worker_.stopping) deadline_ = std::min(deadline_, Clock::now() + kStopGrace);
@@ -219,6 +267,7 @@ class Session final : public std::enable_shared_from_this<Session> {
         phase_ = Phase::kWaiting;
         if (buffer_.size() > 0) return read_head(true);
         buffer_.shrink_to_fit();  // empty: frees it until the next request
+        since_ = Clock::now();
         arm(server_.config.idle_timeout_ms);
         if (worker_.stopping) begin_stop();
         socket_.async_wait(tcp::socket::wait_read,
@@ -234,6 +283,7 @@ class Session final : public std::enable_shared_from_this<Session> {
     void read_head(bool rearm) {
         phase_ = Phase::kReading;
         if (rearm) {
+            since_ = Clock::now();
             arm(server_.config.head_timeout_ms);
             if (worker_.stopping) begin_stop();
         }
@@ -256,6 +306,8 @@ class Session final : public std::enable_shared_from_this<Session> {
         if (req.version() != 10 && req.version() != 11) {
             return refuse(505, "HTTP version not supported");
         }
+        // Two Host lines leave the request's authority to whoever reads it.
+        if (req.count(http::field::host) > 1) return refuse(400, "bad request");
         // Only "chunked" alone can be framed safely; anything else would leave the
         // body's end to guesswork (and to request smuggling).
         const auto codings = req.equal_range(http::field::transfer_encoding);
@@ -309,7 +361,7 @@ class Session final : public std::enable_shared_from_this<Session> {
         const HttpRequest& req = parser_->get();
         const auto path = target_path(req.target());
         if (!path) return refuse(400, "bad request");
-        client_ = client_of(req, peer_, server_.config.trust_proxy);
+        client_ = client_of(req, peer_address_, peer_, server_.proxies);
         std::optional<Reply> reply;
         try {
             reply = server_.handler.handle(Request{req, *path, client_, this});
@@ -478,9 +530,13 @@ class Session final : public std::enable_shared_from_this<Session> {
     std::optional<http::request_parser<http::string_body>> parser_;
     http::response<http::string_body> res_;
     std::unique_ptr<FileReply> file_;
+    std::string address_;  // what the per-address count goes by
+    asio::ip::address peer_address_;
     std::string peer_;
     std::string client_;
     Clock::time_point deadline_ = kNever;
+    Clock::time_point since_{};
+    bool counted_ = true;
     Clock::time_point arrived_{};
     Phase phase_ = Phase::kReading;
     unsigned status_ = 0;
@@ -508,6 +564,21 @@ void Worker::sweep() {
         s->expire_if_due(now);
         s = next;
     }
+}
+
+bool Worker::displace_one() {
+    Session* oldest = nullptr;
+    Clock::time_point when = kNever;
+    for (Session* s = first; s; s = s->next()) {
+        const auto since = s->waiting_since();
+        if (since && *since < when) {
+            when = *since;
+            oldest = s;
+        }
+    }
+    if (!oldest) return false;
+    oldest->displace();
+    return true;
 }
 
 void Worker::begin_stop() {
@@ -547,22 +618,48 @@ ReplyLater Request::later() const {
 
 HttpServer::Impl::Impl(const Config& c, RequestHandler& h)
     : config(c), handler(h), max_connections(c.max_connections) {
+    for (const std::string& p : c.trusted_proxies) {
+        if (auto n = parse_network(p)) proxies.push_back(*n);
+    }
     for (std::size_t i = 0; i < std::max<std::size_t>(1, c.threads); ++i) {
         workers.push_back(std::make_unique<detail::Worker>(*this));
     }
 }
 
 void HttpServer::Impl::accept() {
-    if (stopping.load() || !acceptor.is_open()) return;
-    // Beyond the limit, new connections wait in the listen backlog.
-    if (open.load() >= max_connections) {
-        accept_paused = true;
-        return;
-    }
+    if (stopping.load() || !acceptor.is_open() || accept_pending || displacing) return;
+    if (open.load() >= max_connections) return displace(0);
     detail::Worker& worker = *workers[next_worker];
     next_worker = (next_worker + 1) % workers.size();
+    accept_pending = true;
     acceptor.async_accept(worker.context, [this, &worker](const error_code& ec, tcp::socket s) {
+        accept_pending = false;
         on_accept(worker, ec, std::move(s));
+    });
+}
+
+void HttpServer::Impl::displace(std::size_t i) {
+    if (stopping.load()) return;
+    if (i == workers.size()) {
+        // Every connection is busy being answered: new ones wait in the backlog until
+        // one closes.
+        displacing = false;
+        accept_paused = true;
+        if (open.load() < max_connections) {
+            accept_paused = false;
+            accept();
+        }
+        return;
+    }
+    displacing = true;
+    detail::Worker& worker = *workers[(next_worker + i) % workers.size()];
+    asio::post(worker.context, [this, &worker, i] {
+        const bool done = worker.displace_one();
+        asio::post(accept_context, [this, done, i] {
+            if (!done) return displace(i + 1);
+            displacing = false;
+            accept();
+        });
     });
 }
 
@@ -582,16 +679,37 @@ void HttpServer::Impl::on_accept(detail::Worker& worker, const error_code& ec, t
         return;
     }
     accept_error_logged = false;
+    error_code peer_error;
+    const auto peer = socket.remote_endpoint(peer_error);
+    std::string address;
+    if (!peer_error) {
+        const auto a = plain_address(peer.address());
+        address = a.to_string();
+        // One address may hold only so many connections; a trusted proxy speaks for
+        // many clients and is not counted.
+        if (!in_any(proxies, a)) {
+            std::lock_guard lock(per_address_mutex);
+            std::size_t& n = per_address[address];
+            if (n >= config.max_per_address) {
+                error_code ignored;
+                socket.close(ignored);
+                return accept();
+            }
+            ++n;
+        } else {
+            address.clear();
+        }
+    }
     // A connection accepted is served, even once stopping: its client's connect()
     // succeeded and it may already have sent a request.
-    serve(worker, std::move(socket));
+    serve(worker, std::move(socket), std::move(address));
     accept();
 }
 
-void HttpServer::Impl::serve(detail::Worker& worker, tcp::socket socket) {
+void HttpServer::Impl::serve(detail::Worker& worker, tcp::socket socket, std::string address) {
     open.fetch_add(1);
-    asio::post(worker.context, [&worker, s = std::move(socket)]() mutable {
-        std::make_shared<detail::Session>(worker, std::move(s))->run();
+    asio::post(worker.context, [&worker, s = std::move(socket), a = std::move(address)]() mutable {
+        std::make_shared<detail::Session>(worker, std::move(s), std::move(a))->run();
     });
 }
 
@@ -606,7 +724,7 @@ void HttpServer::Impl::shut_listener() {
         detail::Worker& worker = *workers[(next_worker + i) % workers.size()];
         tcp::socket socket(worker.context);
         acceptor.accept(socket, ec);
-        if (!ec) serve(worker, std::move(socket));
+        if (!ec) serve(worker, std::move(socket), {});
     }
     acceptor.close(ec);
     accept_retry.cancel();
@@ -614,9 +732,14 @@ void HttpServer::Impl::shut_listener() {
     closing = true;
 }
 
-void HttpServer::Impl::connection_closed() {
+void HttpServer::Impl::connection_closed(const std::string& address) {
+    if (!address.empty()) {
+        std::lock_guard lock(per_address_mutex);
+        const auto it = per_address.find(address);
+        if (it != per_address.end() && --it->second == 0) per_address.erase(it);
+    }
     const std::size_t before = open.fetch_sub(1);
-    if (before == max_connections) {
+    if (before >= max_connections) {
         asio::post(accept_context, [this] {
             if (accept_paused) {
                 accept_paused = false;

@@ -1,7 +1,9 @@
 // glyphery-scores: the online score service of Glyphery.
 #include <signal.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,14 +53,39 @@ int main(int argc, char** argv) {
         if (db.empty()) return fail(error);
     }
 
+    if (!config->backup.empty()) {
+        try {
+            const std::size_t rows = backup_sqlite(db, config->backup);
+            std::printf("backed up %zu entries into %s\n", rows, config->backup.c_str());
+            return 0;
+        } catch (const std::exception& e) {
+            return fail(e.what());
+        }
+    }
+
+    StorageOptions options;
+    options.pool_size = config->pool_size;
+    options.quick_check = config->quick_check;
+    options.db_timeout_ms = config->db_timeout_ms;
+    options.migrate = config->migrate;
     std::unique_ptr<Service> service;
     std::string where;
     try {
-        auto storage = open_storage(db, config->pool_size);
+        auto storage = open_storage(db, options);
         where = storage->describe();
+        if (config->migrate) {
+            std::printf("the schema of %s is current\n", where.c_str());
+            return 0;
+        }
         service = std::make_unique<Service>(*config, std::move(storage));
     } catch (const std::exception& e) {
         return fail(e.what());
+    }
+    if (config->default_secret) {
+        log_line(
+            "warning: no secret given (GLYPHERY_SCORE_SECRET or --secret-file), so the "
+            "game's built-in one is in use: anyone with a copy of the game can sign posts; "
+            "build the game with a secret of your own and give the service the same");
     }
     const int port = service->bind(&error);
     if (port < 0) return fail(error);
@@ -73,6 +100,13 @@ int main(int argc, char** argv) {
         sigwait(&signals, &sig);
         log_line(sig == SIGTERM ? "SIGTERM: finishing requests" : "SIGINT: finishing requests");
         service->stop();
+        // A stop waits for the database (a post is answered after its commit), and a
+        // database can hang; the stop does not.
+        std::thread([ms = config->stop_timeout_ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            log_line("the stop took longer than --stop-timeout; exiting without waiting");
+            std::_Exit(1);
+        }).detach();
     });
     const bool ok = service->run();
     // run() also returns when listening fails; wake the waiter in that case.

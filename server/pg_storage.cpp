@@ -1,25 +1,37 @@
 // PostgreSQL backend through libpq: a small pool of connections with prepared
 // statements, plus one connection that LISTENs, so that several servers on one
-// database learn of each other's posts. Every statement text is fixed; request data
-// only ever travels as parameters.
+// database learn of each other's posts, and one that sends the notifications. Every
+// statement text is fixed; request data only ever travels as parameters.
+//
+// Every wait for the database is bounded (StorageOptions::db_timeout_ms): libpq's
+// own calls wait for ever on a database that has stopped answering, so statements
+// are sent and their results awaited with poll() on the connection's socket. A
+// connection that timed out, or that the database closed, is dropped and a fresh one
+// made when it is next needed; an idle pooled connection is looked at before use, as
+// one that died in a restart of the database still reports itself good.
 #include <libpq-fe.h>
-#include <sys/select.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
 
+#include "server/access_log.h"
 #include "server/storage.h"
 
 namespace glyphery::scores {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr const char* kChannel = "glyphery_scores";
 constexpr long kMigrationLock = 0x676c7970;  // any constant shared by all instances
@@ -53,47 +65,135 @@ struct Result {
     Result& operator=(const Result&) = delete;
 };
 
+// A failure of the connection or of a statement. not_sent: the statement never left,
+// so sending it again on another connection cannot store anything twice.
+class PgError : public StorageError {
+  public:
+    PgError(const std::string& what, bool not_sent) : StorageError(what), not_sent_(not_sent) {}
+    bool not_sent() const { return not_sent_; }
+
+  private:
+    bool not_sent_;
+};
+
 std::string error_of(PGconn* c) {
-    std::string msg = PQerrorMessage(c);
+    std::string msg = c ? PQerrorMessage(c) : "no connection";
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
     std::replace(msg.begin(), msg.end(), '\n', ' ');
     std::replace(msg.begin(), msg.end(), '\t', ' ');
     return msg;
 }
 
-void expect(PGconn* c, PGresult* res, ExecStatusType want, const char* what) {
-    Result guard(res);
-    if (PQresultStatus(res) != want) {
-        throw StorageError(std::string("PostgreSQL ") + what + ": " + error_of(c));
+std::string sqlstate(PGresult* r) {
+    const char* s = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
+    return s ? s : "";
+}
+
+// False when the connection is known to be unusable: closed by the database (a
+// restart ends every session with a message and an end of stream, which only a read
+// finds) or broken before.
+bool usable(PGconn* c) {
+    if (!c || PQstatus(c) != CONNECTION_OK) return false;
+    pollfd p{PQsocket(c), POLLIN, 0};
+    if (::poll(&p, 1, 0) > 0) {
+        if (PQconsumeInput(c) == 0) return false;
+    }
+    return PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_IDLE;
+}
+
+// Waits until the socket is ready for events or the deadline passes.
+bool wait_socket(PGconn* c, short events, Clock::time_point deadline) {
+    for (;;) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0) return false;
+        pollfd p{PQsocket(c), events, 0};
+        const int n = ::poll(&p, 1, static_cast<int>(std::min<long long>(left, 1000)));
+        if (n > 0) return true;
+        if (n < 0 && errno != EINTR) return false;
     }
 }
 
-void exec(PGconn* c, const char* sql) {
-    expect(c, PQexec(c, sql), PGRES_COMMAND_OK, sql);
+// Sends one statement with send() and returns its last result, waiting at most
+// timeout_ms. Throws PgError; after a timeout the connection is in the middle of a
+// statement and must be dropped.
+PGresult* bounded(PGconn* c, int timeout_ms, const std::function<int(PGconn*)>& send,
+                  const char* what) {
+    if (!send(c)) throw PgError(std::string("PostgreSQL ") + what + ": " + error_of(c), true);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+    const std::string late = std::string("PostgreSQL ") + what + ": no answer within " +
+                             std::to_string(timeout_ms) + " ms (--db-timeout)";
+    for (;;) {
+        const int f = PQflush(c);
+        if (f == 0) break;
+        if (f < 0) throw PgError(std::string("PostgreSQL ") + what + ": " + error_of(c), false);
+        if (!wait_socket(c, POLLOUT | POLLIN, deadline)) throw PgError(late, false);
+        if (PQconsumeInput(c) == 0) {
+            throw PgError(std::string("PostgreSQL ") + what + ": " + error_of(c), false);
+        }
+    }
+    PGresult* last = nullptr;
+    for (;;) {
+        while (!PQisBusy(c)) {
+            PGresult* r = PQgetResult(c);
+            if (!r) {
+                if (!last) {
+                    throw PgError(std::string("PostgreSQL ") + what + ": " + error_of(c), false);
+                }
+                return last;
+            }
+            PQclear(last);
+            last = r;
+        }
+        if (!wait_socket(c, POLLIN, deadline)) {
+            PQclear(last);
+            throw PgError(late, false);
+        }
+        if (PQconsumeInput(c) == 0) {
+            PQclear(last);
+            throw PgError(std::string("PostgreSQL ") + what + ": " + error_of(c), false);
+        }
+    }
 }
 
-PGconn* connect(const std::string& url) {
-    const char* keys[] = {"connect_timeout", "application_name", "dbname", nullptr};
-    const char* values[] = {"10", "glyphery-scores", url.c_str(), nullptr};
+void expect(PGconn* c, PGresult* res, ExecStatusType want, const char* what) {
+    Result guard(res);
+    if (PQresultStatus(res) != want) {
+        throw PgError(std::string("PostgreSQL ") + what + ": " + error_of(c), false);
+    }
+}
+
+void exec(PGconn* c, int timeout_ms, const char* sql) {
+    expect(c,
+           bounded(
+               c, timeout_ms, [sql](PGconn* k) { return PQsendQuery(k, sql); }, sql),
+           PGRES_COMMAND_OK, sql);
+}
+
+void prepare_one(PGconn* c, int timeout_ms, const char* name, const char* sql, int params) {
+    expect(c,
+           bounded(
+               c, timeout_ms,
+               [&](PGconn* k) { return PQsendPrepare(k, name, sql, params, nullptr); }, "prepare"),
+           PGRES_COMMAND_OK, "prepare");
+}
+
+// libpq's connect_timeout is whole seconds, at least 2.
+PGconn* connect(const std::string& url, int timeout_ms) {
+    const std::string seconds = std::to_string(std::max(2, (timeout_ms + 999) / 1000));
+    const char* keys[] = {"connect_timeout", "application_name", "keepalives", "dbname", nullptr};
+    const char* values[] = {seconds.c_str(), "glyphery-scores", "1", url.c_str(), nullptr};
     PGconn* c = PQconnectdbParams(keys, values, 1);
-    if (!c) throw StorageError("PostgreSQL: out of memory");
+    if (!c) throw PgError("PostgreSQL: out of memory", true);
     if (PQstatus(c) != CONNECTION_OK) {
         const std::string msg = error_of(c);
         PQfinish(c);
-        throw StorageError("cannot connect to PostgreSQL: " + msg);
+        throw PgError("cannot connect to PostgreSQL: " + msg, true);
     }
     // Notices ("relation already exists, skipping") are not worth a log line.
     PQsetNoticeProcessor(
         c, [](void*, const char*) {}, nullptr);
     return c;
-}
-
-// What every pooled connection needs: durable commits regardless of the cluster's
-// default, and the prepared statements.
-void prepare(PGconn* c) {
-    exec(c, "SET synchronous_commit TO on");
-    expect(c, PQprepare(c, "insert", kInsertSql, 3, nullptr), PGRES_COMMAND_OK, "prepare");
-    expect(c, PQprepare(c, "top", kTopSql, 1, nullptr), PGRES_COMMAND_OK, "prepare");
 }
 
 // Tells this process's notifications from those of other instances.
@@ -115,24 +215,24 @@ void append_array_text(std::string& out, const std::string& s) {
 
 class PgStorage final : public Storage {
   public:
-    PgStorage(const std::string& url, std::size_t pool_size) : url_(url) {
-        pool_size = std::max<std::size_t>(pool_size, 1);
+    PgStorage(const std::string& url, const StorageOptions& options)
+        : url_(url), timeout_ms_(options.db_timeout_ms) {
+        const std::size_t pool_size = std::max<std::size_t>(options.pool_size, 1);
         try {
-            PGconn* first = connect(url_);
+            PGconn* first = first_connection();
             free_.push_back(first);
-            migrate(first);
+            check_schema(first, options.migrate);
+            describe_ = std::string("postgresql host=") + PQhost(first) + " port=" + PQport(first) +
+                        " dbname=" + PQdb(first) + " user=" + PQuser(first);
+            if (options.migrate) return;  // the operator's step: nothing more to set up
             prepare(first);
             for (std::size_t i = 1; i < pool_size; ++i) {
-                PGconn* c = connect(url_);
+                PGconn* c = connect(url_, timeout_ms_);
                 free_.push_back(c);
                 prepare(c);
             }
-            listen_ = connect(url_);
-            exec(listen_, "LISTEN glyphery_scores");
-            notifier_ = connect(url_);
-            prepare_notifier(notifier_);
-            describe_ = std::string("postgresql host=") + PQhost(first) + " port=" + PQport(first) +
-                        " dbname=" + PQdb(first) + " user=" + PQuser(first);
+            listen_ = connect(url_, timeout_ms_);
+            exec(listen_, timeout_ms_, "LISTEN glyphery_scores");
         } catch (...) {
             close_all();
             throw;
@@ -166,31 +266,48 @@ class PgStorage final : public Storage {
         names.push_back('}');
         scores.push_back('}');
         scores2.push_back('}');
-        const char* params[] = {names.c_str(), scores.c_str(), scores2.c_str(), instance_.c_str()};
+        const char* params[] = {names.c_str(), scores.c_str(), scores2.c_str()};
+        auto send = [&](PGconn* k) {
+            return PQsendQueryPrepared(k, "insert", 3, params, nullptr, nullptr, 0);
+        };
 
-        Lease lease(*this);
-        PGconn* c = lease.conn;
         std::vector<std::int64_t> ids;
-        ids.reserve(entries.size());
-        {
-            // Autocommit: when the result arrives the transaction has committed, and
-            // with synchronous_commit on its WAL record is on disk.
-            Result res(PQexecPrepared(c, "insert", 3, params, nullptr, nullptr, 0));
-            if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
-                lease.broken = PQstatus(c) != CONNECTION_OK;
-                throw StorageError("PostgreSQL insert: " + error_of(c));
+        // A statement that never left may go again on a fresh connection; one that did
+        // may have committed, and is not repeated.
+        for (int attempt = 0;; ++attempt) {
+            Lease lease(*this);
+            PGconn* c = lease.conn;
+            try {
+                // Autocommit: when the result arrives the transaction has committed,
+                // and with synchronous_commit on its WAL record is on disk.
+                Result res(bounded(c, timeout_ms_, send, "insert"));
+                if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
+                    lease.broken = PQstatus(c) != CONNECTION_OK;
+                    throw PgError("PostgreSQL insert: " + error_of(c), false);
+                }
+                const int n = PQntuples(res.r);
+                ids.reserve(static_cast<std::size_t>(n));
+                for (int i = 0; i < n; ++i) ids.push_back(std::stoll(PQgetvalue(res.r, i, 0)));
+                break;
+            } catch (const PgError& e) {
+                lease.broken = lease.broken || PQstatus(c) != CONNECTION_OK || !e.not_sent() ||
+                               std::strstr(e.what(), "no answer within") != nullptr;
+                if (e.not_sent() && attempt == 0) continue;
+                throw;
             }
-            const int n = PQntuples(res.r);
-            for (int i = 0; i < n; ++i) ids.push_back(std::stoll(PQgetvalue(res.r, i, 0)));
         }
         if (ids.size() != entries.size()) throw StorageError("PostgreSQL insert: lost rows");
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    // Only a commit that changed the best 100 makes the other instances read them.
+    void top_changed() override {
         {
             std::lock_guard lock(notify_mutex_);
             notify_pending_ = true;
         }
         notify_wake_.notify_one();
-        std::sort(ids.begin(), ids.end());
-        return ids;
     }
 
     std::vector<Entry> top(std::size_t limit) override {
@@ -198,7 +315,19 @@ class PgStorage final : public Storage {
         const char* params[] = {lim.c_str()};
         Lease lease(*this);
         PGconn* c = lease.conn;
-        Result res(PQexecPrepared(c, "top", 1, params, nullptr, nullptr, 0));
+        PGresult* raw = nullptr;
+        try {
+            raw = bounded(
+                c, timeout_ms_,
+                [&](PGconn* k) {
+                    return PQsendQueryPrepared(k, "top", 1, params, nullptr, nullptr, 0);
+                },
+                "read");
+        } catch (...) {
+            lease.broken = true;
+            throw;
+        }
+        Result res(raw);
         if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
             lease.broken = PQstatus(c) != CONNECTION_OK;
             throw StorageError("PostgreSQL read: " + error_of(c));
@@ -218,34 +347,53 @@ class PgStorage final : public Storage {
         return out;
     }
 
+    // The running role may not write anything but posts, so the probe is a read.
+    void probe() override { top(1); }
+
+    // A listening connection that died (a restart of the database) is made again at
+    // once, LISTENs again, and reports a change: whatever was posted meanwhile came
+    // with no notification.
     bool wait_for_change(std::chrono::milliseconds timeout,
                          const std::atomic<bool>& stop) override {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        const auto deadline = Clock::now() + timeout;
         while (!stop.load()) {
-            if (PQstatus(listen_) != CONNECTION_OK) {
-                PQreset(listen_);
-                if (PQstatus(listen_) == CONNECTION_OK) {
-                    PGresult* r = PQexec(listen_, "LISTEN glyphery_scores");
-                    PQclear(r);
-                    return true;  // posts may have been missed while it was down
+            if (!listen_) {
+                try {
+                    listen_ = connect(url_, timeout_ms_);
+                    exec(listen_, timeout_ms_, "LISTEN glyphery_scores");
+                    log_line("listening for other instances' posts again");
+                    return true;
+                } catch (const StorageError&) {
+                    if (listen_) PQfinish(listen_);
+                    listen_ = nullptr;
                 }
             } else {
                 if (drain_notifications()) return true;
-                const int fd = PQsocket(listen_);
-                fd_set set;
-                FD_ZERO(&set);
-                FD_SET(fd, &set);
-                timeval tv{0, 200 * 1000};
-                const int ready = select(fd + 1, &set, nullptr, nullptr, &tv);
+                pollfd p{PQsocket(listen_), POLLIN, 0};
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                        .count();
+                const int ready =
+                    ::poll(&p, 1, static_cast<int>(std::clamp<long long>(left, 0, 200)));
                 if (ready > 0) {
-                    if (PQconsumeInput(listen_) == 0) continue;  // reset next round
+                    if (PQconsumeInput(listen_) == 0 || PQstatus(listen_) != CONNECTION_OK) {
+                        log_line(
+                            "the connection listening for other instances' posts "
+                            "closed: " +
+                            error_of(listen_));
+                        PQfinish(listen_);
+                        listen_ = nullptr;
+                        continue;
+                    }
                     if (drain_notifications()) return true;
                 }
             }
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            if (PQstatus(listen_) != CONNECTION_OK) {
-                std::unique_lock lock(mutex_);
-                available_.wait_for(lock, std::chrono::milliseconds(200));
+            if (Clock::now() >= deadline) return false;
+            if (!listen_) {
+                // The database is away: try again shortly.
+                const auto pause = std::min<Clock::duration>(std::chrono::milliseconds(200),
+                                                             deadline - Clock::now());
+                std::this_thread::sleep_for(pause);
             }
         }
         return false;
@@ -256,7 +404,8 @@ class PgStorage final : public Storage {
     std::string describe() const override { return describe_; }
 
   private:
-    // Borrows one pooled connection; a broken one is reset on return.
+    // Borrows one pooled connection, made fresh when the one in the pool is gone;
+    // a broken one is dropped on return.
     struct Lease {
         PgStorage& owner;
         PGconn* conn;
@@ -273,26 +422,63 @@ class PgStorage final : public Storage {
         PGconn* c = free_.back();
         free_.pop_back();
         lock.unlock();
-        if (PQstatus(c) != CONNECTION_OK) {
-            PQreset(c);
-            if (PQstatus(c) == CONNECTION_OK) {
-                try {
-                    prepare(c);
-                } catch (const StorageError&) {
-                    // The next statement reports the failure.
-                }
-            }
+        if (usable(c)) return c;
+        if (c) PQfinish(c);
+        try {
+            c = connect(url_, timeout_ms_);
+            prepare(c);
+            return c;
+        } catch (...) {
+            // The slot stays, empty, for the next attempt.
+            checkin(nullptr, false);
+            throw;
         }
-        return c;
     }
 
     void checkin(PGconn* c, bool broken) {
-        (void)broken;  // checkout() resets whatever is not CONNECTION_OK
+        if (c && broken) {
+            PQfinish(c);
+            c = nullptr;
+        }
         {
             std::lock_guard lock(mutex_);
             free_.push_back(c);
         }
         available_.notify_one();
+    }
+
+    // What every pooled connection needs: durable commits regardless of the
+    // cluster's default, a statement limit on the database's side too, and the
+    // prepared statements.
+    void prepare(PGconn* c) {
+        exec(c, timeout_ms_, "SET synchronous_commit TO on");
+        const std::string limit = "SET statement_timeout TO " + std::to_string(timeout_ms_);
+        exec(c, timeout_ms_, limit.c_str());
+        prepare_one(c, timeout_ms_, "insert", kInsertSql, 3);
+        prepare_one(c, timeout_ms_, "top", kTopSql, 1);
+    }
+
+    // A database that is still starting (or a network that is still coming up) gets
+    // a while: the first connection is tried again with a growing pause, up to six
+    // times the database timeout.
+    PGconn* first_connection() {
+        const auto give_up = Clock::now() + 6 * std::chrono::milliseconds(timeout_ms_);
+        auto pause = std::chrono::milliseconds(250);
+        bool logged = false;
+        for (;;) {
+            try {
+                return connect(url_, timeout_ms_);
+            } catch (const StorageError& e) {
+                if (Clock::now() + pause >= give_up) throw;
+                if (!logged) {
+                    log_line(std::string(e.what()) + "; trying again for up to " +
+                             std::to_string(6 * timeout_ms_ / 1000) + " s");
+                    logged = true;
+                }
+                std::this_thread::sleep_for(pause);
+                pause = std::min(pause * 2, std::chrono::milliseconds(4000));
+            }
+        }
     }
 
     // True when another instance announced a post; our own posts are in the cache
@@ -306,33 +492,72 @@ class PgStorage final : public Storage {
         return any;
     }
 
+    int schema_version(PGconn* c) {
+        Result res(bounded(
+            c, timeout_ms_,
+            [](PGconn* k) { return PQsendQuery(k, "SELECT version FROM glyphery_schema"); },
+            "schema"));
+        if (PQresultStatus(res.r) == PGRES_TUPLES_OK) {
+            return PQntuples(res.r) > 0 ? std::stoi(PQgetvalue(res.r, 0, 0)) : 0;
+        }
+        if (sqlstate(res.r) == "42P01") return 0;  // undefined_table: a new database
+        throw StorageError("PostgreSQL schema: " + error_of(c));
+    }
+
+    // Reads the schema's version, and only when it is behind (or the operator asked)
+    // migrates, so the running role needs no right to create anything.
+    void check_schema(PGconn* c, bool asked) {
+        const int want = static_cast<int>(std::size(kMigrations));
+        const int have = schema_version(c);
+        if (have > want) {
+            throw StorageError("the database has schema version " + std::to_string(have) +
+                               ", newer than this server knows (" + std::to_string(want) + ")");
+        }
+        if (have == want && !asked) return;
+        try {
+            migrate(c);
+        } catch (const StorageError& e) {
+            throw StorageError(std::string(e.what()) + " (the schema is at version " +
+                               std::to_string(have) + ", this server needs " +
+                               std::to_string(want) +
+                               ": run glyphery-scores --migrate as a role that may create "
+                               "tables)");
+        }
+    }
+
     void migrate(PGconn* c) {
-        exec(c, "BEGIN");
+        // The migration waits for another instance's under the advisory lock, so it
+        // gets more time than a statement.
+        const int t = std::max(timeout_ms_, 60000);
+        exec(c, t, "BEGIN");
         try {
             const std::string lock =
                 "SELECT pg_advisory_xact_lock(" + std::to_string(kMigrationLock) + ")";
-            expect(c, PQexec(c, lock.c_str()), PGRES_TUPLES_OK, "migration lock");
-            exec(c, "CREATE TABLE IF NOT EXISTS glyphery_schema (version integer NOT NULL)");
+            expect(c,
+                   bounded(
+                       c, t, [&](PGconn* k) { return PQsendQuery(k, lock.c_str()); },
+                       "migration lock"),
+                   PGRES_TUPLES_OK, "migration lock");
+            exec(c, t, "CREATE TABLE IF NOT EXISTS glyphery_schema (version integer NOT NULL)");
             int have = 0;
             {
-                Result res(PQexec(c, "SELECT version FROM glyphery_schema"));
+                Result res(bounded(
+                    c, t,
+                    [](PGconn* k) { return PQsendQuery(k, "SELECT version FROM glyphery_schema"); },
+                    "schema"));
                 if (PQresultStatus(res.r) != PGRES_TUPLES_OK) {
                     throw StorageError("PostgreSQL schema: " + error_of(c));
                 }
                 if (PQntuples(res.r) > 0)
                     have = std::stoi(PQgetvalue(res.r, 0, 0));
                 else
-                    exec(c, "INSERT INTO glyphery_schema (version) VALUES (0)");
+                    exec(c, t, "INSERT INTO glyphery_schema (version) VALUES (0)");
             }
             const int want = static_cast<int>(std::size(kMigrations));
-            if (have > want) {
-                throw StorageError("the database has schema version " + std::to_string(have) +
-                                   ", newer than this server knows (" + std::to_string(want) + ")");
-            }
-            for (int v = have; v < want; ++v) exec(c, kMigrations[v]);
+            for (int v = have; v < want; ++v) exec(c, t, kMigrations[v]);
             const std::string set = "UPDATE glyphery_schema SET version = " + std::to_string(want);
-            exec(c, set.c_str());
-            exec(c, "COMMIT");
+            exec(c, t, set.c_str());
+            exec(c, t, "COMMIT");
         } catch (...) {
             PQclear(PQexec(c, "ROLLBACK"));
             throw;
@@ -343,9 +568,39 @@ class PgStorage final : public Storage {
     // disk flush: its own connection commits it asynchronously, off the post's path.
     // A NOTIFY inside the insert would also serialise all inserting transactions,
     // flush included, on the notification queue's lock.
-    static void prepare_notifier(PGconn* c) {
-        exec(c, "SET synchronous_commit TO off");
-        expect(c, PQprepare(c, "notify", kNotifySql, 1, nullptr), PGRES_COMMAND_OK, "prepare");
+    void prepare_notifier(PGconn* c) {
+        exec(c, timeout_ms_, "SET synchronous_commit TO off");
+        prepare_one(c, timeout_ms_, "notify", kNotifySql, 1);
+    }
+
+    // Sends one notification; a connection that died since its last use is made
+    // again first, and a send that failed is tried once more on a fresh one.
+    void notify_once() {
+        const char* params[] = {instance_.c_str()};
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                if (!usable(notifier_)) {
+                    if (notifier_) PQfinish(notifier_);
+                    notifier_ = nullptr;
+                    notifier_ = connect(url_, timeout_ms_);
+                    prepare_notifier(notifier_);
+                }
+                expect(notifier_,
+                       bounded(
+                           notifier_, timeout_ms_,
+                           [&](PGconn* k) {
+                               return PQsendQueryPrepared(k, "notify", 1, params, nullptr, nullptr,
+                                                          0);
+                           },
+                           "notify"),
+                       PGRES_TUPLES_OK, "notify");
+                return;
+            } catch (const StorageError&) {
+                if (notifier_) PQfinish(notifier_);
+                notifier_ = nullptr;
+            }
+        }
+        // Polling covers what the other instances miss.
     }
 
     void notify_loop() {
@@ -355,22 +610,15 @@ class PgStorage final : public Storage {
             if (notify_stop_) return;
             notify_pending_ = false;
             lock.unlock();
-            if (PQstatus(notifier_) != CONNECTION_OK) {
-                PQreset(notifier_);
-                try {
-                    if (PQstatus(notifier_) == CONNECTION_OK) prepare_notifier(notifier_);
-                } catch (const StorageError&) {
-                    // Polling covers what the other instances miss.
-                }
-            }
-            const char* params[] = {instance_.c_str()};
-            PQclear(PQexecPrepared(notifier_, "notify", 1, params, nullptr, nullptr, 0));
+            notify_once();
             lock.lock();
         }
     }
 
     void close_all() {
-        for (PGconn* c : free_) PQfinish(c);
+        for (PGconn* c : free_) {
+            if (c) PQfinish(c);
+        }
         free_.clear();
         if (listen_) PQfinish(listen_);
         listen_ = nullptr;
@@ -379,11 +627,12 @@ class PgStorage final : public Storage {
     }
 
     std::string url_;
+    int timeout_ms_;
     std::string instance_ = make_instance_id();
     std::string describe_;
     std::mutex mutex_;
     std::condition_variable available_;
-    std::vector<PGconn*> free_;
+    std::vector<PGconn*> free_;  // nullptr: a slot whose connection is to be made
     std::size_t total_ = 0;
     PGconn* listen_ = nullptr;
     PGconn* notifier_ = nullptr;
@@ -396,8 +645,8 @@ class PgStorage final : public Storage {
 
 }  // namespace
 
-std::unique_ptr<Storage> open_postgres(const std::string& conninfo, std::size_t pool_size) {
-    return std::make_unique<PgStorage>(conninfo, pool_size);
+std::unique_ptr<Storage> open_postgres(const std::string& conninfo, const StorageOptions& options) {
+    return std::make_unique<PgStorage>(conninfo, options);
 }
 
 }  // namespace glyphery::scores

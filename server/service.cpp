@@ -103,7 +103,10 @@ Service::Service(const Config& config, std::unique_ptr<Storage> storage)
       storage_(std::move(storage)),
       cache_(config.two_entries),
       limiter_(config.post_rate_per_minute, config.post_burst),
-      commits_(*storage_, cache_, storage_->max_writers(), config.commit_batch),
+      commits_(
+          *storage_, cache_, storage_->max_writers(), config.commit_batch,
+          [this](const char* error) { set_health(error); },
+          std::chrono::milliseconds(config.db_timeout_ms)),
       post_path_(config.base_path + kPostPath),
       fetch_path_(config.base_path + kFetchPath),
       http_(config_, *this) {
@@ -148,6 +151,9 @@ std::optional<Reply> Service::handle(const Request& request) {
     if (request.path == "/healthz") {
         if (msg.method() != http::verb::get && msg.method() != http::verb::head) {
             return not_allowed("GET, HEAD");
+        }
+        if (const std::string why = unhealthy(); !why.empty()) {
+            return Reply(503, "not ok: " + why + "\n");
         }
         return Reply(200, "ok\n");
     }
@@ -241,17 +247,55 @@ void Service::stop() {
     http_.stop();
 }
 
+std::string Service::unhealthy() const {
+    if (std::string why = storage_->damaged(); !why.empty()) return why;
+    std::lock_guard lock(health_mutex_);
+    return health_error_;
+}
+
+void Service::set_health(const char* error) {
+    std::lock_guard lock(health_mutex_);
+    if (error) {
+        health_error_ = error;
+    } else {
+        health_error_.clear();
+    }
+}
+
+// Reloads on a sign of change and every refresh interval; while the store is failing,
+// also tries it once a second, so that /healthz turns ok again when it takes writes
+// even if no post comes to prove it.
 void Service::refresh_loop() {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kProbeEvery = std::chrono::seconds(1);
     const auto interval =
         std::chrono::milliseconds(config_.refresh_ms > 0 ? config_.refresh_ms : 3600 * 1000);
+    auto next_reload = Clock::now() + interval;
     while (!stopping_.load()) {
-        const bool changed = storage_->wait_for_change(interval, stopping_);
+        const bool failing = !unhealthy().empty();
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::min<Clock::duration>(
+                failing ? kProbeEvery : interval,
+                std::max<Clock::duration>(next_reload - Clock::now(), Clock::duration::zero())));
+        const bool changed = storage_->wait_for_change(wait, stopping_);
         if (stopping_.load()) break;
-        if (changed || config_.refresh_ms > 0) {
+        if (failing && storage_->damaged().empty()) {
+            try {
+                storage_->probe();
+                set_health(nullptr);
+                log_line("the database takes writes again");
+            } catch (const std::exception& e) {
+                set_health(e.what());
+            }
+        }
+        const bool due = config_.refresh_ms > 0 && Clock::now() >= next_reload;
+        if (changed || due) {
+            next_reload = Clock::now() + interval;
             try {
                 reload();
             } catch (const std::exception& e) {
                 log_line(std::string("cannot reload the table: ") + e.what());
+                set_health(e.what());
             }
         }
     }

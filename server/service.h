@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,9 +60,14 @@ class Service final : public RequestHandler {
     const std::string* allowed_origin(const HttpRequest& msg) const;
     void refresh_loop();
     void reload();
+    // Why the store cannot take posts now, or empty.
+    std::string unhealthy() const;
+    void set_health(const char* error);
 
     Config config_;
     std::unique_ptr<Storage> storage_;
+    mutable std::mutex health_mutex_;
+    std::string health_error_;  // the last failure, until a write or probe succeeds
     TopCache cache_;
     RateLimiter limiter_;
     // Before commits_, which calls into it until it stops.

@@ -16,11 +16,13 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "server/access_log.h"
 #include "server/storage.h"
 
 namespace glyphery::scores {
@@ -56,12 +58,21 @@ class Connection {
             sqlite3_close(db_);
             throw StorageError("cannot open SQLite database " + path + ": " + msg);
         }
-        sqlite3_busy_timeout(db_, 10000);
-        exec("PRAGMA journal_mode=WAL");
-        wal_ = journal_mode() == "wal";
-        // Without a WAL (a database that cannot have one) every commit flushes.
-        const std::string sync = std::string("PRAGMA synchronous=") + (wal_ ? synchronous : "FULL");
-        exec(sync.c_str());
+        try {
+            sqlite3_busy_timeout(db_, 10000);
+            exec("PRAGMA journal_mode=WAL");
+            wal_ = journal_mode() == "wal";
+            // Without a WAL (a database that cannot have one) every commit flushes.
+            const std::string sync =
+                std::string("PRAGMA synchronous=") + (wal_ ? synchronous : "FULL");
+            exec(sync.c_str());
+            // A WAL that has been reset is cut back to this size, so that a burst of
+            // posts does not leave it holding the disk's space for good.
+            if (wal_) exec("PRAGMA journal_size_limit=1048576");
+        } catch (...) {
+            sqlite3_close(db_);
+            throw;
+        }
     }
     ~Connection() { sqlite3_close(db_); }
     Connection(const Connection&) = delete;
@@ -89,7 +100,17 @@ class Connection {
 
     int user_version() {
         Statement st(db_, "PRAGMA user_version");
-        return sqlite3_step(st.get()) == SQLITE_ROW ? sqlite3_column_int(st.get(), 0) : 0;
+        const int rc = sqlite3_step(st.get());
+        if (rc != SQLITE_ROW) throw StorageError(std::string("SQLite: ") + sqlite3_errmsg(db_));
+        return sqlite3_column_int(st.get(), 0);
+    }
+
+    // The first line of PRAGMA quick_check: "ok", or what is wrong.
+    std::string quick_check() {
+        Statement st(db_, "PRAGMA quick_check(1)");
+        if (sqlite3_step(st.get()) != SQLITE_ROW) return sqlite3_errmsg(db_);
+        const auto* text = sqlite3_column_text(st.get(), 0);
+        return text ? reinterpret_cast<const char*>(text) : "";
     }
 
   private:
@@ -111,17 +132,31 @@ constexpr const char* kMigrations[] = {
 
 class SqliteStorage final : public Storage {
   public:
-    explicit SqliteStorage(const std::string& path)
+    SqliteStorage(const std::string& path, const StorageOptions& options)
         : path_(path), writer_(path, "NORMAL"), reader_(path, "FULL"), checkpointer_(path, "FULL") {
-        migrate();
-        if (writer_.wal()) open_wal();
-        sqlite3_wal_hook(writer_.get(), &SqliteStorage::on_wal_commit, this);
-        insert_ = std::make_unique<Statement>(
-            writer_.get(), "INSERT INTO scores (name, score, score2) VALUES (?1, ?2, ?3)");
-        top_ = std::make_unique<Statement>(
-            reader_.get(),
-            "SELECT id, name, score, score2 FROM scores ORDER BY score DESC, id DESC "
-            "LIMIT ?1");
+        try {
+            if (options.quick_check) {
+                const std::string verdict = reader_.quick_check();
+                if (verdict != "ok") {
+                    throw StorageError("the database " + path +
+                                       " is damaged (quick_check: " + verdict +
+                                       "); restore it from a backup, or start with "
+                                       "--skip-quick-check to serve it as it is");
+                }
+            }
+            migrate();
+            if (writer_.wal()) open_wal();
+            sqlite3_wal_hook(writer_.get(), &SqliteStorage::on_wal_commit, this);
+            insert_ = std::make_unique<Statement>(
+                writer_.get(), "INSERT INTO scores (name, score, score2) VALUES (?1, ?2, ?3)");
+            top_ = std::make_unique<Statement>(
+                reader_.get(),
+                "SELECT id, name, score, score2 FROM scores ORDER BY score DESC, id DESC "
+                "LIMIT ?1");
+        } catch (...) {
+            if (wal_fd_ >= 0) ::close(wal_fd_);
+            throw;
+        }
         checkpoints_ = std::thread([this] { checkpoint_loop(); });
     }
 
@@ -164,6 +199,7 @@ class SqliteStorage final : public Storage {
 
     std::vector<std::int64_t> write(const std::vector<NewEntry>& entries) override {
         std::lock_guard lock(write_mutex_);
+        if (const std::string why = damaged(); !why.empty()) throw StorageError(why);
         std::vector<std::int64_t> ids;
         ids.reserve(entries.size());
         sqlite3* db = writer_.get();
@@ -185,11 +221,39 @@ class SqliteStorage final : public Storage {
             sqlite3_clear_bindings(st);
             writer_.exec("COMMIT");
         } catch (...) {
+            note_damage(db);
             sqlite3_reset(insert_->get());
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            // A full disk: give the space of the copied-back WAL back at once, so that
+            // the next write fits once the disk has room again.
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
             throw;
         }
         return ids;
+    }
+
+    std::string damaged() const override {
+        std::lock_guard lock(damage_mutex_);
+        return damage_;
+    }
+
+    // A real write of one page, flushed: the disk takes writes again only if this does.
+    void probe() override {
+        std::lock_guard lock(write_mutex_);
+        if (const std::string why = damaged(); !why.empty()) throw StorageError(why);
+        sqlite3* db = writer_.get();
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        try {
+            writer_.exec("BEGIN IMMEDIATE");
+            const std::string set = "PRAGMA user_version=" + std::to_string(std::size(kMigrations));
+            writer_.exec(set.c_str());
+            writer_.exec("COMMIT");
+        } catch (...) {
+            note_damage(db);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        sync();
     }
 
     std::vector<Entry> top(std::size_t limit) override {
@@ -210,6 +274,7 @@ class SqliteStorage final : public Storage {
             out.push_back(std::move(e));
         }
         const std::string err = sqlite3_errmsg(reader_.get());
+        if (rc != SQLITE_DONE) note_damage(reader_.get());
         sqlite3_reset(st);
         if (rc != SQLITE_DONE) throw StorageError("SQLite read: " + err);
         return out;
@@ -230,8 +295,21 @@ class SqliteStorage final : public Storage {
     std::string describe() const override { return "sqlite:" + path_; }
 
   private:
-    static constexpr int kCheckpointPages = 1000;
-    static constexpr int kMaxWalPages = 20000;
+    // Small, so that the WAL stays far below a disk's last megabytes: a checkpoint
+    // pass at a quarter of a megabyte, the writer's own at four.
+    static constexpr int kCheckpointPages = 64;
+    static constexpr int kMaxWalPages = 1000;
+
+    // A statement that found the file damaged makes the store refuse every write
+    // from then on: taking posts into a damaged file only buries them there.
+    void note_damage(sqlite3* db) {
+        const int code = sqlite3_errcode(db) & 0xff;
+        if (code != SQLITE_CORRUPT && code != SQLITE_NOTADB) return;
+        std::lock_guard lock(damage_mutex_);
+        if (!damage_.empty()) return;
+        damage_ = std::string("the database is damaged: ") + sqlite3_errmsg(db);
+        log_line(path_ + ": " + damage_ + "; posts are refused until it is restored");
+    }
 
     // Runs in the writer after each commit, with the number of frames in the WAL. The
     // WAL can only start over from its beginning once every frame has been copied
@@ -298,7 +376,10 @@ class SqliteStorage final : public Storage {
         }
     }
 
+    // Writes nothing when the schema is current, so that a server starts on a disk
+    // with no room left.
     void migrate() {
+        if (writer_.user_version() == static_cast<int>(std::size(kMigrations))) return;
         writer_.exec("BEGIN IMMEDIATE");
         try {
             const int have = writer_.user_version();
@@ -331,13 +412,80 @@ class SqliteStorage final : public Storage {
     std::condition_variable checkpoint_wake_;
     bool stopping_ = false;
     std::atomic<int> background_passes_{0};
+    mutable std::mutex damage_mutex_;
+    std::string damage_;
     std::thread checkpoints_;
 };
 
 }  // namespace
 
-std::unique_ptr<Storage> open_sqlite(const std::string& path) {
-    return std::make_unique<SqliteStorage>(path);
+std::size_t backup_sqlite(const std::string& url, const std::string& dest) {
+    if (url.rfind("sqlite:", 0) != 0) {
+        throw StorageError(
+            "--backup copies an SQLite database; for PostgreSQL use pg_dump (see the "
+            "service's documentation)");
+    }
+    std::string path = url.substr(7);
+    if (path.rfind("//", 0) == 0) path = path.substr(2);
+    if (::access(dest.c_str(), F_OK) == 0) {
+        throw StorageError("--backup " + dest + " exists already; give a new file");
+    }
+    // Written beside its name and renamed when complete, so that a file of that name
+    // is always a whole backup.
+    const std::string part = dest + ".part";
+    ::unlink(part.c_str());
+    sqlite3* src = nullptr;
+    sqlite3* dst = nullptr;
+    auto close_both = [&] {
+        sqlite3_close(src);
+        sqlite3_close(dst);
+    };
+    if (sqlite3_open_v2(path.c_str(), &src, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_exec(src, "SELECT 1 FROM scores LIMIT 1", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const std::string msg = src ? sqlite3_errmsg(src) : "out of memory";
+        close_both();
+        throw StorageError("cannot read the database " + path + ": " + msg);
+    }
+    sqlite3_busy_timeout(src, 10000);
+    if (sqlite3_open_v2(part.c_str(), &dst, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const std::string msg = dst ? sqlite3_errmsg(dst) : "out of memory";
+        close_both();
+        throw StorageError("cannot create " + part + ": " + msg);
+    }
+    // One step copies every page inside one read transaction: a snapshot of a single
+    // moment, taken beside a writer in WAL mode without stopping it.
+    sqlite3_backup* b = sqlite3_backup_init(dst, "main", src, "main");
+    const int rc = b ? sqlite3_backup_step(b, -1) : SQLITE_ERROR;
+    sqlite3_backup_finish(b);
+    std::string error = rc == SQLITE_DONE ? "" : sqlite3_errmsg(dst);
+    std::size_t rows = 0;
+    if (error.empty()) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(dst, "SELECT count(*) FROM scores", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            rows = static_cast<std::size_t>(sqlite3_column_int64(st, 0));
+        } else {
+            error = sqlite3_errmsg(dst);
+        }
+        sqlite3_finalize(st);
+    }
+    close_both();
+    if (error.empty()) {
+        const int fd = ::open(part.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) error = std::strerror(errno);
+        if (fd >= 0) ::close(fd);
+    }
+    if (error.empty() && ::rename(part.c_str(), dest.c_str()) != 0) error = std::strerror(errno);
+    if (!error.empty()) {
+        ::unlink(part.c_str());
+        throw StorageError("cannot back up into " + dest + ": " + error);
+    }
+    return rows;
+}
+
+std::unique_ptr<Storage> open_sqlite(const std::string& path, const StorageOptions& options) {
+    return std::make_unique<SqliteStorage>(path, options);
 }
 
 }  // namespace glyphery::scores

@@ -68,14 +68,41 @@ class Storage {
 
     // Short description for the start-up line (no password).
     virtual std::string describe() const = 0;
+
+    // Why the store cannot take posts for good (a damaged file), or empty. Set by the
+    // backend when a statement finds the damage; only a restart clears it.
+    virtual std::string damaged() const { return {}; }
+
+    // Tries a small write (or, where the service's rights allow none, a read) to see
+    // whether the store takes writes again after a failure. Throws StorageError.
+    virtual void probe() { top(1); }
+
+    // Told after each commit whose entries changed the best 100, with the score that
+    // an entry now needs to enter them; a backend shared by several instances tells
+    // the others. Not called for commits that change nothing there.
+    virtual void top_changed() {}
 };
 
-// "sqlite:PATH" or "postgresql://..." / "postgres://..."; pool_size is the number of
-// PostgreSQL connections for writes and reads. Creates or migrates the schema. Throws
-// StorageError when the database cannot be opened.
-std::unique_ptr<Storage> open_storage(const std::string& url, std::size_t pool_size);
+struct StorageOptions {
+    std::size_t pool_size = 4;  // PostgreSQL connections for writes and reads
+    bool quick_check = true;    // SQLite: PRAGMA quick_check at start-up
+    int db_timeout_ms = 5000;   // every wait for the database
+    bool migrate = false;       // create or upgrade the schema (else only check it)
+};
 
-std::unique_ptr<Storage> open_sqlite(const std::string& path);
-std::unique_ptr<Storage> open_postgres(const std::string& conninfo, std::size_t pool_size);
+// "sqlite:PATH" or "postgresql://..." / "postgres://...". Throws StorageError when the
+// database cannot be opened, is damaged, or its schema is not the one this server
+// knows (and options.migrate is off).
+std::unique_ptr<Storage> open_storage(const std::string& url, const StorageOptions& options);
+
+// SQLite creates or upgrades its own file's schema whatever options.migrate says: the
+// process owns the file.
+std::unique_ptr<Storage> open_sqlite(const std::string& path, const StorageOptions& options);
+std::unique_ptr<Storage> open_postgres(const std::string& conninfo, const StorageOptions& options);
+
+// Copies the SQLite database of url ("sqlite:PATH") into the new file dest with
+// SQLite's online backup, consistent while a server writes to it; returns the
+// number of entries copied. Throws StorageError.
+std::size_t backup_sqlite(const std::string& url, const std::string& dest);
 
 }  // namespace glyphery::scores

@@ -29,15 +29,23 @@ void TopCache::replace(std::vector<Entry> entries) {
     publish(std::move(entries));
 }
 
-void TopCache::merge(const std::vector<Entry>& added) {
+bool TopCache::merge(const std::vector<Entry>& added) {
     auto list = get();
+    const bool full = list->entries.size() >= kTopSize;
     std::vector<Entry> entries = list->entries;
+    bool enters = false;
     for (const Entry& e : added) {
+        // Into a full list only what ranks before its last entry.
+        if (full && !ranks_before(e, list->entries.back())) continue;
         const bool known = std::any_of(entries.begin(), entries.end(),
                                        [&](const Entry& x) { return x.id == e.id; });
-        if (!known) entries.push_back(e);
+        if (!known) {
+            entries.push_back(e);
+            enters = true;
+        }
     }
-    replace(std::move(entries));
+    if (enters) replace(std::move(entries));
+    return enters;
 }
 
 void TopCache::publish(std::vector<Entry> entries) {

@@ -35,8 +35,8 @@ class TopCache {
 
     // Replaces the list with the database's view.
     void replace(std::vector<Entry> entries);
-    // Adds freshly stored entries.
-    void merge(const std::vector<Entry>& added);
+    // Adds freshly stored entries; true when any of them is among the best now.
+    bool merge(const std::vector<Entry>& added);
 
     // Serialises a read-from-database-then-replace against merges so that a reload
     // taken before a commit cannot wipe out an entry merged after it.

@@ -20,6 +20,7 @@ TEST_F(ScoreService, BadFlagsAndUnreachableDatabasesExitWithTwo) {
     struct Case {
         std::vector<std::string> args;
         const char* says;
+        int lines = 1;  // an unreachable database is tried again, and says so first
     } cases[] = {
         {{"--bogus"}, "unknown flag --bogus"},
         {{"--listen"}, "--listen needs a value"},
@@ -29,7 +30,18 @@ TEST_F(ScoreService, BadFlagsAndUnreachableDatabasesExitWithTwo) {
         {{"--max-score", "2147483648"}, "--max-score"},
         {{"--tcp-nodelay", "maybe"}, "on or off"},
         {{"--db", "mysql://x"}, "--db must start with"},
-        {{"--db", "postgresql://postgres@127.0.0.1:1/none"}, "cannot connect to PostgreSQL"},
+        {{"--db", "postgresql://postgres@127.0.0.1:1/none", "--db-timeout", "0.2"},
+         "cannot connect to PostgreSQL",
+         2},
+        {{"--trust-proxy"}, "--trust-proxy takes the proxies' addresses"},
+        {{"--trust-proxy", "--two-entries"}, "--trust-proxy takes the proxies' addresses"},
+        {{"--trust-proxy", "10.0.0.0/33"}, "not 10.0.0.0/33"},
+        {{"--trust-proxy", "127.0.0.1,proxy.example"}, "--trust-proxy"},
+        {{"--db-timeout", "0"}, "--db-timeout takes seconds"},
+        {{"--stop-timeout", "x"}, "--stop-timeout takes seconds"},
+        {{"--max-connections-per-address", "0"}, "--max-connections-per-address"},
+        {{"--backup", "/tmp/x.db", "--db", "postgresql://postgres@127.0.0.1:1/none"},
+         "for PostgreSQL use pg_dump"},
         {{"--db", "sqlite:/nonexistent-dir/x/scores.db"}, "cannot open SQLite database"},
         {{"--secret-file", "/nonexistent/secret"}, "cannot read --secret-file"},
         {{"--secret", "hunter2"}, "never taken from the command line"},
@@ -40,7 +52,7 @@ TEST_F(ScoreService, BadFlagsAndUnreachableDatabasesExitWithTwo) {
         const RunResult r = run_to_exit(c.args);
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
-        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
+        EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), c.lines) << r.output;
         EXPECT_EQ(r.output.find("hunter2"), std::string::npos);
     }
     const RunResult help = run_to_exit({"--help"});

@@ -22,8 +22,10 @@ using namespace std::chrono_literals;
 class Transport : public ::testing::Test {
   protected:
     std::unique_ptr<ServerProcess> start(std::vector<std::string> extra = {}) {
+        // Every test client comes from 127.0.0.1: the per-address limit is lifted
+        // but where a test is about it.
         std::vector<std::string> args{"--db", "sqlite:" + dir_.path() + "/scores.db", "--post-rate",
-                                      "0"};
+                                      "0",    "--max-connections-per-address",        "1000000"};
         args.insert(args.end(), extra.begin(), extra.end());
         auto s = std::make_unique<ServerProcess>(args);
         EXPECT_TRUE(s->start()) << s->error();
@@ -308,24 +310,33 @@ TEST_F(Transport, IdleConnectionsAndStalledBodiesCloseOnTime) {
     EXPECT_GE(Clock::now() - t0, 700ms);
 }
 
-// Beyond --max-connections a client waits in the listen backlog and is served as soon
-// as a connection closes.
-TEST_F(Transport, ConnectionsBeyondTheLimitWaitTheirTurn) {
-    auto s = start({"--max-connections", "4"});
+// At --max-connections a new client takes the place of the connection that has
+// waited longest for its own client: the oldest idle one, or a head still trickling.
+// Connections being answered are never displaced: with all of them busy, a newcomer
+// waits in the listen backlog until one is done.
+TEST_F(Transport, ConnectionsBeyondTheLimitDisplaceTheLongestWaiting) {
+    auto s = start({"--max-connections", "4", "--threads", "2"});
     std::vector<Conn> held;
     for (int i = 0; i < 4; ++i) {
         held.emplace_back(s->port());
         ASSERT_TRUE(held.back().send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
         ASSERT_EQ(held.back().replies(1, 5s).size(), 1u);
+        std::this_thread::sleep_for(20ms);  // so that they wait from distinct moments
     }
-    Conn waiting(s->port());
-    ASSERT_TRUE(waiting.ok());
-    ASSERT_TRUE(waiting.send("GET /healthz HTTP/1.1\r\nHost: x\r\n\r\n"));
-    EXPECT_TRUE(waiting.replies(1, 300ms).empty()) << "served beyond the limit";
-    held[0].close();
-    const auto replies = waiting.replies(1, 5s);
-    ASSERT_EQ(replies.size(), 1u);
-    EXPECT_EQ(replies[0].body(), "ok\n");
+    // held[3] starts a request and leaves it: still waiting, but since later.
+    ASSERT_TRUE(held[3].send("GET /healthz HTTP/1.1\r\n"));
+    for (int round = 0; round < 2; ++round) {
+        Conn fresh(s->port());
+        ASSERT_TRUE(fresh.send("GET /healthz HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+        const auto replies = fresh.replies(1, kPrompt);
+        ASSERT_EQ(replies.size(), 1u) << "round " << round;
+        EXPECT_EQ(replies[0].body(), "ok\n");
+        EXPECT_TRUE(held[round].wait_closed(kPrompt)) << "the oldest idle was kept, " << round;
+        fresh.close();
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(held[3].send("Host: x\r\n\r\n"));
+    EXPECT_EQ(held[3].replies(1, 5s).size(), 1u) << "a younger connection was displaced";
 }
 
 // Clients that keep their connections busy while the server is told to stop: every
