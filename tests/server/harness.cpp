@@ -37,10 +37,21 @@ std::string read_file(const std::string& path) {
     return ss.str();
 }
 
+// "NAME=" alone in extra unsets NAME.
 std::vector<std::string> merged_env(const std::vector<std::string>& extra) {
+    auto unset = [&](const char* e) {
+        for (const auto& x : extra) {
+            if (!x.empty() && x.back() == '=' && std::strncmp(e, x.c_str(), x.size()) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
-        if (std::strncmp(*e, "GLYPHERY_SCORE_SECRET=", 22) != 0) env.emplace_back(*e);
+        if (std::strncmp(*e, "GLYPHERY_SCORE_SECRET=", 22) != 0 && !unset(*e)) {
+            env.emplace_back(*e);
+        }
     }
     bool has_secret = false;
     for (const auto& e : extra) {
@@ -48,7 +59,7 @@ std::vector<std::string> merged_env(const std::vector<std::string>& extra) {
     }
     if (!has_secret) env.push_back(std::string("GLYPHERY_SCORE_SECRET=") + kSecret);
     for (const auto& e : extra) {
-        if (e != "GLYPHERY_SCORE_SECRET=") env.push_back(e);  // "=" alone: unset it
+        if (e.empty() || e.back() != '=') env.push_back(e);
     }
     return env;
 }

@@ -63,6 +63,7 @@ TEST_F(Transport, MalformedAndSmuggledRequestsAreRefusedAndTheConnectionCloses) 
         std::string bytes;
         unsigned status;
     } cases[] = {
+        {"two Host lines", fetch + "Host: y\r\nContent-Length: 7\r\n\r\nlimit=1" + smuggled, 400},
         {"two different Content-Length",
          fetch + "Content-Length: 7\r\nContent-Length: 8\r\n\r\n" + "limit=1" + smuggled, 400},
         {"Content-Length list", fetch + "Content-Length: 7, 8\r\n\r\nlimit=1" + smuggled, 400},

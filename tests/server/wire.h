@@ -37,8 +37,19 @@ inline constexpr auto kPrompt = std::chrono::milliseconds(1000);
 
 class Conn {
   public:
-    explicit Conn(int port) {
+    // source: a loopback address of 127.0.0.0/8 to connect from, as a client of
+    // its own.
+    explicit Conn(int port, const char* source = nullptr) {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (source) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            ::inet_pton(AF_INET, source, &from.sin_addr);
+            if (::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+                close();
+                return;
+            }
+        }
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_port = htons(static_cast<uint16_t>(port));
