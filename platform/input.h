@@ -14,10 +14,11 @@ std::string_view EnumName(TouchPhase p);
 
 // The keys the game reads. Each is reported in the frame it went down; a key held down
 // does not repeat.
-enum class Key { Escape, Space, Enter };
-inline constexpr std::size_t kKeyCount = 3;
+enum class Key { Escape, Space, Enter, Backspace, Tab, Up, Down, Left, Right, PageUp, PageDown };
+inline constexpr std::size_t kKeyCount = 11;
 std::string_view EnumName(Key k);
-// "escape", "space" or "enter" to its key; false for any other name.
+// "escape", "space", "enter", "backspace", "tab", "up", "down", "left", "right",
+// "pageup" or "pagedown" to its key; false for any other name.
 bool ParseKeyName(std::string_view name, Key& out);
 
 struct Touch {
@@ -38,11 +39,24 @@ struct InputFrame {
     std::array<bool, 3> mouseWentDown{};
     std::array<bool, 3> mouseWentUp{};
     std::array<bool, kKeyCount> keyWentDown{};
+    // Wheel and touchpad scrolling since the last frame, in notches (fractions from a
+    // touchpad); positive when the wheel turns away from the player.
+    float wheel = 0;
+    // Characters typed since the last frame: capital letters, digits and space only.
+    static constexpr std::size_t kMaxTyped = 16;
+    std::array<char, kMaxTyped> typed{};
+    std::size_t typedCount = 0;
 
     void AddTouch(const Touch& t) {
         if (touchCount < kMaxTouches) touches[touchCount++] = t;
     }
     void PressKey(Key k) { keyWentDown[static_cast<std::size_t>(k)] = true; }
+    // Keeps c when it is one the game types (letters in either case, digits, space).
+    void Type(char c) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        const bool typable = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ';
+        if (typable && typedCount < kMaxTyped) typed[typedCount++] = c;
+    }
 };
 
 namespace Input {
@@ -54,6 +68,10 @@ bool GetMouseButtonDown(int button);
 bool GetMouseButtonUp(int button);
 // True in the frame the key went down.
 bool GetKeyDown(Key key);
+// The wheel's turn in this frame, in notches; positive away from the player.
+float wheel();
+// What was typed in this frame, in order.
+std::string_view typed();
 }  // namespace Input
 
 }  // namespace eng

@@ -1,4 +1,5 @@
 // The per-kind calls of game code, answered by the running engine and its backend.
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -197,8 +198,18 @@ bool Input::GetKeyDown(Key key) {
     return k < kKeyCount && In().keyWentDown[k];
 }
 
+float Input::wheel() {
+    return In().wheel;
+}
+std::string_view Input::typed() {
+    const InputFrame& in = In();
+    return {in.typed.data(), std::min(in.typedCount, InputFrame::kMaxTyped)};
+}
+
 namespace {
-constexpr std::string_view kKeyNames[kKeyCount] = {"escape", "space", "enter"};
+constexpr std::string_view kKeyNames[kKeyCount] = {"escape", "space",  "enter",   "backspace",
+                                                   "tab",    "up",     "down",    "left",
+                                                   "right",  "pageup", "pagedown"};
 }
 
 std::string_view EnumName(Key k) {

@@ -1,6 +1,7 @@
 #include "platform/headless/HeadlessBackend.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -43,6 +44,9 @@ bool ParseNumber(std::string_view s, T& out) {
     }
 }
 
+constexpr std::string_view kKeyList =
+    "escape, space, enter, backspace, tab, up, down, left, right, pageup, pagedown";
+
 }  // namespace
 
 bool ParseTouchScript(std::string_view text, std::vector<TouchEvent>& out, std::string* error) {
@@ -71,20 +75,32 @@ bool ParseTouchScript(std::string_view text, std::vector<TouchEvent>& out, std::
             i = j;
         }
         if (words.empty() || words[0].front() == '#') continue;
-        if (words.size() == 3 && words[1] == "key") {
+        if (words.size() == 3 && (words[1] == "key" || words[1] == "wheel" || words[1] == "type")) {
             TouchEvent e;
-            Key key = Key::Escape;
             if (!ParseNumber(words[0], e.frame) || e.frame < 1) return fail("bad frame number");
-            if (!ParseKeyName(words[2], key))
-                return fail("bad key \"" + std::string(words[2]) + "\" (escape, space, enter)");
-            e.key = key;
+            if (words[1] == "key") {
+                Key key = Key::Escape;
+                if (!ParseKeyName(words[2], key))
+                    return fail("bad key \"" + std::string(words[2]) + "\" (" +
+                                std::string(kKeyList) + ")");
+                e.key = key;
+            } else if (words[1] == "wheel") {
+                if (!ParseNumber(words[2], e.wheel) || e.wheel == 0 || std::abs(e.wheel) > 1000)
+                    return fail("bad wheel notches");
+            } else {
+                for (char c : words[2])
+                    if (!std::isalnum(static_cast<unsigned char>(c)))
+                        return fail("bad text to type (letters and digits)");
+                e.typed = std::string(words[2]);
+            }
             events.push_back(e);
             if (end == text.size()) break;
             continue;
         }
         if (words.size() != 5)
-            return fail("expected \"frame pointer phase x y\" or \"frame key NAME\", found " +
-                        std::to_string(words.size()) + " fields");
+            return fail(
+                "expected \"frame pointer phase x y\" or \"frame key|wheel|type ARG\", found " +
+                std::to_string(words.size()) + " fields");
         TouchEvent e;
         if (!ParseNumber(words[0], e.frame) || e.frame < 1) return fail("bad frame number");
         if (!ParseNumber(words[1], e.pointer) || e.pointer < 0 || e.pointer > 9)
@@ -161,7 +177,7 @@ void HeadlessBackend::AddTouchEvents(const std::vector<TouchEvent>& events) {
 }
 
 void HeadlessBackend::QueueTouch(int pointer, TouchPhase phase, Vec2 position) {
-    queued_.push_back({0, pointer, phase, position, {}});
+    queued_.push_back({0, pointer, phase, position, {}, 0, {}});
 }
 
 void HeadlessBackend::QueueMouse(Vec2 position, int button, bool down, bool up, bool held) {
@@ -184,9 +200,19 @@ void HeadlessBackend::BuildInput(std::int64_t frame) {
 
     std::array<bool, kKeyCount> keys = queuedKeys_;
     queuedKeys_ = {};
-    auto apply = [this, &keys](const TouchEvent& e) {
+    float wheel = queuedWheel_;
+    queuedWheel_ = 0;
+    std::string typed = std::move(queuedTyped_);
+    queuedTyped_.clear();
+    auto apply = [this, &keys, &wheel, &typed](const TouchEvent& e) {
         if (e.key) {
             keys[static_cast<std::size_t>(*e.key)] = true;
+            if (*e.key == Key::Space) typed += ' ';
+            return;
+        }
+        if (e.wheel != 0 || !e.typed.empty()) {
+            wheel += e.wheel;
+            typed += e.typed;
             return;
         }
         auto it = std::find_if(fingers_.begin(), fingers_.end(),
@@ -227,6 +253,8 @@ void HeadlessBackend::BuildInput(std::int64_t frame) {
     }
     for (const Finger& f : fingers_) frame_.AddTouch({f.pointer, f.position, f.phase});
     frame_.keyWentDown = keys;
+    frame_.wheel = wheel;
+    for (char c : typed) frame_.Type(c);
 }
 
 void HeadlessBackend::Step(Engine& engine) {

@@ -19,19 +19,23 @@ namespace eng::headless {
 
 // One line of a touch script: at the start of `frame` (counted from 1), pointer
 // `pointer` is in `phase` at (x, y) screen pixels, y up; or, for a key line, `key` goes
-// down in that frame (pointer, phase and position then mean nothing).
+// down in that frame; or the wheel turns by `wheel` notches; or `typed` is typed
+// (pointer, phase and position then mean nothing).
 struct TouchEvent {
     std::int64_t frame = 0;
     int pointer = 0;
     TouchPhase phase = TouchPhase::Began;
     Vec2 position{};
     std::optional<Key> key;
+    float wheel = 0;
+    std::string typed;
 };
 
 // Parses "frame pointer phase x y" lines (phase: began, moved, stationary, ended,
-// cancelled) and "frame key NAME" lines (NAME: escape, space, enter). Blank lines and
-// lines starting with '#' are skipped. On a bad line, returns false with
-// "line N: reason" in *error.
+// cancelled), "frame key NAME" lines (NAME as ParseKeyName takes it; space also types a
+// space), "frame wheel N" lines (N notches, positive away from the player) and
+// "frame type TEXT" lines (letters and digits). Blank lines and lines starting with '#'
+// are skipped. On a bad line, returns false with "line N: reason" in *error.
 bool ParseTouchScript(std::string_view text, std::vector<TouchEvent>& out, std::string* error);
 
 class HeadlessBackend final : public Backend {
@@ -77,6 +81,9 @@ class HeadlessBackend final : public Backend {
     void QueueTouch(int pointer, TouchPhase phase, Vec2 position);
     // A key that goes down in the next frame.
     void QueueKey(Key key) { queuedKeys_[static_cast<std::size_t>(key)] = true; }
+    // A wheel turn and typed characters for the next frame.
+    void QueueWheel(float notches) { queuedWheel_ += notches; }
+    void QueueType(std::string_view text) { queuedTyped_ += text; }
     // Mouse state for the next frame (only read when the game uses the mouse source).
     void QueueMouse(Vec2 position, int button, bool down, bool up, bool held);
 
@@ -115,6 +122,8 @@ class HeadlessBackend final : public Backend {
     std::size_t scriptPos_ = 0;
     std::vector<TouchEvent> queued_;
     std::array<bool, kKeyCount> queuedKeys_{};
+    float queuedWheel_ = 0;
+    std::string queuedTyped_;
     std::vector<Finger> fingers_;  // in the order they went down
     bool mouseQueued_ = false;
     InputFrame mouse_{};

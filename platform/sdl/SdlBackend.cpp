@@ -249,10 +249,29 @@ void SdlBackend::KeyDown(std::int32_t sym) {
     if (sym == SDLK_ESCAPE && fullScreen_) ToggleFullScreen();
     // A scripted run plays from its script alone.
     if (scripted_) return;
-    if (sym == SDLK_ESCAPE) keysDown_[static_cast<std::size_t>(Key::Escape)] = true;
-    if (sym == SDLK_SPACE) keysDown_[static_cast<std::size_t>(Key::Space)] = true;
-    if (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)
-        keysDown_[static_cast<std::size_t>(Key::Enter)] = true;
+    static constexpr std::pair<SDL_Keycode, Key> kKeys[] = {
+        {SDLK_ESCAPE, Key::Escape},
+        {SDLK_SPACE, Key::Space},
+        {SDLK_RETURN, Key::Enter},
+        {SDLK_KP_ENTER, Key::Enter},
+        {SDLK_BACKSPACE, Key::Backspace},
+        {SDLK_TAB, Key::Tab},
+        {SDLK_UP, Key::Up},
+        {SDLK_DOWN, Key::Down},
+        {SDLK_LEFT, Key::Left},
+        {SDLK_RIGHT, Key::Right},
+        {SDLK_PAGEUP, Key::PageUp},
+        {SDLK_PAGEDOWN, Key::PageDown},
+    };
+    for (const auto& [code, key] : kKeys)
+        if (sym == code) keysDown_[static_cast<std::size_t>(key)] = true;
+    // The key's letter in the keyboard's own layout; the keypad's digits too.
+    if ((sym >= SDLK_a && sym <= SDLK_z) || (sym >= SDLK_0 && sym <= SDLK_9) || sym == SDLK_SPACE)
+        typed_ += static_cast<char>(sym);
+    else if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9)
+        typed_ += static_cast<char>('1' + (sym - SDLK_KP_1));
+    else if (sym == SDLK_KP_0)
+        typed_ += '0';
 }
 
 void SdlBackend::PollEvents() {
@@ -273,6 +292,12 @@ void SdlBackend::PollEvents() {
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) KeyDown(e.key.keysym.sym);
+                break;
+            case SDL_MOUSEWHEEL:
+                if (e.wheel.which == SDL_TOUCH_MOUSEID || scripted_) break;
+                // preciseY carries a touchpad's fractions of a notch; a system set to
+                // natural scrolling has already turned it the way the player chose.
+                wheel_ += e.wheel.preciseY;
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -325,10 +350,15 @@ void SdlBackend::BuildInput(std::int64_t frame) {
     if (scripted_) {
         while (scriptPos_ < script_.size() && script_[scriptPos_].frame <= frame) {
             const auto& s = script_[scriptPos_++];
-            if (s.key)
+            if (s.key) {
                 keysDown_[static_cast<std::size_t>(*s.key)] = true;
-            else
+                if (*s.key == Key::Space) typed_ += ' ';
+            } else if (s.wheel != 0 || !s.typed.empty()) {
+                wheel_ += s.wheel;
+                typed_ += s.typed;
+            } else {
                 pointers_.Push(s.pointer, s.phase, s.position);
+            }
         }
     }
     pointers_.Advance();
@@ -342,6 +372,10 @@ void SdlBackend::BuildInput(std::int64_t frame) {
     pointers_.AddTouches(frame_);
     frame_.keyWentDown = keysDown_;
     keysDown_ = {};
+    frame_.wheel = wheel_;
+    wheel_ = 0;
+    for (char c : typed_) frame_.Type(c);
+    typed_.clear();
 }
 
 void SdlBackend::PumpAudio(double seconds) {

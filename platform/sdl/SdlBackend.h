@@ -136,6 +136,8 @@ class SdlBackend final : public Backend {
     Vec2 mousePixels_{};
     bool mouseHeld_ = false;
     std::array<bool, kKeyCount> keysDown_{};  // since the last frame
+    float wheel_ = 0;                         // notches since the last frame
+    std::string typed_;                       // characters since the last frame
 
     std::vector<std::pair<std::int64_t, std::string>> screenshots_;
     std::vector<std::uint8_t> pixels_;

@@ -6,6 +6,7 @@
 #include <emscripten/html5.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -220,6 +221,7 @@ bool WebBackend::Open(std::string* error) {
           emscripten_set_touchcancel_callback_on_thread})
         set(canvas, this, EM_TRUE, &OnTouch, EM_CALLBACK_THREAD_CONTEXT_CALLING_THREAD);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnKey);
+    emscripten_set_wheel_callback(canvas, this, EM_TRUE, &OnWheel);
     emscripten_set_visibilitychange_callback(this, EM_TRUE, &OnVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnBlur);
 
@@ -394,17 +396,38 @@ int WebBackend::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
     const EmscriptenKeyboardEvent& e = *event;
     if (e.repeat || e.ctrlKey || e.altKey || e.metaKey) return EM_FALSE;
     const std::string_view key = e.key;
-    Key k;
-    if (key == "Escape")
-        k = Key::Escape;
-    else if (key == " ")
-        k = Key::Space;
-    else if (key == "Enter")
-        k = Key::Enter;
-    else
-        return EM_FALSE;  // every other key stays the browser's
-    b.keysDown_[static_cast<std::size_t>(k)] = true;
-    // Space would scroll the page, Enter press a focused control.
+    static constexpr std::pair<std::string_view, Key> kKeys[] = {
+        {"Escape", Key::Escape},       {" ", Key::Space},           {"Enter", Key::Enter},
+        {"Backspace", Key::Backspace}, {"Tab", Key::Tab},           {"ArrowUp", Key::Up},
+        {"ArrowDown", Key::Down},      {"ArrowLeft", Key::Left},    {"ArrowRight", Key::Right},
+        {"PageUp", Key::PageUp},       {"PageDown", Key::PageDown},
+    };
+    bool used = false;
+    for (const auto& [name, k] : kKeys)
+        if (key == name) {
+            b.keysDown_[static_cast<std::size_t>(k)] = true;
+            used = true;
+        }
+    if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
+        b.typed_ += key[0];
+        used = true;
+    } else if (key == " ") {
+        b.typed_ += ' ';
+    }
+    // The game's keys would scroll the page, move the focus or press a focused
+    // control; every other key stays the browser's.
+    return used ? EM_TRUE : EM_FALSE;
+}
+
+int WebBackend::OnWheel(int, const EmscriptenWheelEvent* event, void* self) {
+    auto& b = *static_cast<WebBackend*>(self);
+    const EmscriptenWheelEvent& e = *event;
+    // Browsers give a notch as about 100 pixels, or 3 lines; a page as 8 notches.
+    double notches = e.deltaY / 100.0;
+    if (e.deltaMode == DOM_DELTA_LINE) notches = e.deltaY / 3.0;
+    if (e.deltaMode == DOM_DELTA_PAGE) notches = e.deltaY * 8.0;
+    // The page's y grows toward the player; the game's wheel is positive away.
+    b.wheel_ -= static_cast<float>(notches);
     return EM_TRUE;
 }
 
@@ -438,6 +461,10 @@ void WebBackend::BuildInput() {
     pointers_.AddTouches(frame_);
     frame_.keyWentDown = keysDown_;
     keysDown_ = {};
+    frame_.wheel = wheel_;
+    wheel_ = 0;
+    for (char c : typed_) frame_.Type(c);
+    typed_.clear();
 }
 
 void WebBackend::PumpAudio(double seconds) {

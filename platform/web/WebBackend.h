@@ -84,6 +84,7 @@ class WebBackend final : public Backend {
     static int OnMouse(int type, const EmscriptenMouseEvent* event, void* self);
     static int OnTouch(int type, const EmscriptenTouchEvent* event, void* self);
     static int OnKey(int type, const EmscriptenKeyboardEvent* event, void* self);
+    static int OnWheel(int type, const EmscriptenWheelEvent* event, void* self);
     static int OnVisibility(int type, const EmscriptenVisibilityChangeEvent* event, void* self);
     static int OnBlur(int type, const EmscriptenFocusEvent* event, void* self);
 
@@ -112,6 +113,8 @@ class WebBackend final : public Backend {
     // Touch identifiers of the page's fingers; their pointers count from 1, the mouse is 0.
     std::vector<std::pair<long, int>> touchIds_;
     std::array<bool, kKeyCount> keysDown_{};
+    float wheel_ = 0;    // notches since the last frame
+    std::string typed_;  // characters since the last frame
     Vec2 mouseGame_{};
     bool mouseHeld_ = false;
 };

@@ -223,6 +223,44 @@ TEST_F(SdlInput, EscapeLeavesFullScreenAndReachesTheGameAsDoSpaceAndEnter) {
     }
 }
 
+TEST_F(SdlInput, TheGameSKeysLettersDigitsAndTheWheelReachTheFrame) {
+    auto key = [](SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        SDL_PushEvent(&e);
+    };
+    struct Case {
+        SDL_Keycode sym;
+        eng::Key key;
+    };
+    for (const Case c :
+         {Case{SDLK_BACKSPACE, eng::Key::Backspace}, Case{SDLK_TAB, eng::Key::Tab},
+          Case{SDLK_UP, eng::Key::Up}, Case{SDLK_DOWN, eng::Key::Down},
+          Case{SDLK_LEFT, eng::Key::Left}, Case{SDLK_RIGHT, eng::Key::Right},
+          Case{SDLK_PAGEUP, eng::Key::PageUp}, Case{SDLK_PAGEDOWN, eng::Key::PageDown}}) {
+        key(c.sym);
+        const eng::InputFrame& g = Step();
+        EXPECT_TRUE(g.keyWentDown[static_cast<std::size_t>(c.key)]) << c.sym;
+        EXPECT_EQ(g.typedCount, 0u) << c.sym;
+    }
+    for (SDL_Keycode sym : {SDLK_q, SDLK_7, SDLK_SPACE, SDLK_KP_3, SDLK_KP_0, SDLK_MINUS}) key(sym);
+    const eng::InputFrame& t = Step();
+    EXPECT_EQ(std::string(t.typed.data(), t.typedCount), "Q7 30");
+    EXPECT_EQ(Step().typedCount, 0u);
+
+    SDL_Event w{};
+    w.type = SDL_MOUSEWHEEL;
+    w.wheel.y = 1;
+    w.wheel.preciseY = 1;
+    SDL_PushEvent(&w);
+    w.wheel.y = 0;
+    w.wheel.preciseY = 0.25f;  // a touchpad's part of a notch
+    SDL_PushEvent(&w);
+    EXPECT_FLOAT_EQ(Step().wheel, 1.25f);
+    EXPECT_EQ(Step().wheel, 0);
+}
+
 TEST_F(SdlInput, ClosingTheWindowEndsTheLoop) {
     SDL_Event e{};
     e.type = SDL_QUIT;
@@ -232,8 +270,8 @@ TEST_F(SdlInput, ClosingTheWindowEndsTheLoop) {
 }
 
 TEST_F(SdlInput, ScriptedTouchesReplaceTheLivePointer) {
-    backend.UseTouchScript(
-        {{1, 0, TouchPhase::Began, {5, 6}, {}}, {3, 0, TouchPhase::Ended, {5, 6}, {}}});
+    backend.UseTouchScript({{1, 0, TouchPhase::Began, {5, 6}, {}, 0, {}},
+                            {3, 0, TouchPhase::Ended, {5, 6}, {}, 0, {}}});
     Mouse(SDL_MOUSEBUTTONDOWN, 500, 500);
     const eng::InputFrame& f = Step();
     ASSERT_EQ(f.touchCount, 1u);

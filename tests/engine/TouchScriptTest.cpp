@@ -75,6 +75,35 @@ TEST(TouchScript, KeyLinesPressTheirKeyInTheirFrame) {
     EXPECT_FALSE(eng::Input::GetKeyDown(eng::Key::Escape));
 }
 
+TEST(TouchScript, WheelAndTypeLinesReachTheirFrame) {
+    std::vector<TouchEvent> events;
+    std::string error;
+    ASSERT_TRUE(
+        ParseTouchScript("2 wheel 1.5\n2 wheel -0.5\n2 type ab7\n2 key space\n3 key "
+                         "pagedown\n3 key backspace\n",
+                         events, &error))
+        << error;
+    harness::Harness h;
+    h.backend().AddTouchEvents(events);
+    h.Step();
+    EXPECT_EQ(eng::Input::wheel(), 0);
+    EXPECT_EQ(eng::Input::typed(), "");
+    h.Step();
+    EXPECT_EQ(eng::Input::wheel(), 1);       // the frame's turns add up
+    EXPECT_EQ(eng::Input::typed(), "AB7 ");  // capitals; the space key types a space
+    EXPECT_TRUE(eng::Input::GetKeyDown(eng::Key::Space));
+    EXPECT_EQ(eng::Input::touchCount(), 0);
+    h.Step();
+    EXPECT_EQ(eng::Input::wheel(), 0);
+    EXPECT_EQ(eng::Input::typed(), "");
+    EXPECT_TRUE(eng::Input::GetKeyDown(eng::Key::PageDown));
+    EXPECT_TRUE(eng::Input::GetKeyDown(eng::Key::Backspace));
+    // More than a frame holds is typed up to what it holds.
+    h.backend().QueueType("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    h.Step();
+    EXPECT_EQ(eng::Input::typed(), "ABCDEFGHIJKLMNOP");
+}
+
 TEST(TouchScript, EmptyScriptIsNoEvents) {
     std::vector<TouchEvent> events{TouchEvent{}};
     std::string error;
@@ -84,6 +113,7 @@ TEST(TouchScript, EmptyScriptIsNoEvents) {
     EXPECT_TRUE(events.empty());
 }
 
+#define KEYS "escape, space, enter, backspace, tab, up, down, left, right, pageup, pagedown"
 TEST(TouchScript, EveryBadLineNamesItsLineNumberAndReason) {
     struct Case {
         const char* text;
@@ -91,9 +121,11 @@ TEST(TouchScript, EveryBadLineNamesItsLineNumberAndReason) {
     };
     const Case cases[] = {
         {"1 0 began 1",
-         "line 1: expected \"frame pointer phase x y\" or \"frame key NAME\", found 4 fields"},
+         "line 1: expected \"frame pointer phase x y\" or \"frame key|wheel|type ARG\", found 4 "
+         "fields"},
         {"1 0 began 1 2 3",
-         "line 1: expected \"frame pointer phase x y\" or \"frame key NAME\", found 6 fields"},
+         "line 1: expected \"frame pointer phase x y\" or \"frame key|wheel|type ARG\", found 6 "
+         "fields"},
         {"# c\n\n1 0 began 1 2\nx 0 began 1 2", "line 4: bad frame number"},
         {"0 0 began 1 2", "line 1: bad frame number"},
         {"-3 0 began 1 2", "line 1: bad frame number"},
@@ -110,13 +142,18 @@ TEST(TouchScript, EveryBadLineNamesItsLineNumberAndReason) {
         {"1 0 began inf 2", "line 1: bad position"},
         {"1 0 began 1 nan", "line 1: bad position"},
         {"1 key",
-         "line 1: expected \"frame pointer phase x y\" or \"frame key NAME\", found 2 "
+         "line 1: expected \"frame pointer phase x y\" or \"frame key|wheel|type ARG\", found 2 "
          "fields"},
-        {"1 key tab", "line 1: bad key \"tab\" (escape, space, enter)"},
-        {"1 key Escape", "line 1: bad key \"Escape\" (escape, space, enter)"},
+        {"1 key f1", "line 1: bad key \"f1\" (" KEYS ")"},
+        {"1 key Escape", "line 1: bad key \"Escape\" (" KEYS ")"},
+        {"1 wheel 0", "line 1: bad wheel notches"},
+        {"1 wheel up", "line 1: bad wheel notches"},
+        {"1 wheel 1e9", "line 1: bad wheel notches"},
+        {"1 type A-B", "line 1: bad text to type (letters and digits)"},
         {"0 key escape", "line 1: bad frame number"},
         {"1 0 began 1 2\r\n2 0 moved 3\r\n",
-         "line 2: expected \"frame pointer phase x y\" or \"frame key NAME\", found 4 fields"},
+         "line 2: expected \"frame pointer phase x y\" or \"frame key|wheel|type ARG\", found 4 "
+         "fields"},
     };
     for (const Case& c : cases) {
         std::vector<TouchEvent> events{TouchEvent{}};
