@@ -270,8 +270,10 @@ class Board final : public eng::Behaviour {
     bool CellFree(int column, int row) const;
 
   private:
-    // What the touch in progress is, from its press to its release.
-    enum class Gesture { None, Drag, Scroll, Button, Ignored };
+    // What the touch in progress is, from its press to its release. Scroll drags the
+    // board as a finger drags a page; Thumb drags the scroll thumb, which the pointer
+    // carries as a scroll bar's thumb.
+    enum class Gesture { None, Drag, Scroll, Thumb, Button, Ignored };
 
     void Play(const eng::AudioClipRef& clip);
     bool InStrip(eng::Vec2 screenPoint) const;
@@ -284,6 +286,16 @@ class Board final : public eng::Behaviour {
     template <class Read>
     void ScanLine(Read read, int length);
     void MoveGroupsTo(eng::Vec3 offset);
+    // The wheel and the keys set where the board is headed; it eases there.
+    void ScrollBy(float units);
+    void EaseScroll();
+    // Starts a gesture that scrolls from where the board is now.
+    void BeginScroll(Gesture kind, bool stripOnly);
+    void FollowScroll(eng::Vec2 P);
+    // The point lies on the scroll thumb (a little beyond it, for a finger).
+    bool OnScrollThumb(eng::Vec2 screenPoint) const;
+    // The point lies over a cell of the grid.
+    bool OverGrid(eng::Vec2 screenPoint) const;
     // The thumb over the rows in view; brighter while the player drags the strip.
     void PlaceScrollThumb();
     void LightScrollThumb(bool scrolling);
@@ -310,6 +322,10 @@ class Board final : public eng::Behaviour {
     bool liftedFromGrid_ = false;  // the selected tile's cell contents were taken with it
     bool leaving_ = false;         // a button has started loading another scene
     Gesture gesture_ = Gesture::None;
+    bool stripOnly_ = false;    // the scroll began in the strip and follows only there
+    bool tapOnLocked_ = false;  // the touch began on a locked letter and has not moved
+    float scrollTarget_ = 0;    // where the wheel or the keys send the board
+    bool easing_ = false;
     std::vector<eng::Ref<eng::GameObject>> blown_;  // tiles of the explosion, still flying
     bool firstFrame_ = false;  // the creation frame: the first game starts on the next one
     bool started_ = false;     // the first frame has run

@@ -3,7 +3,9 @@
 //
 // A touch means one thing from its press to its release: a touch that begins on a
 // button is that button's press and nothing else, one that picks up a letter drags it,
-// and only one that begins in the strip (on no button or movable letter) scrolls.
+// one on the scroll thumb carries the thumb, and one that begins in the strip or on the
+// grid (on an empty cell or a locked letter) drags the board as a finger drags a page.
+// The wheel, the arrow keys and PageUp/PageDown scroll too, eased a row at a time.
 #include <algorithm>
 #include <cmath>
 
@@ -29,6 +31,14 @@ constexpr float kPickDistance = 200;
 constexpr float kPointerLimit = 1e6f;
 // The frame line is drawn this much wider than its points on each side.
 constexpr float kFrameHalfWidth = 25;
+// A row a wheel notch or an arrow key.
+constexpr float kRow = 64;
+// The share of the way left that an eased scroll covers in a second's sixtieth.
+constexpr float kEasePerFrame = 0.25f;
+// A touch that moves less than this (reference units) is a tap.
+constexpr float kTapSlop = 8;
+// Reference units the thumb's touch area reaches beyond its picture on each side.
+constexpr float kThumbReach = 24;
 
 eng::Vec2 ClampPointer(eng::Vec2 p) {
     auto clamp = [](float v) {
@@ -219,6 +229,82 @@ void Board::Drop(eng::GameObject& tile, eng::Vec2 P) {
     Play(SFXPutdown);
 }
 
+bool Board::OverGrid(eng::Vec2 p) const {
+    const eng::Vec2 w = ScreenToWorld(p);
+    return CellAt(CellIndex(w.x - BORDER), CellIndex(w.y - BORDER - MovingOffset.y)) != nullptr;
+}
+
+bool Board::OnScrollThumb(eng::Vec2 p) const {
+    const eng::GameObject* thumb = ScrollThumb.get();
+    const auto* q = thumb ? thumb->GetComponent<eng::Quad>() : nullptr;
+    if (!q || !thumb->activeInHierarchy()) return false;
+    const eng::Vec3 at = thumb->transform().position();
+    const eng::Vec2 w = ScreenToWorld(p);
+    const float x = w.x, y = w.y;
+    // Beside the grid only, so a letter of the last column is never out of reach.
+    const float gridRight = static_cast<float>(BORDER + BLOCKXS * BoardXS);
+    return x >= std::min(gridRight, at.x - q->size.x / 2) &&
+           x <= at.x + q->size.x / 2 + kThumbReach &&
+           std::abs(y - at.y) <= q->size.y / 2 + kThumbReach / 2;
+}
+
+void Board::BeginScroll(Gesture kind, bool stripOnly) {
+    gesture_ = kind;
+    stripOnly_ = stripOnly;
+    easing_ = false;
+    distAlly = MovingOffset.y;
+    disty = 0;
+    LightScrollThumb(true);
+}
+
+void Board::FollowScroll(eng::Vec2 P) {
+    // World units, so the board moves exactly with the finger on any screen.
+    const eng::Vec2 from = ScreenToWorld(StartFinger), to = ScreenToWorld(P);
+    const float moved = to.y - from.y;
+    if (std::abs(moved) >= kTapSlop || std::abs(to.x - from.x) >= kTapSlop) tapOnLocked_ = false;
+    disty = moved;
+    if (gesture_ == Gesture::Thumb) {
+        // The thumb runs the track's free length while the board runs its whole range,
+        // the other way: the thumb goes up as the board goes down to show higher rows.
+        const eng::GameObject* track = ScrollTrack.get();
+        const auto* tq = track ? track->GetComponent<eng::Quad>() : nullptr;
+        const auto* hq = ScrollThumb ? ScrollThumb->GetComponent<eng::Quad>() : nullptr;
+        const float free = tq && hq ? tq->size.y - hq->size.y : 0;
+        disty = free > 0 ? -moved * (Capbottom - Captop) / free : 0;
+    }
+    EndFinger = P;
+    MovingOffset.y = disty + distAlly;
+    if (MovingOffset.y > Capbottom || MovingOffset.y < Captop) {
+        // The gesture starts afresh from the limit, so turning back moves the board at
+        // once.
+        const float limit = MovingOffset.y > Capbottom ? Capbottom : Captop;
+        MovingOffset.y = limit;
+        disty = 0;
+        distAlly = limit;
+        StartFinger.y = P.y;
+    }
+    MoveGroupsTo(MovingOffset);
+}
+
+void Board::ScrollBy(float units) {
+    const float from = easing_ ? scrollTarget_ : MovingOffset.y;
+    scrollTarget_ = std::clamp(from + units, Captop, Capbottom);
+    easing_ = scrollTarget_ != MovingOffset.y;
+}
+
+void Board::EaseScroll() {
+    if (!easing_) return;
+    const float left = scrollTarget_ - MovingOffset.y;
+    if (std::abs(left) < 0.5f) {
+        MovingOffset.y = scrollTarget_;
+        easing_ = false;
+    } else {
+        MovingOffset.y += left * kEasePerFrame;
+    }
+    distAlly = MovingOffset.y;
+    MoveGroupsTo(MovingOffset);
+}
+
 void Board::PressButton(std::string_view name) {
     if (name == "ButtonOK") {
         if (state != State::PLAYERPLACE) return;
@@ -255,6 +341,14 @@ void Board::ProcessKeys() {
         gesture_ = Gesture::None;
         PressButton("ButtonOK");
     }
+    // The arrows a row, the page keys a screen less a row; up shows higher rows.
+    if (state == State::PLAYERPLACE && gesture_ != Gesture::Scroll && gesture_ != Gesture::Thumb) {
+        const float page = std::floor(View.area.height / kRow - 1) * kRow;
+        if (eng::Input::GetKeyDown(eng::Key::Up)) ScrollBy(-kRow);
+        if (eng::Input::GetKeyDown(eng::Key::Down)) ScrollBy(kRow);
+        if (eng::Input::GetKeyDown(eng::Key::PageUp)) ScrollBy(-page);
+        if (eng::Input::GetKeyDown(eng::Key::PageDown)) ScrollBy(page);
+    }
     // Escape pauses during play (the pause's own work); once the game-over controls are
     // out it is their Menu button.
     if (eng::Input::GetKeyDown(eng::Key::Escape) && state == State::SLIDEONCONTROLS)
@@ -277,6 +371,12 @@ void Board::ProcessInputs() {
         return;
     }
     ProcessKeys();
+    // The wheel turned away from the player shows higher rows, as a page scrolls up.
+    if (const float wheel = eng::Input::wheel(); wheel != 0 && std::isfinite(wheel) &&
+                                                 gesture_ != Gesture::Scroll &&
+                                                 gesture_ != Gesture::Thumb)
+        ScrollBy(-std::clamp(wheel, -50.0f, 50.0f) * kRow);
+    EaseScroll();
     // Letters move only while the player places them.
     if (state != State::PLAYERPLACE && SelectedObj) {
         ReturnSelection(false);
@@ -289,30 +389,31 @@ void Board::ProcessInputs() {
         ReturnSelection(false);
         gesture_ = Gesture::None;
         StartFinger = P;
+        tapOnLocked_ = false;
         eng::RaycastHit hit;
         eng::Camera* camera = eng::Camera::main();
-        if (camera && eng::Physics::Raycast(camera->ScreenPointToRay(P), hit, kPickDistance)) {
+        if (OnScrollThumb(P)) {
+            BeginScroll(Gesture::Thumb, false);
+        } else if (camera &&
+                   eng::Physics::Raycast(camera->ScreenPointToRay(P), hit, kPickDistance)) {
             eng::GameObject* obj = hit.gameObject();
             if (obj->layer == kTileLayer) {
-                if (state == State::PLAYERPLACE) {
-                    // In the strip a locked letter lets the touch scroll instead.
-                    const LetterStruct* cell = CellHolding(obj);
-                    if (!(cell && cell->Locked && InStrip(P))) {
-                        PickUp(*obj);
-                        gesture_ = SelectedObj ? Gesture::Drag : Gesture::Ignored;
-                    }
+                // A locked letter cannot move: the touch drags the board instead, and a
+                // tap on it says it is locked.
+                const LetterStruct* cell = CellHolding(obj);
+                if (cell && cell->Locked) {
+                    tapOnLocked_ = state == State::PLAYERPLACE && !InStrip(P);
+                } else if (state == State::PLAYERPLACE) {
+                    PickUp(*obj);
+                    gesture_ = SelectedObj ? Gesture::Drag : Gesture::Ignored;
                 }
             } else {
                 gesture_ = Gesture::Button;
                 PressButton(obj->name);
             }
         }
-        if (gesture_ == Gesture::None && InStrip(P)) {
-            gesture_ = Gesture::Scroll;
-            distAlly = MovingOffset.y;
-            disty = 0;
-            LightScrollThumb(true);
-        }
+        if (gesture_ == Gesture::None && (InStrip(P) || OverGrid(P)))
+            BeginScroll(Gesture::Scroll, InStrip(P));
     }
 
     eng::GameObject* selected = SelectedObj.get();
@@ -330,24 +431,12 @@ void Board::ProcessInputs() {
     }
     if (!selected && gesture_ == Gesture::Drag) gesture_ = Gesture::None;  // tile destroyed
 
-    if (gesture_ == Gesture::Scroll) {
-        if (held && InStrip(P)) {
-            // Reference units, so the board moves exactly with the finger on any screen.
-            disty = (P.y - StartFinger.y) / Gen::RatioY / View.zoom;
-            EndFinger = P;
-            MovingOffset.y = disty + distAlly;
-            if (MovingOffset.y > Capbottom || MovingOffset.y < Captop) {
-                // The gesture starts afresh from the limit, so turning back moves the
-                // board at once.
-                const float limit = MovingOffset.y > Capbottom ? Capbottom : Captop;
-                MovingOffset.y = limit;
-                disty = 0;
-                distAlly = limit;
-                StartFinger = P;
-            }
-            MoveGroupsTo(MovingOffset);
-        }
+    if (gesture_ == Gesture::Scroll || gesture_ == Gesture::Thumb) {
+        // A scroll begun in the strip follows only while the finger stays there.
+        if (held && (!stripOnly_ || InStrip(P))) FollowScroll(P);
         if (released || !held) {
+            if (released && tapOnLocked_) Play(SFXLocked);
+            tapOnLocked_ = false;
             distAlly = MovingOffset.y;
             disty = 0;
             gesture_ = Gesture::None;

@@ -150,6 +150,7 @@ void Board::StartNewGame() {
     ControlsTarget.y = View.controlsOffY;
     distAlly = Capbottom;
     MovingOffset.y = Capbottom;
+    easing_ = false;
     ControlsDir = Direction::OFF;
     PlaceBonuses();
     MoveGroupsTo(MovingOffset);

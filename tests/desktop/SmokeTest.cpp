@@ -203,6 +203,23 @@ TEST_F(DesktopSmoke, PausedShowsTheWordAndTheResumeButtonOverTheDimmedBoard) {
                });
 }
 
+// Two wheel notches away from the player show two rows higher up: the opening word goes
+// down by two cells, and the thumb climbs off the track's foot.
+TEST_F(DesktopSmoke, TheWheelScrollsTheBoardARowANotch) {
+    const fs::path touches = fs::path(GLYPHERY_SMOKE_DIR) / "wheel.touches";
+    fs::create_directories(touches.parent_path());
+    std::ofstream(touches) << "100 wheel 2\n";
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(
+        Run("wheel", "--start-scene GameScene --touches " + Quote(touches.string()), 190, img));
+    const Family notBright = [](Rgb c) { return !kBright(c); };
+    Check(img, {
+                   {"opening word's tiles two rows lower", 400, 40, 624, 88, kBright, 0.35},
+                   {"no tile where they were", 400, 180, 624, 210, notBright, 0.95},
+                   {"scroll thumb off the foot", 1001, 250, 1007, 280, kThumb, 0.8},
+               });
+}
+
 TEST_F(DesktopSmoke, PlayOnTheMenuOpensTheGame) {
     Image img;
     ASSERT_NO_FATAL_FAILURE(Run("play", "--touches " + Quote(GLYPHERY_PLAY_TOUCHES), 300, img));

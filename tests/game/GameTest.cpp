@@ -15,8 +15,10 @@
 #include "glue/First.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/input.h"
 #include "platform/lines.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/sprites.h"
 #include "platform/text.h"
@@ -408,7 +410,7 @@ TEST_F(GameTest, PauseFreezesTheFuseAndResumes) {
         << "resumed from where it stood";
 }
 
-TEST_F(GameTest, ScrollingStopsAtTheLimitsAndFollowsOnlyTheStrip) {
+TEST_F(GameTest, ScrollingStopsAtTheLimitsAndAStripScrollFollowsOnlyTheStrip) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     eng::GameObject* grid = eng::Find("GridObject");
     eng::GameObject* locked = eng::Find("LockedLettersObject");
@@ -449,9 +451,9 @@ TEST_F(GameTest, ScrollingStopsAtTheLimitsAndFollowsOnlyTheStrip) {
     h.Up(0, 960, 400);
     h.Step();
 
-    // A gesture over the grid itself does not scroll.
-    gesture({{800, 100}, {800, 600}});
-    EXPECT_EQ(board->MovingOffset.y, -1090);
+    // A gesture over the grid drags it too, wherever the finger goes.
+    gesture({{800, 100}, {800, 300}, {200, 600}});
+    EXPECT_EQ(board->MovingOffset.y, -590);
 
     gesture({{960, 20}, {960, 740}});
     gesture({{960, 20}, {960, 740}});
@@ -480,14 +482,14 @@ TEST_F(GameTest, DraggingRules) {
     }
     EXPECT_EQ(Cell(5, 2).Ch, 'V');
 
-    // Touching a locked letter selects nothing.
+    // Touching a locked letter selects nothing; a tap on it says it is locked.
     eng::AudioOut::ClearHistory();
     h.Down(0, OnCell(4, 2).x, OnCell(4, 2).y);
     h.Step();
-    EXPECT_EQ(Count("locked"), 1);
     EXPECT_FALSE(board->SelectedObj);
     h.Up(0, OnCell(4, 2).x, OnCell(4, 2).y);
     h.Step();
+    EXPECT_EQ(Count("locked"), 1);
 
     // A letter on the grid that fails to move gets its cell back.
     ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 1, 8));
@@ -523,6 +525,87 @@ TEST_F(GameTest, DraggingRules) {
         if (Dealt(ch) >= 0) PlaceDealt(ch, column, 6);
     EXPECT_EQ(board->ToPlaceCount, 0);
     EXPECT_FALSE(FrameShown());
+}
+
+// Every way to scroll agrees with what it shows: a drag on the board moves it with the
+// finger, the thumb moves with the pointer as a scroll bar's does, and the wheel and the
+// keys show higher rows for up.
+TEST_F(GameTest, EveryScrollGestureAgreesWithWhatItShows) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    eng::GameObject* thumb = eng::Find("ScrollThumb");
+    ASSERT_TRUE(thumb);
+    const float range = board->Capbottom - board->Captop;
+
+    // A drag that begins on a locked letter drags the board, silently.
+    eng::AudioOut::ClearHistory();
+    const eng::Vec2 v = OnCell(5, 2);
+    Drag(v, {v.x, v.y + 100});
+    EXPECT_EQ(board->MovingOffset.y, 0) << "held at the lower limit";
+    Drag({v.x, v.y + 300}, {v.x, v.y + 100});
+    EXPECT_EQ(board->MovingOffset.y, -200);
+    EXPECT_EQ(Count("locked"), 0);
+    EXPECT_EQ(Cell(5, 2).Tile->transform().position().y, 64 * 2 + 32 - 200)
+        << "the letter moved with the finger";
+    // A tap on an empty cell moves nothing.
+    h.Tap(500, 400);
+    EXPECT_EQ(board->MovingOffset.y, -200);
+
+    // The thumb follows the pointer up; the board goes down, showing higher rows.
+    const eng::Vec3 t0 = thumb->transform().position();
+    const float free = eng::Find("ScrollTrack")->GetComponent<eng::Quad>()->size.y -
+                       thumb->GetComponent<eng::Quad>()->size.y;
+    h.Down(0, t0.x, t0.y);
+    h.Step();
+    h.Move(0, t0.x - 80, t0.y + 50);  // off the strip too, as a scroll bar's thumb
+    h.Step();
+    EXPECT_NEAR(thumb->transform().position().y, t0.y + 50, 0.01);
+    EXPECT_NEAR(board->MovingOffset.y, -200 - 50 * range / free, 0.01);
+    h.Move(0, t0.x, t0.y + 5000);
+    h.Step();
+    EXPECT_EQ(board->MovingOffset.y, board->Captop);
+    h.Up(0, t0.x, t0.y + 5000);
+    h.Step();
+    EXPECT_EQ(board->MovingOffset.y, board->Captop);
+
+    // The wheel: a row a notch, eased over a few frames, within the limits.
+    auto settle = [&] { h.Step(30); };
+    h.backend().QueueWheel(-2);  // toward the player: lower rows
+    h.Step();
+    EXPECT_GT(board->MovingOffset.y, board->Captop);
+    EXPECT_LT(board->MovingOffset.y, board->Captop + 128) << "eased, not a jump";
+    settle();
+    EXPECT_EQ(board->MovingOffset.y, board->Captop + 128);
+    h.backend().QueueWheel(5);
+    settle();
+    EXPECT_EQ(board->MovingOffset.y, board->Captop);
+    // Turns that come faster than the easing add up.
+    h.backend().QueueWheel(-1);
+    h.Step();
+    h.backend().QueueWheel(-0.5f);  // a touchpad's half notch
+    settle();
+    EXPECT_EQ(board->MovingOffset.y, board->Captop + 96);
+
+    // The keys while placing: up shows higher rows, a page is a screen less a row.
+    struct KeyCase {
+        eng::Key key;
+        float by;
+    };
+    for (const KeyCase c : {KeyCase{eng::Key::Down, 64}, KeyCase{eng::Key::PageDown, 704},
+                            KeyCase{eng::Key::Up, -64}, KeyCase{eng::Key::PageUp, -704}}) {
+        const float before = board->MovingOffset.y;
+        h.backend().QueueKey(c.key);
+        settle();
+        EXPECT_EQ(board->MovingOffset.y, before + c.by) << EnumName(c.key);
+    }
+    h.backend().QueueKey(eng::Key::PageDown);
+    h.Step();
+    h.backend().QueueKey(eng::Key::PageDown);
+    h.Step();
+    h.backend().QueueKey(eng::Key::PageDown);
+    settle();
+    EXPECT_EQ(board->MovingOffset.y, 0) << "the upper limit";
+    // A letter dragged from the frame still drags the letter.
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 7, 4));
 }
 
 TEST_F(GameTest, LettersDroppedOnAScrolledGridScrollWithIt) {
