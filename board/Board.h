@@ -281,6 +281,14 @@ class Board final : public eng::Behaviour {
     void Drop(eng::GameObject& tile, eng::Vec2 screenPoint);
     // The letter in the hand goes back to where it was picked up.
     void ReturnSelection(bool withSound);
+    // The point lies on the word frame (its band included) while it is shown.
+    bool OverFrame(eng::Vec2 screenPoint) const;
+    // A dealt letter of this turn goes back to its slot in the frame.
+    void ReturnToFrame(LetterStruct& rec, int slot, eng::GameObject& tile);
+    // Every letter of this turn still movable goes back to the frame.
+    void RecallTurnLetters();
+    // A tap that ends on the frame; the second within a moment recalls the turn.
+    void NoteFrameTap(eng::Vec2 screenPoint);
     void PressButton(std::string_view name);
     void RecordWord(int count, LetterStruct* const* cells, std::string_view text);
     template <class Read>
@@ -326,6 +334,7 @@ class Board final : public eng::Behaviour {
     bool tapOnLocked_ = false;  // the touch began on a locked letter and has not moved
     float scrollTarget_ = 0;    // where the wheel or the keys send the board
     bool easing_ = false;
+    std::int64_t lastFrameTap_ = -1;                // game clock ticks of the last tap on the frame
     std::vector<eng::Ref<eng::GameObject>> blown_;  // tiles of the explosion, still flying
     bool firstFrame_ = false;  // the creation frame: the first game starts on the next one
     bool started_ = false;     // the first frame has run

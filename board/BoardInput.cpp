@@ -20,6 +20,7 @@
 #include "platform/renderer.h"
 #include "platform/scene.h"
 #include "platform/sprites.h"
+#include "platform/time.h"
 #include "prefs/VaultStore.h"
 
 namespace {
@@ -39,6 +40,8 @@ constexpr float kEasePerFrame = 0.25f;
 constexpr float kTapSlop = 8;
 // Reference units the thumb's touch area reaches beyond its picture on each side.
 constexpr float kThumbReach = 24;
+// Two taps on the frame this close together bring the turn's letters back.
+constexpr double kDoubleTapSeconds = 0.4;
 
 eng::Vec2 ClampPointer(eng::Vec2 p) {
     auto clamp = [](float v) {
@@ -194,7 +197,83 @@ void Board::ReturnSelection(bool withSound) {
     if (withSound) Play(SFXLocked);
 }
 
+bool Board::OverFrame(eng::Vec2 p) const {
+    if (NewWord.empty() || WordframePoints.size() != 5 || !WordframeLine ||
+        !WordframeLine->active())
+        return false;
+    const eng::Vec3 lo = WordframePoints[0];
+    const eng::Vec3 hi = WordframePoints[2];
+    const float x = p.x / Gen::RatioX, y = p.y / Gen::RatioY;
+    return x >= lo.x - kFrameHalfWidth && x < hi.x + kFrameHalfWidth &&
+           y >= lo.y - kFrameHalfWidth && y < hi.y + kFrameHalfWidth;
+}
+
+void Board::ReturnToFrame(LetterStruct& rec, int slot, eng::GameObject& tile) {
+    if (LetterStruct* cell = CellAt(rec.X, rec.Y); cell && cell->Tile == &tile) {
+        cell->Ch = ' ';
+        cell->Tile.reset();
+    }
+    rec.X = -1;
+    rec.Y = -1;
+    if (auto* letter = tile.GetComponent<Letter>(); letter && letter->Moved) {
+        letter->Moved = false;
+        ++ToPlaceCount;
+    }
+    if (StaticObject) tile.transform().SetParent(&StaticObject->transform(), true);
+    const float x0 = WordframePoints.size() == 5 ? WordframePoints[0].x : 0;
+    tile.transform().SetPosition({x0 + static_cast<float>(BLOCKXS * slot), WordframeY, 100});
+    if (auto* sprite = tile.GetComponent<eng::Sprite>()) sprite->color = OffColour;
+    if (WordframeLine && ToPlaceCount > 0) WordframeLine->SetActive(true);
+}
+
+void Board::RecallTurnLetters() {
+    ReturnSelection(false);
+    gesture_ = Gesture::None;
+    bool any = false;
+    const int length =
+        std::min(static_cast<int>(NewWord.size()), static_cast<int>(MaxPlacedLetters));
+    for (int i = 0; i < length; ++i) {
+        LetterStruct& rec = *PlacedLetters[static_cast<std::size_t>(i)];
+        eng::GameObject* tile = rec.Tile.get();
+        const LetterStruct* cell = tile ? CellHolding(tile) : nullptr;
+        if (!tile || rec.X == -1 || !cell || cell->Locked) continue;
+        ReturnToFrame(rec, i, *tile);
+        any = true;
+    }
+    if (any) Play(SFXShuffle);
+}
+
+void Board::NoteFrameTap(eng::Vec2 P) {
+    const bool tap = std::abs(P.x - StartFinger.x) / Gen::RatioX < kTapSlop &&
+                     std::abs(P.y - StartFinger.y) / Gen::RatioY < kTapSlop;
+    if (!tap || state != State::PLAYERPLACE || !OverFrame(P) || !OverFrame(StartFinger)) {
+        lastFrameTap_ = -1;
+        return;
+    }
+    const std::int64_t now = eng::Time::ticks();
+    if (lastFrameTap_ >= 0 && now - lastFrameTap_ <= eng::Time::SecondsToTicks(kDoubleTapSeconds)) {
+        lastFrameTap_ = -1;
+        RecallTurnLetters();
+    } else {
+        lastFrameTap_ = now;
+    }
+}
+
 void Board::Drop(eng::GameObject& tile, eng::Vec2 P) {
+    // Dropped on the word frame: a letter of this turn goes back to its slot.
+    if (LetterStruct* rec = DealtRecordOf(&tile); rec && OverFrame(P)) {
+        if (rec->X == -1) {
+            ReturnSelection(false);
+        } else {
+            int slot = 0;
+            while (PlacedLetters[static_cast<std::size_t>(slot)].get() != rec) ++slot;
+            SelectedObj.reset();
+            liftedFromGrid_ = false;
+            ReturnToFrame(*rec, slot, tile);
+        }
+        Play(SFXPutdown);
+        return;
+    }
     const bool inWindow = P.x >= 0 && P.y >= 0 && P.x < Gen::Screen_XS && P.y < Gen::Screen_YS;
     // The cell under the dragged letter's middle: the one marked while it was held.
     int col = 0, row = 0;
@@ -341,6 +420,9 @@ void Board::ProcessKeys() {
         gesture_ = Gesture::None;
         PressButton("ButtonOK");
     }
+    // Backspace takes back the turn's letters, as a double tap on the frame does.
+    if (eng::Input::GetKeyDown(eng::Key::Backspace) && state == State::PLAYERPLACE)
+        RecallTurnLetters();
     // The arrows a row, the page keys a screen less a row; up shows higher rows.
     if (state == State::PLAYERPLACE && gesture_ != Gesture::Scroll && gesture_ != Gesture::Thumb) {
         const float page = std::floor(View.area.height / kRow - 1) * kRow;
@@ -422,6 +504,7 @@ void Board::ProcessInputs() {
         if (released) {
             Drop(*selected, P);
             gesture_ = Gesture::None;
+            NoteFrameTap(P);
         } else if (!held) {
             // The touch ended without a release (cancelled by the system).
             ReturnSelection(false);
@@ -436,6 +519,7 @@ void Board::ProcessInputs() {
         if (held && (!stripOnly_ || InStrip(P))) FollowScroll(P);
         if (released || !held) {
             if (released && tapOnLocked_) Play(SFXLocked);
+            if (released) NoteFrameTap(P);
             tapOnLocked_ = false;
             distAlly = MovingOffset.y;
             disty = 0;
@@ -444,6 +528,7 @@ void Board::ProcessInputs() {
         }
         return;
     }
+    if (released && gesture_ == Gesture::None) NoteFrameTap(P);
     if (released || !held) gesture_ = Gesture::None;
 }
 

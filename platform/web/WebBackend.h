@@ -19,6 +19,7 @@
 struct EmscriptenKeyboardEvent;
 struct EmscriptenMouseEvent;
 struct EmscriptenTouchEvent;
+struct EmscriptenWheelEvent;
 struct EmscriptenVisibilityChangeEvent;
 struct EmscriptenFocusEvent;
 

@@ -608,6 +608,78 @@ TEST_F(GameTest, EveryScrollGestureAgreesWithWhatItShows) {
     ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 7, 4));
 }
 
+// A letter of this turn dropped on the frame goes back to its slot; a double tap on the
+// frame and Backspace bring back every letter of the turn that is not locked.
+TEST_F(GameTest, LettersGoBackToTheFrame) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    const int n = static_cast<int>(board->NewWord.size());
+    const int iD = Dealt('D');
+    eng::GameObject* tileD = board->PlacedLetters[static_cast<std::size_t>(iD)]->Tile.get();
+    const eng::Vec3 slotD = tileD->transform().position();
+    auto white = [](eng::GameObject* t) { return t->GetComponent<eng::Sprite>()->color == kWhite; };
+
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 7, 4));
+    eng::AudioOut::ClearHistory();
+    Drag(OnCell(7, 4), InFrame((iD + 2) % n, n));  // on another slot of the frame
+    EXPECT_EQ(tileD->transform().position(), slotD);
+    EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(iD)]->X, -1);
+    EXPECT_EQ(board->ToPlaceCount, n);
+    EXPECT_EQ(Cell(7, 4).Ch, ' ');
+    EXPECT_FALSE(Cell(7, 4).Tile);
+    EXPECT_TRUE(white(tileD));
+    EXPECT_EQ(Count("putdown"), 1);
+    EXPECT_EQ(Count("locked"), 0);
+    // It places again as any letter of the frame.
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 7, 4));
+    EXPECT_EQ(board->ToPlaceCount, n - 1);
+
+    // Two taps on the frame: the turn's letters come back, the opening word stays.
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('A', 7, 3));
+    const eng::Vec2 band{InFrame(0, n).x, 760};  // the frame's band, above the letters
+    h.Tap(band.x, band.y);
+    h.Step(5);
+    EXPECT_EQ(Cell(7, 4).Ch, 'D') << "one tap is not enough";
+    h.Tap(band.x, band.y);
+    h.Tap(band.x, band.y);
+    EXPECT_EQ(board->ToPlaceCount, n);
+    EXPECT_EQ(Cell(7, 4).Ch, ' ');
+    EXPECT_EQ(Cell(7, 3).Ch, ' ');
+    EXPECT_EQ(Cell(5, 2).Ch, 'V');
+    EXPECT_TRUE(Cell(5, 2).Locked);
+    for (int i = 0; i < n; ++i) EXPECT_EQ(board->PlacedLetters[static_cast<std::size_t>(i)]->X, -1);
+    // Taps far apart in time are two single taps.
+    ASSERT_NO_FATAL_FAILURE(PlaceDealt('D', 7, 4));
+    h.Tap(band.x, band.y);
+    h.Step(30);
+    h.Tap(band.x, band.y);
+    EXPECT_EQ(Cell(7, 4).Ch, 'D');
+
+    // Backspace, with every letter out and the frame hidden, even one in the hand.
+    int column = 0;
+    for (const char ch : board->NewWord) {
+        if (Dealt(ch) >= 0) {
+            ASSERT_NO_FATAL_FAILURE(PlaceDealt(ch, column++, 6));
+        }
+    }
+    ASSERT_FALSE(FrameShown());
+    h.Down(0, OnCell(0, 6).x, OnCell(0, 6).y);
+    h.Step();
+    ASSERT_TRUE(board->SelectedObj);
+    h.backend().QueueKey(eng::Key::Backspace);
+    h.Step();
+    EXPECT_FALSE(board->SelectedObj);
+    EXPECT_EQ(board->ToPlaceCount, n);
+    EXPECT_TRUE(FrameShown());
+    h.Up(0, OnCell(0, 6).x, OnCell(0, 6).y);
+    h.Step();
+    for (int i = 0; i < n; ++i) {
+        const Board::LetterStruct& rec = *board->PlacedLetters[static_cast<std::size_t>(i)];
+        EXPECT_EQ(rec.X, -1) << i;
+        EXPECT_TRUE(white(rec.Tile.get())) << i;
+    }
+    for (int c = 0; c < column; ++c) EXPECT_EQ(Cell(c, 6).Ch, ' ') << c;
+}
+
 TEST_F(GameTest, LettersDroppedOnAScrolledGridScrollWithIt) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     Drag({960, 600}, {960, 400});
