@@ -281,8 +281,8 @@ class Board final : public eng::Behaviour {
     void Drop(eng::GameObject& tile, eng::Vec2 screenPoint);
     // The letter in the hand goes back to where it was picked up.
     void ReturnSelection(bool withSound);
-    // The point lies on the word frame (its band included) while it is shown.
-    bool OverFrame(eng::Vec2 screenPoint) const;
+    // The world point lies on the word frame (its band included) while it is shown.
+    bool OverFrame(eng::Vec2 worldPoint) const;
     // A dealt letter of this turn goes back to its slot in the frame.
     void ReturnToFrame(LetterStruct& rec, int slot, eng::GameObject& tile);
     // Every letter of this turn still movable goes back to the frame.

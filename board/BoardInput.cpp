@@ -197,13 +197,13 @@ void Board::ReturnSelection(bool withSound) {
     if (withSound) Play(SFXLocked);
 }
 
-bool Board::OverFrame(eng::Vec2 p) const {
+bool Board::OverFrame(eng::Vec2 w) const {
     if (NewWord.empty() || WordframePoints.size() != 5 || !WordframeLine ||
         !WordframeLine->active())
         return false;
     const eng::Vec3 lo = WordframePoints[0];
     const eng::Vec3 hi = WordframePoints[2];
-    const float x = p.x / Gen::RatioX, y = p.y / Gen::RatioY;
+    const float x = w.x, y = w.y;
     return x >= lo.x - kFrameHalfWidth && x < hi.x + kFrameHalfWidth &&
            y >= lo.y - kFrameHalfWidth && y < hi.y + kFrameHalfWidth;
 }
@@ -220,8 +220,8 @@ void Board::ReturnToFrame(LetterStruct& rec, int slot, eng::GameObject& tile) {
         ++ToPlaceCount;
     }
     if (StaticObject) tile.transform().SetParent(&StaticObject->transform(), true);
-    const float x0 = WordframePoints.size() == 5 ? WordframePoints[0].x : 0;
-    tile.transform().SetPosition({x0 + static_cast<float>(BLOCKXS * slot), WordframeY, 100});
+    tile.transform().SetPosition(FrameSlot(slot, static_cast<int>(NewWord.size())));
+    tile.transform().localScale = {View.dealtScale, View.dealtScale, 1};
     if (auto* sprite = tile.GetComponent<eng::Sprite>()) sprite->color = OffColour;
     if (WordframeLine && ToPlaceCount > 0) WordframeLine->SetActive(true);
 }
@@ -244,9 +244,9 @@ void Board::RecallTurnLetters() {
 }
 
 void Board::NoteFrameTap(eng::Vec2 P) {
-    const bool tap = std::abs(P.x - StartFinger.x) / Gen::RatioX < kTapSlop &&
-                     std::abs(P.y - StartFinger.y) / Gen::RatioY < kTapSlop;
-    if (!tap || state != State::PLAYERPLACE || !OverFrame(P) || !OverFrame(StartFinger)) {
+    const eng::Vec2 from = ScreenToWorld(StartFinger), to = ScreenToWorld(P);
+    const bool tap = std::abs(to.x - from.x) < kTapSlop && std::abs(to.y - from.y) < kTapSlop;
+    if (!tap || state != State::PLAYERPLACE || !OverFrame(to) || !OverFrame(from)) {
         lastFrameTap_ = -1;
         return;
     }
@@ -261,7 +261,9 @@ void Board::NoteFrameTap(eng::Vec2 P) {
 
 void Board::Drop(eng::GameObject& tile, eng::Vec2 P) {
     // Dropped on the word frame: a letter of this turn goes back to its slot.
-    if (LetterStruct* rec = DealtRecordOf(&tile); rec && OverFrame(P)) {
+    // The letter's middle, drawn above the finger, is what the player aims.
+    const eng::Vec2 middle = ScreenToWorld(P) + eng::Vec2{0, View.lift};
+    if (LetterStruct* rec = DealtRecordOf(&tile); rec && OverFrame(middle)) {
         if (rec->X == -1) {
             ReturnSelection(false);
         } else {
