@@ -1,4 +1,6 @@
 #include "highscores/HighScores.h"
+#include "highscores/PostQueue.h"
+#include "highscores/PostSender.h"
 
 #include <cmath>
 #include <utility>
@@ -114,6 +116,13 @@ void HighScores::StartScreen() {
     ServerFound = Server::NONE;
     D::logx("ServerWanted: {0}", ServerWanted);
 
+    // Scores not sent on an earlier visit go now.
+    seenConfirmations_ = PostSender::confirmations();
+    seenRevision_ = PostQueue::revision();
+    seenSending_ = PostSender::Sending();
+    seenUnreachable_ = PostSender::Unreachable();
+    if (ServerWanted != Server::GAMECENTRE) PostSender::Kick();
+
     switch (ServerWanted) {
         case Server::OURSERVER:
             StartRoutine(GetScoreFromServer());
@@ -159,7 +168,45 @@ eng::Quat Nlerp(eng::Quat a, eng::Quat b, float t) {
 
 }  // namespace
 
+void HighScores::WatchPosts() {
+    if (ServerFound == Server::GAMECENTRE) return;
+    if (const std::uint64_t n = PostSender::confirmations(); n != seenConfirmations_) {
+        seenConfirmations_ = n;
+        if (!playerConfirmed_ && !playerForm_.empty()) {
+            const auto& posts = PostQueue::Posts();
+            const bool queued = std::any_of(posts.begin(), posts.end(), [&](const QueuedPost& p) {
+                return p.form == playerForm_;
+            });
+            if (!queued) {
+                // Confirmed: it ranks in the world table now, until the table the
+                // service sends next says where exactly.
+                playerConfirmed_ = true;
+                Highscores_struct entry = Player;
+                entry.UserName = sentName_;
+                if (const int i = InsertInto(GScores, entry); i >= 0) {
+                    Ghighlightidx = i;
+                    Gpage = i / std::max(1, NumRows);
+                    if (!ShowingLocal) page = Gpage;
+                }
+            }
+        }
+        StartRoutine(GetScoreFromServer());
+    }
+    const bool sending = PostSender::Sending();
+    const bool unreachable = PostSender::Unreachable();
+    if (const std::uint64_t r = PostQueue::revision(); r != seenRevision_) {
+        seenRevision_ = r;
+        UpdateScores();
+    } else if (sending == seenSending_ && unreachable == seenUnreachable_) {
+        return;
+    }
+    seenSending_ = sending;
+    seenUnreachable_ = unreachable;
+    ShowStatus();
+}
+
 void HighScores::OnFrame() {
+    WatchPosts();
     switch (state) {
         case State::IDLE:
             break;
@@ -267,3 +314,4 @@ void HighScores::SetGameCentre(bool) {}
 void HighScores::UpdateScores() {}
 void HighScores::SetKeyboardNameLabel(const std::string&) {}
 void HighScores::ShowScores(bool) {}
+void HighScores::ShowStatus() {}

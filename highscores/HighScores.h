@@ -32,6 +32,9 @@ class HighScores : public eng::Behaviour {
     static constexpr int MAXKEYS = 40;
     static constexpr char kLeaderboardId[] = "Aric0_N";
     static constexpr char kEmptyName[] = "- Empty -";
+    // Engine preference: when the stored global table was last confirmed by the service
+    // (seconds since 1970, as text).
+    static constexpr char kGlobalTimeKey[] = "GScoreTime";
 
     HighScores();
 
@@ -98,6 +101,13 @@ class HighScores : public eng::Behaviour {
     void AddHighScore(Highscores_struct player);
 
     // --- score service ---
+    // A row of the world table as shown: the table the service last confirmed, with
+    // this device's posts it has not confirmed yet placed where they would rank.
+    struct GlobalRow {
+        Highscores_struct entry;
+        bool pending = false;
+    };
+    std::vector<GlobalRow> GlobalRows() const;
     eng::Routine GetScoreFromServer();
     eng::Routine PostScoreToServer(std::string name, int score, int score2);
     static std::string CreateHash(std::string_view input);
@@ -123,6 +133,8 @@ class HighScores : public eng::Behaviour {
     virtual void UpdateScores();
     virtual void SetKeyboardNameLabel(const std::string& str);
     virtual void ShowScores(bool show);
+    // Shows whether the service can be reached and what is still to be sent.
+    virtual void ShowStatus();
 
     // True once the done key was pressed on this visit: later taps are ignored, so the
     // same game is never entered twice while the keyboard slides away.
@@ -139,6 +151,16 @@ class HighScores : public eng::Behaviour {
     void PlayClip(const eng::AudioClipRef& clip);
 
     bool doneKeyPressed_ = false;
+    // The post of this visit's entry, as queued, and the name it was sent with.
+    std::string playerForm_;
+    std::string sentName_;
+    bool playerConfirmed_ = false;
+    // What the screen last saw of the queue and its sender.
+    std::uint64_t seenConfirmations_ = 0;
+    std::uint64_t seenRevision_ = 0;
+    bool seenSending_ = false;
+    bool seenUnreachable_ = false;
+    void WatchPosts();
 };
 
 std::string_view EnumName(HighScores::State s);

@@ -1,12 +1,18 @@
 // The online score service: fetching the global table and posting a finished game.
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "glue/D.h"
 #include "highscores/HighScores.h"
+#include "highscores/PostQueue.h"
+#include "highscores/PostSender.h"
 #include "platform/crypto.h"
 #include "platform/http.h"
+#include "platform/prefs.h"
 
 namespace {
 
@@ -83,6 +89,35 @@ std::string HighScores::CreateHash(std::string_view input) {
     return out;
 }
 
+namespace {
+
+// Text as a score list can hold it: UTF-8 without control characters but TAB, CR and
+// LF. A reply that is not (a picture, a compressed page) is no table.
+bool IsListText(std::string_view body) {
+    for (std::size_t i = 0; i < body.size();) {
+        const auto c = static_cast<unsigned char>(body[i]);
+        if (c < 0x80) {
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) return false;
+            ++i;
+            continue;
+        }
+        const std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+        if (n == 0 || c > 0xF4 || i + n > body.size()) return false;
+        for (std::size_t k = 1; k < n; ++k)
+            if ((static_cast<unsigned char>(body[i + k]) & 0xC0) != 0x80) return false;
+        i += n;
+    }
+    return true;
+}
+
+std::int64_t NowSeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
 eng::Routine HighScores::GetScoreFromServer() {
     ServerScoreString.clear();
     SetPleaseWait(true);
@@ -90,30 +125,52 @@ eng::Routine HighScores::GetScoreFromServer() {
         eng::Http::PostForm(GetHighscoreUrl, eng::Http::Form({{"limit", "100"}}));
     co_await eng::WaitFor(request.completion());
 
+    // Only a 2xx reply of the service is a table: an error page, another server's
+    // reply or a broken list would show a world table nobody confirmed.
+    const int status = request.status();
     const std::string& body = request.text();
-    if (body.empty()) {
-        // A service whose table is still empty answers 200 with nothing in it: that is
-        // an empty list, not a missing service.
-        if (request.status() == 200 && request.error().empty()) {
-            ServerFound = Server::OURSERVER;
-            SetPleaseWait(false);
-            FillEmpty(GScores, 0, Use2Entries);
-            UpdateScores();
-            SaveLocalScores();
-            co_return;
-        }
-        D::logx("There was an error getting the high score: {0}", request.error());
+    std::string cause;
+    auto table = std::make_unique<std::array<Highscores_struct, MAXENTRIES>>(GScores);
+    if (status < 200 || status > 299) {
+        cause = PostSender::Cause(request);
+    } else if (!IsListText(body)) {
+        cause = "status " + std::to_string(status) + ": the reply is not text";
+    } else if (body.empty()) {
+        // A service whose table is still empty answers 200 with nothing in it.
+        FillEmpty(*table, 0, Use2Entries);
+    } else if (!ReadScoreList(body, Use2Entries, *table)) {
+        cause = "status " + std::to_string(status) + ": the reply is not a score list: " +
+                body.substr(0, std::min<std::size_t>(body.find('\n'), 120));
+    }
+    if (!cause.empty()) {
+        D::logx("There was an error getting the high score: {0}", cause);
         ServerFound = Server::MISSING;
+        // The rows go back to the table last confirmed, under the offline note, rather
+        // than waiting for a reply that is not coming.
+        SetPleaseWait(false);
+        ShowStatus();
         SaveLocalScores();
         co_return;
     }
 
     ServerFound = Server::OURSERVER;
-    SetPleaseWait(false);
     ServerScoreString = body;
     if (DebugServer) D::logx("from server: {0}", body);
-    if (!ReadScoreList(body, Use2Entries, GScores)) co_return;
-    UpdateScores();
+    GScores = *table;
+    eng::Prefs::SetString(kGlobalTimeKey, std::to_string(NowSeconds()));
+    if (playerConfirmed_) {
+        // The entry the player just sent, as the service ranks it.
+        for (int i = 0; i < MAXENTRIES; ++i) {
+            const Highscores_struct& e = GScores[static_cast<std::size_t>(i)];
+            if (e.Score != Player.Score || e.UserName != sentName_) continue;
+            Ghighlightidx = i;
+            Gpage = i / std::max(1, NumRows);
+            if (!ShowingLocal) page = Gpage;
+            break;
+        }
+    }
+    SetPleaseWait(false);
+    ShowStatus();
     SaveLocalScores();
 }
 
@@ -123,19 +180,16 @@ eng::Routine HighScores::PostScoreToServer(std::string name, int score, int scor
     std::string hash = CreateHash(name + scoreText + (Use2Entries ? score2Text : "") + secretKey);
     for (char& c : hash)
         if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-    const std::string form =
+    std::string form =
         Use2Entries
             ? eng::Http::Form(
                   {{"name", name}, {"score", scoreText}, {"score2", score2Text}, {"hash", hash}})
             : eng::Http::Form({{"name", name}, {"score", scoreText}, {"hash", hash}});
-    eng::HttpRequest request = eng::Http::PostForm(PostScoreUrl, form);
-    SetPleaseWait(true);
-    co_await eng::WaitFor(request.completion());
-
-    if (request.text() == "done") {
-        StartRoutine(GetScoreFromServer());
-        co_return;
-    }
-    D::logx("There was an error posting the high score: Server Returned: {0}", request.text());
-    D::logx("There was an error posting the high score: Server Error: {0}", request.error());
+    // Kept before it is sent: the queue's sender sends it, and sends it again until the
+    // service confirms or refuses it, through failures, scene changes and restarts.
+    playerForm_ = form;
+    sentName_ = name;
+    PostQueue::Add(QueuedPost{std::move(name), score, score2, std::move(form), NowSeconds()});
+    PostSender::Kick();
+    co_return;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "highscores/HighScores.h"
+#include "highscores/PostQueue.h"
 #include "platform/prefs.h"
 #include "prefs/VaultStore.h"
 
@@ -97,8 +98,20 @@ void HighScores::AddHighScore(Highscores_struct player) {
     else
         StartRoutine(PostScoreToServer(player.UserName, player.Score, player.Score2));
 
+    // The world table keeps what the service confirmed: the entry shows there as not yet
+    // sent, where it would rank, until the service confirms it.
     const int rows = std::max(1, NumRows);
-    if (const int i = InsertInto(GScores, player); i >= 0) {
+    if (ServerFound != Server::GAMECENTRE) {
+        const std::vector<GlobalRow> global = GlobalRows();
+        for (std::size_t i = 0; i < global.size(); ++i) {
+            if (!global[i].pending || global[i].entry.Score != player.Score ||
+                global[i].entry.UserName != player.UserName)
+                continue;
+            Ghighlightidx = static_cast<int>(i);
+            Gpage = page = Ghighlightidx / rows;
+            break;
+        }
+    } else if (const int i = InsertInto(GScores, player); i >= 0) {
         Ghighlightidx = i;
         Gpage = page = i / rows;
     }
@@ -111,4 +124,24 @@ void HighScores::AddHighScore(Highscores_struct player) {
     // The tables live in the preference store, which is otherwise written only when the
     // process ends: a crash or a kill right after a new best would lose the entry.
     eng::Prefs::Save();
+}
+
+std::vector<HighScores::GlobalRow> HighScores::GlobalRows() const {
+    std::vector<GlobalRow> rows;
+    rows.reserve(MAXENTRIES);
+    for (const Highscores_struct& e : GScores) rows.push_back({e, false});
+    if (ServerFound == Server::GAMECENTRE) return rows;
+    for (const QueuedPost& p : PostQueue::Posts()) {
+        GlobalRow row{{}, true};
+        row.entry.UserName = p.name;
+        row.entry.SetScore(p.score);
+        row.entry.SetScore2(p.score2);
+        // As the service ranks it: above every entry it reaches or ties.
+        const auto at = std::find_if(rows.begin(), rows.end(), [&](const GlobalRow& r) {
+            return !r.pending && p.score >= r.entry.Score;
+        });
+        if (at != rows.end()) rows.insert(at, std::move(row));
+    }
+    if (rows.size() > static_cast<std::size_t>(MAXENTRIES)) rows.resize(MAXENTRIES);
+    return rows;
 }

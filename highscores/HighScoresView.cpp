@@ -1,8 +1,14 @@
 #include "highscores/HighScoresView.h"
 
+#include <algorithm>
+#include <chrono>
+#include <ctime>
 #include <string>
 
+#include "highscores/PostQueue.h"
+#include "highscores/PostSender.h"
 #include "platform/leaderboard.h"
+#include "platform/prefs.h"
 #include "platform/ui.h"
 
 void HighScoresView::OnCreate() {
@@ -64,10 +70,12 @@ void HighScoresView::SetGameCentre(bool state) {
 void HighScoresView::UpdateScores() {
     if (eng::ui::Label* title = TableTitle.get())
         title->SetText(ShowingLocal ? LocalTitle : GlobalTitle);
+    ShowStatus();
     if (NumRows < 1) return;
     const int first = NumRows * page;
-    const auto& table = ShowingLocal ? LScores : GScores;
     const int highlight = ShowingLocal ? Lhighlightidx : Ghighlightidx;
+    std::vector<GlobalRow> global;
+    if (!ShowingLocal) global = GlobalRows();
     for (int j = 0; j < NumRows && j < static_cast<int>(RowItems.size()); ++j) {
         eng::GameObject* object = RowItems[static_cast<std::size_t>(j)].get();
         ScoreRowView* row = RowItemsItem[static_cast<std::size_t>(j)].get();
@@ -78,14 +86,31 @@ void HighScoresView::UpdateScores() {
             continue;
         }
         object->SetActive(true);
-        const Highscores_struct& e = table[static_cast<std::size_t>(index)];
-        if (eng::ui::Label* l = row->PositionLabel.get()) l->SetText(std::to_string(index + 1));
-        if (eng::ui::Label* l = row->NameLabel.get()) l->SetText(e.UserName);
+        const auto at = static_cast<std::size_t>(index);
+        if (!ShowingLocal && at >= global.size()) {
+            object->SetActive(false);
+            continue;
+        }
+        const Highscores_struct& e = ShowingLocal ? LScores[at] : global[at].entry;
+        const bool pending = !ShowingLocal && global[at].pending;
+        // A score the service has not confirmed has no world rank yet.
+        int rank = index + 1;
+        if (!ShowingLocal)
+            rank =
+                1 + static_cast<int>(std::count_if(global.begin(), global.begin() + index,
+                                                   [](const GlobalRow& r) { return !r.pending; }));
+        if (eng::ui::Label* l = row->PositionLabel.get())
+            l->SetText(pending ? std::string("-") : std::to_string(rank));
+        if (eng::ui::Label* l = row->NameLabel.get())
+            l->SetText(pending ? e.UserName + kPendingMark : e.UserName);
         if (eng::ui::Label* l = row->ScoreLabel.get()) l->SetText(e.ScoreTxt);
         if (index == highlight)
             row->SetData(kHighlightColour, "HighlightHighest");
         else
-            row->SetData(ShowingLocal ? kLocalColour : kGlobalColour, "ScoreBox");
+            row->SetData(pending        ? kPendingColour
+                         : ShowingLocal ? kLocalColour
+                                        : kGlobalColour,
+                         "ScoreBox");
     }
 }
 
@@ -122,4 +147,50 @@ void HighScoresView::OnRankPressed() {
 
 void HighScoresView::DelayedFrame() {
     if (eng::GameObject* contents = FrameContents.get()) contents->SetActive(true);
+}
+
+namespace {
+
+// "2 Jan 03:20" in the player's time zone, or "" when there is no time.
+std::string TableTime(const std::string& stored) {
+    std::int64_t seconds = 0;
+    try {
+        seconds = std::stoll(stored);
+    } catch (...) {
+        return {};
+    }
+    if (seconds <= 0) return {};
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&t, &local)) return {};
+    char text[40];
+    if (std::strftime(text, sizeof text, "%d %b %H:%M", &local) == 0) return {};
+    std::string out(text);
+    if (out.front() == '0') out.erase(0, 1);
+    return out;
+}
+
+void SetLabel(const eng::Ref<eng::ui::Label>& label, std::string_view text) {
+    if (eng::ui::Label* l = label.get()) l->SetText(text);
+}
+
+}  // namespace
+
+void HighScoresView::ShowStatus() {
+    if (ShowingLocal || ServerFound == Server::GAMECENTRE) {
+        SetLabel(StatusLabel, "");
+        SetLabel(StatusDetail, "");
+        return;
+    }
+    const bool offline = ServerFound == Server::MISSING || PostSender::Unreachable();
+    const std::size_t pending = PostQueue::Posts().size();
+    SetLabel(StatusLabel, offline ? "Offline" : PostSender::Sending() ? "Sending..." : "");
+    std::string detail;
+    if (offline) {
+        const std::string when = TableTime(eng::Prefs::GetString(kGlobalTimeKey));
+        detail = when.empty() ? "No table received yet" : "Table of " + when;
+    } else if (pending > 0) {
+        detail = std::to_string(pending) + (pending == 1 ? " score" : " scores") + " not yet sent";
+    }
+    SetLabel(StatusDetail, detail);
 }

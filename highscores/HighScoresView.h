@@ -24,12 +24,19 @@ class HighScoresView final : public HighScores {
     eng::Ref<eng::ui::Label> TableTitle;
     std::string LocalTitle = "LOCAL HIGH SCORES";
     std::string GlobalTitle = "WORLD HIGH SCORES";
+    // Under the world table: "Offline" while the service cannot be reached, and what
+    // the table shown is (its time, or the scores still to be sent). Either may be left
+    // out by the layout.
+    eng::Ref<eng::ui::Label> StatusLabel;
+    eng::Ref<eng::ui::Label> StatusDetail;
+    static constexpr char kPendingMark[] = " (not yet sent)";
     bool AutoCalculateNumRows = false;
     float RowHeight = 54;
 
     static constexpr eng::Color kHighlightColour{1, 1, 1, 1};
     static constexpr eng::Color kLocalColour{0.8f, 0.8f, 0.8f, 1};
     static constexpr eng::Color kGlobalColour{0.8f, 0.8f, 0, 1};
+    static constexpr eng::Color kPendingColour{0.6f, 0.75f, 0.9f, 1};
 
     // Builds the rows; the start sequence follows in the first frame.
     void OnCreate() override;
@@ -40,6 +47,7 @@ class HighScoresView final : public HighScores {
     void UpdateScores() override;
     void SetKeyboardNameLabel(const std::string& str) override;
     void ShowScores(bool show) override;
+    void ShowStatus() override;
 
     // Button handlers.
     void OnButtonMenu();

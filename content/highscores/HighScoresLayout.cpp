@@ -245,6 +245,13 @@ void BuildHighScoresScene() {
     view->TableTitle = AddUiLabel(Make("Title", {620, 722, 0}, canvas), "HIGH SCORES", {760, 64},
                                   46, eng::ui::TextAlign::Center, pal::kGold, true);
 
+    // Whether the world table is live, in the left-hand column under the globe (where the
+    // platform's buttons stand when the platform's leaderboard is the source instead).
+    view->StatusLabel = AddUiLabel(Make("StatusLabel", {136, 200, 0}, canvas), "", {220, 44}, 34,
+                                   eng::ui::TextAlign::Center, pal::kGold, true);
+    view->StatusDetail = AddUiLabel(Make("StatusDetail", {136, 158, 0}, canvas), "", {240, 36}, 19,
+                                    eng::ui::TextAlign::Center, pal::kCream);
+
     eng::GameObject* platformButtons = Make("GameCenterButtons", {0, 0, 0}, canvas);
     UiButton("LeaderboardButton", {136, 300, 0}, &platformButtons->transform(), "ButtonPlatform",
              "Leaderboard", {208, 64}, ref, &HighScoresView::OnGameCenterPressed);

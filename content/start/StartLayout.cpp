@@ -1,8 +1,10 @@
-// The first scene: the start-up object with the highlight frame's material and texture.
+// The first scene: the start-up object with the highlight frame's material and texture,
+// and the sender of unsent scores beside it.
 #include "content/Content.h"
 #include "content/Scenes.h"
 #include "content/kit/Art.h"
 #include "glue/First.h"
+#include "highscores/PostSender.h"
 #include "platform/scene.h"
 
 namespace content {
@@ -14,6 +16,8 @@ void RegisterStartScene() {
         eng::TextureRef texture = Picture("highlight-stripes");
         first->HighlightTexture = texture;
         first->HighlightMaterial = eng::MakeMaterial("HighlightFrame", texture);
+        // Kept with the start-up object: unsent scores go out from any screen.
+        go->AddComponent<PostSender>();
     });
 }
 

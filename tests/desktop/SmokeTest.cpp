@@ -290,8 +290,9 @@ TEST_F(DesktopSmoke, GameOverOffersReplayScoresAndMenu) {
           });
 }
 
-// The high-score screen from the menu: the global table's rows in the frame, the first
-// one waiting for the score service, the table buttons, the title and the globe.
+// The high-score screen from the menu with no service to reach: the global table's rows
+// in the frame, the first one highlighted, "Offline" beside them, the table buttons, the
+// title and the globe.
 TEST_F(DesktopSmoke, HighScoreTableShowsItsRowsButtonsAndGlobe) {
     Image img;
     ASSERT_NO_FATAL_FAILURE(Run("highscores", "--start-scene HighScoresScene", 100, img));
@@ -299,7 +300,9 @@ TEST_F(DesktopSmoke, HighScoreTableShowsItsRowsButtonsAndGlobe) {
     const Family gold = [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 130; };
     const Family globe = [](Rgb c) { return c.b > c.r + 40 || c.g > c.r + 30; };
     Check(img, {
-                   {"first row waits for the service", 400, 628, 760, 653, kBlue, 0.5},
+                   {"first row highlighted", 400, 628, 760, 653,
+                    [](Rgb c) { return c.r > 200 && c.g > 90 && c.b < 90; }, 0.5},
+                   {"Offline", 85, 190, 190, 210, gold, 0.15},
                    {"a row's name box", 560, 410, 760, 430, box, 0.9},
                    {"a row's score box", 800, 410, 980, 416, box, 0.9},
                    {"Local button", 290, 45, 320, 60, kGreen, 0.8},

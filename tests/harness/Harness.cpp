@@ -12,6 +12,7 @@
 #include "glue/Gen.h"
 #include "glue/ScoreService.h"
 #include "glyphery/build_config.h"
+#include "highscores/PostQueue.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/files.h"
@@ -60,6 +61,7 @@ void Harness::ResetSharedState() {
     eng::Device::ResetForTesting();
     eng::Prefs::Reload();
     VaultStore::ResetForTesting();
+    PostQueue::ResetForTesting();
     eng::Random::Seed(1);
     eng::AudioOut::ClearHistory();
     // Emptying the word list logs its check; that line belongs to no run, so it is

@@ -12,6 +12,9 @@
 #include "board/Board.h"
 #include "board/Dict.h"
 #include "glue/ScoreService.h"
+#include "highscores/PostQueue.h"
+#include "highscores/PostSender.h"
+#include "tests/harness/ScoreServer.h"
 #include "tests/highscores/Screen.h"
 
 namespace {
@@ -146,17 +149,60 @@ TEST_F(FlowTest, AGameThatBeatsTheBestEndsHighlightedInTheGlobalTable) {
     EXPECT_EQ(s.Row(v->Ghighlightidx % v->NumRows).sprite, "HighlightHighest");
 }
 
-TEST_F(FlowTest, NoServerOnLoopbackKeepsTheWaitingText) {
+TEST_F(FlowTest, NoServerOnLoopbackShowsTheStoredTableOffline) {
     h.UseRealHttp();
     ScoreService::SetBaseUrl("http://127.0.0.1:9");  // the discard port: nothing listens
     ASSERT_NO_FATAL_FAILURE(s.Open(0));
     HighScoresView* v = s.view();
     ASSERT_TRUE(StepUntilReal([&] { return v->ServerFound == Server::MISSING; }, 20));
-    EXPECT_EQ(s.Row(0).name, "Loading, Please Wait...");
+    EXPECT_EQ(s.Row(0).name, "- Empty -");
+    EXPECT_EQ(v->StatusLabel->text(), "Offline");
     bool logged = false;
     for (const std::string& m : h.messages())
         logged = logged || m.rfind("There was an error getting the high score: ", 0) == 0;
     EXPECT_TRUE(logged);
+}
+
+// The service down when the name is entered: the score is kept, sealed, and offered as
+// not yet sent. At the next start the service is up; the first try reached it but its
+// reply was lost after the commit, so the service already has the row. The retry on the
+// next visit is answered as stored, and the world table holds the score once.
+TEST_F(FlowTest, AScoreEnteredWhileTheServiceIsDownReachesItOnceLater) {
+    h.UseRealHttp();
+    ScoreService::SetBaseUrl("http://127.0.0.1:9");  // the discard port: nothing listens
+    ASSERT_NO_FATAL_FAILURE(s.Open(4321));
+    ASSERT_TRUE(s.WaitKeyboardUp());
+    s.Type("LATER");
+    s.TapKey("Key done");
+    ASSERT_TRUE(StepUntilReal([] { return PostSender::Unreachable(); }, 20));
+    ASSERT_TRUE(h.StepUntil([&] { return s.view()->state == State::IDLE; }, 120));
+    EXPECT_EQ(s.Row(0).name, "LATER (not yet sent)");
+    EXPECT_EQ(s.Row(0).rank, "-");
+    EXPECT_EQ(s.view()->StatusLabel->text(), "Offline");
+    ASSERT_EQ(PostQueue::Posts().size(), 1u);
+    const std::string form = PostQueue::Posts()[0].form;
+
+    h.Restart();
+    harness::ScoreServer server;
+    ASSERT_TRUE(server.ok()) << server.log();
+    h.UseRealHttp();
+    ScoreService::SetBaseUrl(server.url());
+    // The lost reply: the same bytes reached the service once already.
+    eng::HttpRequest first =
+        eng::Http::PostForm(server.url() + "/game_images/Glyphery/PHP/postScore.php?", form);
+    ASSERT_TRUE(StepUntilReal([&] { return first.done(); }, 20));
+    ASSERT_EQ(first.text(), "done");
+
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    HighScoresView* v = s.view();
+    ASSERT_TRUE(StepUntilReal(
+        [&] { return PostQueue::Posts().empty() && v->GScores[0].UserName == "LATER"; }, 20));
+    EXPECT_TRUE(h.HasMessage("High score sent: LATER 4321"));
+    EXPECT_EQ(v->GScores[0].Score, 4321);
+    EXPECT_EQ(v->GScores[1].UserName, "- Empty -") << "one row, not two";
+    EXPECT_EQ(s.Row(0).name, "LATER");
+    EXPECT_EQ(s.Row(0).rank, "1");
+    EXPECT_EQ(v->StatusLabel->text(), "");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "content/highscores/HighScoresLayout.h"
+#include "highscores/PostQueue.h"
+#include "platform/device.h"
+#include "platform/files.h"
 #include "platform/prefs.h"
 #include "tests/highscores/Screen.h"
 
@@ -36,6 +39,8 @@ class FetchTest : public ::testing::Test, public ::testing::WithParamInterface<F
     hstest::Screen s{h};
 };
 
+// Only a 2xx reply that reads as a score list is a table; anything else leaves the table
+// last confirmed in view, under "Offline", and logs its real cause.
 TEST_P(FetchTest, TheReplyDecidesTheGlobalTable) {
     const FetchCase& c = GetParam();
     eng::Prefs::SetInt("0GScore", 77);
@@ -50,6 +55,13 @@ TEST_P(FetchTest, TheReplyDecidesTheGlobalTable) {
         EXPECT_TRUE(h.HasMessage(c.log)) << ::testing::PrintToString(h.messages());
     }
     EXPECT_EQ(eng::Prefs::GetString("0GScoreName"), c.stored0);
+    const bool offline = c.found == Server::MISSING;
+    EXPECT_EQ(v->StatusLabel->text(), offline ? "Offline" : "");
+    // A table the service sent carries its time; a failure keeps the old one's.
+    EXPECT_EQ(eng::Prefs::HasKey(HighScores::kGlobalTimeKey), !offline);
+    if (offline) {
+        EXPECT_EQ(v->StatusDetail->text(), "No table received yet");
+    }
     ASSERT_EQ(h.http().RequestsTo(kFetch).size(), 1u);
     EXPECT_EQ(h.http().RequestsTo(kFetch)[0].body, "limit=100");
 }
@@ -61,12 +73,13 @@ std::string Many(int n) {
     return body;
 }
 
+constexpr char kFetchError[] = "There was an error getting the high score: ";
+
 INSTANTIATE_TEST_SUITE_P(
     Replies, FetchTest,
     ::testing::Values(
         FetchCase{"NoServer", ScriptedReply::Failure("Couldn't connect to server"), Server::MISSING,
-                  "Loading, Please Wait...",
-                  "There was an error getting the high score: Couldn't connect to server",
+                  "LAST VISIT", std::string(kFetchError) + "Couldn't connect to server",
                   "LAST VISIT"},
         FetchCase{"TwoEntries", ScriptedReply::Body("A\t500\nB\t400\n"), Server::OURSERVER, "A", "",
                   "A"},
@@ -76,21 +89,53 @@ INSTANTIATE_TEST_SUITE_P(
                   "Unknown"},
         FetchCase{"HundredFifty", ScriptedReply::Body(Many(150)), Server::OURSERVER, "N0", "",
                   "N0"},
-        // Any body is read as a list: an error page breaks off, nothing is stored, and
-        // the rows show the tables stored on the last visit.
         FetchCase{"HtmlErrorPage",
                   ScriptedReply::Status(500, "<html>\n<h1>Internal Server Error</h1>\n</html>\n"),
-                  Server::OURSERVER, "LAST VISIT", "", "LAST VISIT"},
-        FetchCase{"NoTabNoLineEnd", ScriptedReply::Body("Service Unavailable"), Server::OURSERVER,
-                  "LAST VISIT", "", "LAST VISIT"},
+                  Server::MISSING, "LAST VISIT",
+                  std::string(kFetchError) + "500 Internal Server Error: <html>", "LAST VISIT"},
+        // Another server's 2xx reply that is no list is not a table either.
+        FetchCase{"NoTabNoLineEnd", ScriptedReply::Body("Service Unavailable"), Server::MISSING,
+                  "LAST VISIT",
+                  std::string(kFetchError) +
+                      "status 200: the reply is not a score list: Service Unavailable",
+                  "LAST VISIT"},
+        FetchCase{"BrokenGroup", ScriptedReply::Body("A\t500\nB\tlots\n"), Server::MISSING,
+                  "LAST VISIT",
+                  std::string(kFetchError) + "status 200: the reply is not a score list: A\t500",
+                  "LAST VISIT"},
+        FetchCase{"NotText", ScriptedReply::Body(std::string("A\t500\n\0\x01", 8)), Server::MISSING,
+                  "LAST VISIT", std::string(kFetchError) + "status 200: the reply is not text",
+                  "LAST VISIT"},
         // An empty table answers 200 with nothing in it: an empty list, not a failure.
         FetchCase{"EmptyTable", ScriptedReply::Body(""), Server::OURSERVER, "- Empty -", "",
                   "- Empty -"},
-        // Any other status with an empty body is a failure.
-        FetchCase{"NotFoundEmpty", ScriptedReply::Status(404), Server::MISSING,
-                  "Loading, Please Wait...",
-                  "There was an error getting the high score: 404 Not Found", "LAST VISIT"}),
+        FetchCase{"NotFoundEmpty", ScriptedReply::Status(404), Server::MISSING, "LAST VISIT",
+                  std::string(kFetchError) + "404 Not Found", "LAST VISIT"},
+        FetchCase{"NotFoundPage", ScriptedReply::Status(404, "not found\n"), Server::MISSING,
+                  "LAST VISIT", std::string(kFetchError) + "404 Not Found: not found",
+                  "LAST VISIT"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Offline after an earlier visit: the stored table shows under the time it was sent.
+TEST(FetchTime, OfflineShowsWhenTheTableShownWasConfirmed) {
+    harness::Harness h;
+    hstest::Screen s{h};
+    h.http().AnswerOnce(kFetch, ScriptedReply::Body("A\t500\n"));
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    h.Step(5);
+    ASSERT_EQ(s.view()->StatusLabel->text(), "");
+    const std::string stamp = eng::Prefs::GetString(HighScores::kGlobalTimeKey);
+    ASSERT_FALSE(stamp.empty());
+    h.Restart();
+    h.http().Answer(kFetch, ScriptedReply::Failure("Couldn't connect to server"));
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    h.Step(5);
+    EXPECT_EQ(s.Row(0).name, "A");
+    EXPECT_EQ(s.view()->StatusLabel->text(), "Offline");
+    EXPECT_TRUE(s.view()->StatusDetail->text().starts_with("Table of "))
+        << s.view()->StatusDetail->text();
+    EXPECT_EQ(eng::Prefs::GetString(HighScores::kGlobalTimeKey), stamp);
+}
 
 class PostTest : public ::testing::Test {
   protected:
@@ -110,6 +155,7 @@ TEST_F(PostTest, TheFormCarriesTheFieldsInOrderAndTheSignatureOverThem) {
         content::BuildHighScoresScene();
         eng::Find("HighScoresSceneRoot")->GetComponent<HighScoresView>()->Use2Entries = true;
     });
+    h.http().Answer(kPost, ScriptedReply::Body("done"));
     for (const bool use2 : {false, true}) {
         SCOPED_TRACE(use2);
         h.Restart();
@@ -119,6 +165,7 @@ TEST_F(PostTest, TheFormCarriesTheFieldsInOrderAndTheSignatureOverThem) {
         ASSERT_TRUE(s.WaitKeyboardUp());
         s.Type("A B");
         s.TapKey("Key done");
+        h.Step(2);
         const auto posts = h.http().RequestsTo(kPost);
         ASSERT_EQ(posts.size(), 1u);
         std::string hash = HighScores::CreateHash(std::string("A B1234") + (use2 ? "7" : "") +
@@ -129,18 +176,74 @@ TEST_F(PostTest, TheFormCarriesTheFieldsInOrderAndTheSignatureOverThem) {
     }
 }
 
-TEST_F(PostTest, ARefusedPostLogsBothLinesAndFetchesNothingMore) {
-    h.http().Answer(kFetch, ScriptedReply::Body("A\t5000\n"));
-    h.http().Answer(kPost, ScriptedReply::Body("done\n"));  // not exactly "done"
+struct PostCase {
+    const char* name;
+    ScriptedReply reply;
+    bool kept;
+    std::string log;
+};
+
+void PrintTo(const PostCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PostReplyTest : public PostTest, public ::testing::WithParamInterface<PostCase> {};
+
+// The service's refusal of a bad post is final; anything else keeps the post to be sent
+// again, and the world table shows it as not yet sent, never with a world rank.
+TEST_P(PostReplyTest, OnlyARefusalDropsAPostThatWasNotStored) {
+    const PostCase& c = GetParam();
+    h.http().Answer(kFetch, ScriptedReply::Body("A\t5000\nB\t10\n"));
+    h.http().Answer(kPost, c.reply);
     ASSERT_NO_FATAL_FAILURE(EnterScore("NO"));
-    h.Step(10);
-    EXPECT_TRUE(h.HasMessage("There was an error posting the high score: Server Returned: done\n"));
-    EXPECT_TRUE(h.HasMessage("There was an error posting the high score: Server Error: "));
-    EXPECT_EQ(h.http().RequestsTo(kFetch).size(), 1u);
-    // The entry stays in the tables in memory and in storage.
-    EXPECT_EQ(s.view()->LScores[0].UserName, "NO");
+    HighScoresView* v = s.view();
+    ASSERT_TRUE(h.StepUntil([&] { return v->state == HighScores::State::IDLE; }, 120));
+    EXPECT_TRUE(h.HasMessage(c.log)) << ::testing::PrintToString(h.messages());
+    EXPECT_EQ(PostQueue::Posts().size(), c.kept ? 1u : 0u);
+    EXPECT_EQ(h.http().RequestsTo(kFetch).size(), 1u) << "no fetch without a confirmed post";
+    EXPECT_EQ(s.Row(0).name, "A");
+    if (c.kept) {
+        EXPECT_EQ(s.Row(1).rank, "-");
+        EXPECT_EQ(s.Row(1).name, "NO (not yet sent)");
+        EXPECT_EQ(s.Row(1).sprite, "HighlightHighest");
+        EXPECT_EQ(s.Row(2).rank, "2");
+        EXPECT_EQ(s.Row(2).name, "B");
+        EXPECT_EQ(v->StatusLabel->text(), "Offline");
+    } else {
+        EXPECT_EQ(s.Row(1).name, "B");
+        EXPECT_EQ(v->StatusLabel->text(), "");
+    }
+    // The world table on file holds only what the service sent.
+    EXPECT_EQ(eng::Prefs::GetString("1GScoreName"), "B");
+    // The local table has the game either way.
+    EXPECT_EQ(v->LScores[0].UserName, "NO");
     EXPECT_EQ(eng::Prefs::GetString("0LScoreName"), "NO");
 }
+
+constexpr char kPostError[] = "There was an error posting the high score: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PostReplyTest,
+    ::testing::Values(
+        PostCase{"BadHash", ScriptedReply::Status(403, "bad hash"), false,
+                 "The score service refused the high score for good: NO 1234: 403 Forbidden: bad "
+                 "hash"},
+        PostCase{"AboveTheCeiling",
+                 ScriptedReply::Status(422, "score above the ceiling", "Unprocessable Entity"),
+                 false,
+                 "The score service refused the high score for good: NO 1234: 422 Unprocessable "
+                 "Entity: score above the ceiling"},
+        PostCase{"NoConnection", ScriptedReply::Failure("Couldn't connect to server"), true,
+                 std::string(kPostError) + "Couldn't connect to server; kept, next try in 5 s"},
+        PostCase{"NotStored", ScriptedReply::Status(503, "not stored, try again"), true,
+                 std::string(kPostError) +
+                     "503 Service Unavailable: not stored, try again; kept, next try in 5 s"},
+        // Not the service's answer (a static server, a portal page): kept.
+        PostCase{"NotFound", ScriptedReply::Status(404, "<html>\n"), true,
+                 std::string(kPostError) + "404 Not Found: <html>; kept, next try in 5 s"},
+        PostCase{"DoneWithLineEnd", ScriptedReply::Body("done\n"), true,
+                 std::string(kPostError) + "status 200: done; kept, next try in 5 s"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PostTest, AConfirmedPostFetchesAgainAndTheNewEntryShowsHighlighted) {
     h.http().AnswerOnce(kFetch, ScriptedReply::Body("A\t5000\n"));
@@ -148,16 +251,23 @@ TEST_F(PostTest, AConfirmedPostFetchesAgainAndTheNewEntryShowsHighlighted) {
     h.http().Answer(kPost, ScriptedReply::Body("done").After(2));
     ASSERT_NO_FATAL_FAILURE(EnterScore("OK"));
     HighScoresView* v = s.view();
-    // The post's first step puts the waiting text into the first row.
-    EXPECT_EQ(s.Row(0).name, "Loading, Please Wait...");
+    h.Step();
+    // Until the service confirms it, the entry has no world rank.
+    EXPECT_EQ(s.Row(1).rank, "-");
+    EXPECT_EQ(s.Row(1).name, "OK (not yet sent)");
+    EXPECT_EQ(v->GScores[1].UserName, "- Empty -");
     ASSERT_TRUE(h.StepUntil([&] { return v->state == HighScores::State::IDLE; }, 120));
     h.Step(5);
+    EXPECT_TRUE(h.HasMessage("High score sent: OK 1234"));
     EXPECT_EQ(h.http().RequestsTo(kFetch).size(), 2u);
     EXPECT_EQ(v->GScores[1].UserName, "OK");
     EXPECT_EQ(v->Ghighlightidx, 1);
+    EXPECT_EQ(s.Row(1).rank, "2");
     EXPECT_EQ(s.Row(1).name, "OK");
     EXPECT_EQ(s.Row(1).sprite, "HighlightHighest");
     EXPECT_EQ(s.Row(0).name, "A");
+    EXPECT_TRUE(PostQueue::Posts().empty());
+    EXPECT_FALSE(eng::Files::Exists(PostQueue::Path()));
 }
 
 TEST_F(PostTest, AReplyAfterThePlayerLeftIsDroppedWithTheScreen) {
@@ -172,9 +282,9 @@ TEST_F(PostTest, AReplyAfterThePlayerLeftIsDroppedWithTheScreen) {
     EXPECT_EQ(eng::Prefs::GetString("0GScoreName"), "- Empty -");
 }
 
-// Done, then Menu as soon as the table is back: the post still in flight goes with the
-// screen; the entry was stored before it was sent.
-TEST_F(PostTest, APostStillInFlightWhenThePlayerLeavesGoesWithTheScreen) {
+// Done, then Menu as soon as the table is back: the post still in flight goes on from
+// the menu and its confirmation empties the queue.
+TEST_F(PostTest, APostStillInFlightWhenThePlayerLeavesIsStillSent) {
     h.http().Answer(kFetch, ScriptedReply::Body("A\t5000\n"));
     h.http().Answer(kPost, ScriptedReply::Body("done").After(200));
     ASSERT_NO_FATAL_FAILURE(EnterScore("GONE"));
@@ -183,11 +293,71 @@ TEST_F(PostTest, APostStillInFlightWhenThePlayerLeavesGoesWithTheScreen) {
     ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "MenuScene"; }, 200));
     h.Step(250);
     ASSERT_EQ(h.http().RequestsTo(kPost).size(), 1u);
-    EXPECT_EQ(h.http().RequestsTo(kPost)[0].fate, eng::headless::RecordedRequest::Fate::Dropped);
-    EXPECT_EQ(h.http().RequestsTo(kFetch).size(), 1u) << "no fetch after the post";
-    for (const std::string& m : h.messages())
-        EXPECT_EQ(m.find("There was an error posting"), std::string::npos) << m;
+    EXPECT_EQ(h.http().RequestsTo(kPost)[0].fate, eng::headless::RecordedRequest::Fate::Answered);
+    EXPECT_TRUE(h.HasMessage("High score sent: GONE 1234"));
+    EXPECT_TRUE(PostQueue::Posts().empty());
     EXPECT_EQ(eng::Prefs::GetString("0LScoreName"), "GONE");
+}
+
+// A post that fails is sent again, the same bytes each time, one at a time and waiting
+// longer after each failure; the queue outlives the process and is sealed on disk.
+TEST_F(PostTest, AFailedPostIsSentAgainUnchangedAfterGrowingWaitsAndAcrossARestart) {
+    h.http().Answer(kFetch, ScriptedReply::Body("A\t5000\n"));
+    h.http().Answer(kPost, ScriptedReply::Failure("Couldn't connect to server"));
+    ASSERT_NO_FATAL_FAILURE(EnterScore("KEEP"));
+    h.StepSeconds(16);
+    auto posts = h.http().RequestsTo(kPost);
+    ASSERT_EQ(posts.size(), 3u) << "at once, after 5 s, after 10 s more";
+    for (const auto& p : posts) EXPECT_EQ(p.body, posts[0].body);
+    const auto file = eng::Files::ReadAll(PostQueue::Path());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(std::string(file->begin(), file->end()).find("KEEP"), std::string::npos)
+        << "sealed, not plain text";
+
+    // Next start: it goes out from the menu, and a confirmation empties the queue.
+    const std::string body = posts[0].body;
+    h.Restart();
+    h.http().ClearRecord();
+    h.http().Answer(kPost, ScriptedReply::Body("done"));
+    h.Start();
+    ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "MenuScene"; }, 200));
+    h.Step(3);
+    posts = h.http().RequestsTo(kPost);
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].body, body);
+    EXPECT_TRUE(PostQueue::Posts().empty());
+}
+
+TEST(PostQueueFile, HoldsTwentyDropsTheOldestAndIgnoresAForeignFile) {
+    harness::Harness h;
+    for (int i = 0; i < 21; ++i)
+        PostQueue::Add({"P" + std::to_string(i), i, 0, "form" + std::to_string(i), 0});
+    EXPECT_TRUE(h.HasMessage("Unsent scores: more than 20, dropped the oldest: P0 0"));
+    PostQueue::ResetForTesting();
+    ASSERT_EQ(PostQueue::Posts().size(), 20u);
+    EXPECT_EQ(PostQueue::Posts().front().name, "P1");
+    EXPECT_EQ(PostQueue::Posts().back().form, "form20");
+
+    // Edited, or carried from another device: ignored with a line, never sent.
+    const std::string refused = "Unsent scores ignored: " + PostQueue::Path() +
+                                " (its seal does not match (damaged, edited, or from another "
+                                "device))";
+    const auto good = *eng::Files::ReadAll(PostQueue::Path());
+    auto edited = good;
+    edited[edited.size() / 2] ^= 0x40;
+    ASSERT_TRUE(eng::Files::WriteAll(PostQueue::Path(), edited));
+    PostQueue::ResetForTesting();
+    EXPECT_TRUE(PostQueue::Posts().empty());
+    EXPECT_EQ(h.CountMessage(refused), 1);
+
+    ASSERT_TRUE(eng::Files::WriteAll(PostQueue::Path(), good));
+    ::setenv("GLYPHERY_DEVICE_ID", "another-device", 1);
+    eng::Device::ResetForTesting();
+    PostQueue::ResetForTesting();
+    EXPECT_TRUE(PostQueue::Posts().empty());
+    EXPECT_EQ(h.CountMessage(refused), 2);
+    ::setenv("GLYPHERY_DEVICE_ID", "harness-device", 1);
+    eng::Device::ResetForTesting();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "highscores/PostQueue.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
@@ -37,15 +38,16 @@ TEST_F(ScreenTest, FromTheMenuTheTablesShowAtOnceWithoutAKeyboard) {
     EXPECT_FALSE(v->ShowingLocal);
     EXPECT_TRUE(hstest::Near(s.keyboard()->transform().position(), v->KBDownPosition));
 
-    // Offline: the fetch fails and the first row keeps the waiting text.
+    // Offline: the fetch fails, the rows show the stored table under "Offline".
     h.Step(5);
     EXPECT_EQ(v->ServerFound, Server::MISSING);
     EXPECT_EQ(
         h.CountMessage("There was an error getting the high score: Couldn't connect to server"), 1)
         << ::testing::PrintToString(h.messages());
+    EXPECT_EQ(v->StatusLabel->text(), "Offline");
     const auto first = s.Row(0);
-    EXPECT_EQ(first.name, "Loading, Please Wait...");
-    EXPECT_EQ(first.sprite, "HighlightPleaseWait");
+    EXPECT_EQ(first.name, "- Empty -");
+    EXPECT_EQ(first.sprite, "HighlightHighest");
     EXPECT_EQ(first.colour, kWhite);
     for (int j = 1; j < 10; ++j) {
         const auto row = s.Row(j);
@@ -163,8 +165,12 @@ TEST_F(ScreenTest, DoneEntersTheGameOnceAndTheTableComesBack) {
     EXPECT_EQ(v->LScores[0].UserName, "AB");
     EXPECT_EQ(v->LScores[0].ScoreTxt, "00001810");
     EXPECT_EQ(v->LScores[1].UserName, "- Empty -");
-    EXPECT_EQ(v->GScores[0].UserName, "AB");
+    // The world table waits for the service; the entry shows there as not yet sent.
+    EXPECT_EQ(v->GScores[0].UserName, "- Empty -");
+    EXPECT_EQ(v->GlobalRows()[0].entry.UserName, "AB");
+    EXPECT_TRUE(v->GlobalRows()[0].pending);
     EXPECT_EQ(v->Lhighlightidx, 0);
+    h.Step(2);
     EXPECT_EQ(h.http().RequestsTo("postScore.php?").size(), 1u);
     const std::string hash =
         HighScores::CreateHash("AB1810" + v->secretKey);  // capitals; the wire takes lower case
@@ -282,7 +288,12 @@ TEST_F(ScreenTest, TheNewEntryIsInTheFileAsSoonAsDoneIsPressed) {
     eng::Prefs::Reload();  // what is in memory is lost, as with a kill
     EXPECT_EQ(eng::Prefs::GetString("0LScoreName"), "KIL");
     EXPECT_EQ(eng::Prefs::GetInt("0LScore"), 2600);
-    EXPECT_EQ(eng::Prefs::GetString("0GScoreName"), "KIL");
+    // The world table on file is the service's; the post is in its sealed queue.
+    EXPECT_EQ(eng::Prefs::GetString("0GScoreName"), "- Empty -");
+    PostQueue::ResetForTesting();
+    ASSERT_EQ(PostQueue::Posts().size(), 1u);
+    EXPECT_EQ(PostQueue::Posts()[0].name, "KIL");
+    EXPECT_EQ(PostQueue::Posts()[0].score, 2600);
 }
 
 // A player tapping anywhere, at any moment: during the slide-in, on the keys, between
@@ -317,7 +328,11 @@ TEST_F(ScreenTest, RandomTapsInEveryStateKeepTheScreenSound) {
     int entries = 0;
     for (const Highscores_struct& e : v->LScores) entries += e.Score == 900 ? 1 : 0;
     EXPECT_EQ(entries, 1);
-    EXPECT_EQ(h.http().RequestsTo("postScore.php?").size(), 1u);
+    // One post, however often it is tried.
+    const auto posts = h.http().RequestsTo("postScore.php?");
+    ASSERT_GE(posts.size(), 1u);
+    for (const auto& p : posts) EXPECT_EQ(p.body, posts[0].body);
+    EXPECT_EQ(PostQueue::Posts().size(), 1u);
     EXPECT_TRUE(s.TableShown());
 }
 

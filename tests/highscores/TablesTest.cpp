@@ -114,15 +114,22 @@ TEST_P(Insertion, LandsAboveTheFirstEntryItReachesOrTies) {
         EXPECT_EQ(hs->page, 0);
     } else {
         const auto i = static_cast<std::size_t>(c.index);
-        EXPECT_EQ(hs->GScores[i].UserName, "new");
+        // The world table keeps what the service confirmed; the entry is shown in it,
+        // not yet sent, where it would rank.
+        const auto global = hs->GlobalRows();
+        ASSERT_EQ(global.size(), 100u);
+        EXPECT_EQ(global[i].entry.UserName, "new");
+        EXPECT_TRUE(global[i].pending);
+        EXPECT_EQ(hs->GScores[i].UserName, "old");
+        EXPECT_EQ(hs->GScores[99].Score, 10);
         EXPECT_EQ(hs->LScores[i].UserName, "new");
-        EXPECT_EQ(hs->GScores[i + 1 < 100 ? i + 1 : i].UserName, i + 1 < 100 ? "old" : "new");
+        EXPECT_EQ(hs->LScores[i + 1 < 100 ? i + 1 : i].UserName, i + 1 < 100 ? "old" : "new");
         EXPECT_EQ(hs->Ghighlightidx, c.index);
         EXPECT_EQ(hs->Lhighlightidx, c.index);
         EXPECT_EQ(hs->Gpage, c.page);
         EXPECT_EQ(hs->page, c.page);
         EXPECT_EQ(hs->Lpage, c.page);
-        EXPECT_EQ(hs->GScores[99].Score, c.index == 99 ? c.score : 20) << "the last one dropped";
+        EXPECT_EQ(hs->LScores[99].Score, c.index == 99 ? c.score : 20) << "the last one dropped";
     }
     EXPECT_EQ(eng::Prefs::GetString(std::to_string(c.index < 0 ? 0 : c.index) + "LScoreName"),
               c.index < 0 ? "old" : "new")

@@ -88,7 +88,10 @@ TEST_F(ViewTest, EightRowsReachRanksPastEightyOnlyThroughTheNewEntry) {
     EXPECT_EQ(v->page, 10);
     v->UpdateScores();
     EXPECT_EQ(Ranks().front(), "81");
-    EXPECT_EQ(s.Row(5).name, "EIGHTY6");
+    // Not confirmed by the service: no world rank, and the ranks below it go on.
+    EXPECT_EQ(s.Row(5).rank, "-");
+    EXPECT_EQ(s.Row(6).rank, "86");
+    EXPECT_EQ(s.Row(5).name, "EIGHTY6 (not yet sent)");
     EXPECT_EQ(s.Row(5).sprite, "HighlightHighest");
 }
 
@@ -102,8 +105,8 @@ TEST_F(ViewTest, AnEntryAtIndex37ShowsOnPageThreeInWhite) {
     v->AddHighScore(p);
     v->OnGlobalPressed();
     EXPECT_EQ(Ranks().front(), "31");
-    EXPECT_EQ(s.Row(7).rank, "38");
-    EXPECT_EQ(s.Row(7).name, "ME");
+    EXPECT_EQ(s.Row(7).rank, "-");
+    EXPECT_EQ(s.Row(7).name, "ME (not yet sent)");
     EXPECT_EQ(s.Row(7).colour, (eng::Color{1, 1, 1, 1}));
     EXPECT_EQ(s.Row(7).sprite, "HighlightHighest");
     EXPECT_EQ(s.Row(6).sprite, "ScoreBox");
