@@ -36,7 +36,7 @@ target_link_libraries(glyphery-web PRIVATE glyphery_content glyphery_web
 add_dependencies(glyphery-web glyphery-web-font)
 target_link_options(glyphery-web PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  "-sEXPORTED_FUNCTIONS=_main,_glyphery_sync_saves,_glyphery_saves_ready,_glyphery_probe"
+  "-sEXPORTED_FUNCTIONS=_main,_glyphery_sync_saves,_glyphery_saves_ready,_glyphery_probe,_glyphery_make_way"
   "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
   "SHELL:--preload-file ${_assets}/dictionary.txt@/assets/dictionary.txt"
   "SHELL:--preload-file ${_assets}/deal-exclusions.txt@/assets/deal-exclusions.txt"

@@ -64,6 +64,26 @@ int RunHeadless(const app::AppOptions& opts,
     return rc;
 }
 
+// Another copy holds the data folder: its window says so until it is closed (or --frames
+// runs out), and nothing of the player's is read or written.
+void ShowAlreadyRunning(const app::AppOptions& opts) {
+#if GLYPHERY_HAVE_DESKTOP
+    eng::sdl::SdlBackend backend;
+    std::string error;
+    if (!backend.Open(opts.screenWidth, opts.screenHeight, &error)) return;
+    backend.SetBackdrop(content::palette::kNightDeep);
+    for (const auto& [frame, path] : opts.screenshots) backend.AddScreenshot(frame, path);
+    eng::Engine engine(backend);
+    if (!engine.Start(content::kAlreadyRunningScene)) return;
+    while (!g_stop) {
+        if (opts.frames && engine.frameCount() >= *opts.frames) break;
+        if (!backend.Step(engine)) break;
+    }
+#else
+    (void)opts;
+#endif
+}
+
 int RunDesktop(const app::AppOptions& opts, const std::vector<eng::headless::TouchEvent>& touches) {
 #if GLYPHERY_HAVE_DESKTOP
     eng::sdl::SdlBackend backend;
@@ -125,6 +145,19 @@ int main(int argc, char** argv) {
     }
 
     content::RegisterAll();
+    // Two copies on one folder would each write their own saves over the other's.
+    switch (eng::Files::LockDataFolder(&error)) {
+        case eng::Files::FolderLock::kHeld:
+            break;
+        case eng::Files::FolderLock::kFailed:
+            return Fail("cannot use data folder " + eng::Files::DataPath() + ": " + error);
+        case eng::Files::FolderLock::kBusy:
+            std::fprintf(stderr,
+                         "glyphery: another copy is already running with the data folder %s\n",
+                         eng::Files::DataPath().c_str());
+            if (!opts.headless) ShowAlreadyRunning(opts);
+            return 3;
+    }
     if (!opts.startScene.empty()) {
         if (!eng::Scenes::Exists(opts.startScene))
             return Fail("no scene named \"" + opts.startScene + "\"");

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "content/Content.h"
 #include "content/kit/Palette.h"
@@ -13,9 +14,11 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/web/FetchClient.h"
 #include "platform/web/WebBackend.h"
+#include "prefs/VaultStore.h"
 
 // The page's origin ("http://127.0.0.1:8000") into out; its length in bytes.
 // clang-format off
@@ -32,6 +35,8 @@ constexpr char kDataDir[] = "/saves/glyphery";
 
 eng::web::WebBackend* g_backend = nullptr;
 eng::Engine* g_engine = nullptr;
+// Another tab has the saves: this one never starts, or stops for good.
+bool g_madeWay = false;
 
 void Frame() {
     g_backend->Step(*g_engine);
@@ -39,6 +44,7 @@ void Frame() {
 
 // Runs once the saves are in: the device id, the stores and the run count read them.
 void Start() {
+    if (g_madeWay) return;
     // Lives as long as the page: the main loop never returns.
     g_backend = new eng::web::WebBackend("#canvas");
     std::string error;
@@ -57,6 +63,19 @@ void Start() {
 }
 
 }  // namespace
+
+// Another tab of the page takes the saves over (app/web/index.html keeps one tab at a
+// time with the Web Locks API). Asked to make way, the game saves what it holds and
+// stops; its copy in IndexedDB is then synced, and the page lets the lock go once that
+// is done. Overruled, it stops at once and writes nothing more.
+extern "C" EMSCRIPTEN_KEEPALIVE void glyphery_make_way(int save) {
+    if (std::exchange(g_madeWay, true) || !g_engine) return;
+    emscripten_cancel_main_loop();
+    if (!save) return;
+    VaultStore::Shutdown();
+    eng::Prefs::Save();
+    eng::web::SyncSaves();
+}
 
 int main() {
     ::setenv("GLYPHERY_ASSET_DIR", "/assets", 1);

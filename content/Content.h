@@ -11,6 +11,10 @@ namespace content {
 // The scene the build starts with: it holds the start-up object.
 inline constexpr char kFirstScene[] = "StartScene";
 
+// Shown instead of the game by a copy that finds another one using its data folder; it
+// touches nothing of the player's.
+inline constexpr char kAlreadyRunningScene[] = "AlreadyRunningScene";
+
 // Registers all scenes and resources. Safe to call more than once.
 void RegisterAll();
 

@@ -60,4 +60,12 @@ std::string FindAsset(std::string_view relativePath);
 // Makes the folder and its parents.
 bool MakeDirectories(const std::string& path, std::string* error = nullptr);
 
+// One copy of the game per data folder: an exclusive lock on the file "glyphery.lock"
+// in the data folder, held until the process ends, which releases it however it ends
+// (a crash never locks the player out). kBusy when another process holds it.
+enum class FolderLock { kHeld, kBusy, kFailed };
+FolderLock LockDataFolder(std::string* error = nullptr);
+// The lock file's path.
+std::string DataFolderLockPath();
+
 }  // namespace eng::Files

@@ -3,13 +3,52 @@
 #include "content/Content.h"
 #include "content/Scenes.h"
 #include "content/kit/Art.h"
+#include "content/kit/Palette.h"
 #include "glue/First.h"
+#include "glue/Gen.h"
 #include "highscores/PostSender.h"
+#include "platform/camera.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace content {
+namespace {
+
+eng::ui::Label* Line(eng::Transform* canvas, const char* name, std::string_view text, float y,
+                     float size, eng::Color colour, bool bold) {
+    eng::GameObject* o = eng::CreateGameObject(name);
+    o->transform().SetParent(canvas);
+    o->transform().localPosition = {Gen::NHR / 2, y, 0};
+    auto* label = o->AddComponent<eng::ui::Label>();
+    label->size = {900, size * 1.6f};
+    label->fontSize = size;
+    label->color = colour;
+    label->bold = bold;
+    label->SetText(text);
+    return label;
+}
+
+void BuildAlreadyRunning() {
+    eng::GameObject* cameraObj = eng::CreateGameObject("Main Camera");
+    cameraObj->transform().localPosition = {Gen::NHR / 2, Gen::NVR / 2, 0};
+    cameraObj->tag = "MainCamera";
+    auto* camera = cameraObj->AddComponent<eng::Camera>();
+    camera->orthographicSize = Gen::NVR / 2;
+    camera->aspectOverride = Gen::NHR / Gen::NVR;
+    camera->backgroundColor = palette::kNight;
+    eng::GameObject* canvasObj = eng::CreateGameObject("Canvas");
+    canvasObj->AddComponent<eng::ui::Canvas>()->referenceSize = {Gen::NHR, Gen::NVR};
+    eng::Transform* canvas = &canvasObj->transform();
+    Line(canvas, "Heading", "Glyphery is already running", 440, 48, palette::kGold, true);
+    Line(canvas, "Explanation",
+         "Another copy uses the same saves. Close this window and play in that one.", 360, 24,
+         palette::kCream, false);
+}
+
+}  // namespace
 
 void RegisterStartScene() {
+    eng::Scenes::Register(kAlreadyRunningScene, BuildAlreadyRunning);
     eng::Scenes::Register(kFirstScene, [] {
         eng::GameObject* go = eng::CreateGameObject("First");
         auto* first = go->AddComponent<First>();

@@ -1,6 +1,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -296,6 +297,37 @@ bool MakeDirectories(const std::string& path, std::string* error) {
         return false;
     }
     return true;
+}
+
+std::string DataFolderLockPath() {
+    return DataPath() + "/glyphery.lock";
+}
+
+FolderLock LockDataFolder(std::string* error) {
+    // Held for the life of the process: the descriptor is never closed.
+    static int held = -1;
+    if (held >= 0) return FolderLock::kHeld;
+    if (!MakeDirectories(DataPath(), error)) return FolderLock::kFailed;
+    const std::string path = DataFolderLockPath();
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        SetError(error, Describe("cannot open", path, errno));
+        return FolderLock::kFailed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        ::close(fd);
+        if (e == EWOULDBLOCK) return FolderLock::kBusy;
+        SetError(error, Describe("cannot lock", path, e));
+        return FolderLock::kFailed;
+    }
+    held = fd;
+    // Which process holds it, for a person looking; nothing reads it back.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::write(fd, pid.data(), pid.size()) < 0) {
+        // Only a courtesy: the lock holds without it.
+    }
+    return FolderLock::kHeld;
 }
 
 }  // namespace eng::Files

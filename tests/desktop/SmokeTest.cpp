@@ -1,10 +1,16 @@
 // The real game in a real window under Xvfb (Mesa's software GL): the menu, a game
 // frame and the game-over screen are drawn, and their pixels show the expected things
 // where they belong.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +19,12 @@
 #include <functional>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -441,6 +451,82 @@ TEST(DesktopSound, TheGameScenePlaysALoopOfItsOwn) {
     EXPECT_LT(r.PeakDb(), -3.0);
     std::cout << "game music: RMS " << Recording::RmsDb(music) << " dBFS, peak " << r.PeakDb()
               << " dBFS\n";
+}
+
+std::map<std::string, std::string> FolderFiles(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        std::ifstream in(e.path(), std::ios::binary);
+        files[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    return files;
+}
+
+int ExitCode(int status) {
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Two copies on one data folder: the second says so in one line and in its window and
+// exits 3, and the first's saves stay as they were; once the first dies (killed, so it
+// never unlocks anything itself), the folder is free again.
+TEST_F(DesktopSmoke, ASecondCopyOnTheSameDataFolderSaysSoAndLeavesTheFirstAlone) {
+    const fs::path dir = fs::path(GLYPHERY_SMOKE_DIR) / "two-copies";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string data = (dir / "data").string();
+    std::vector<std::string> args{GLYPHERY_EXE, "--headless", "--data-dir",
+                                  data,         "--frames",   "2000000000"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t first = -1;
+    ASSERT_EQ(posix_spawn(&first, GLYPHERY_EXE, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    // Whatever happens below, the first copy goes with the test.
+    struct Reaper {
+        pid_t pid;
+        ~Reaper() {
+            if (pid <= 0) return;
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    } reaper{first};
+    // Past its start-up, with its menu up: it writes nothing more until it ends.
+    for (int i = 0; i < 200 && !fs::exists(dir / "data" / "prefs.json"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const auto before = FolderFiles(dir / "data");
+    ASSERT_TRUE(before.count("glyphery.lock"));
+
+    const std::string second = Quote(GLYPHERY_EXE) + " --data-dir " + Quote(data);
+    const std::string err = (dir / "err.txt").string();
+    EXPECT_EQ(ExitCode(std::system((second + " --headless --frames 10 2> " + Quote(err)).c_str())),
+              3);
+    std::ifstream in(err);
+    const std::string said{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(said,
+              "glyphery: another copy is already running with the data folder " + data + "\n");
+
+    const std::string png = (dir / "shot.png").string();
+    const std::string windowed = Quote(GLYPHERY_XVFB_RUN) +
+                                 " -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+                                 "ASAN_OPTIONS=detect_leaks=0 " +
+                                 second + " --frames 30 --screenshot 20:" + Quote(png) +
+                                 " > /dev/null 2>&1";
+    EXPECT_EQ(ExitCode(std::system(windowed.c_str())), 3);
+    Image img;
+    ASSERT_TRUE(img.Load(png));
+    const Family gold = [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 130; };
+    Check(img, {{"\"Glyphery is already running\"", 200, 425, 830, 455, gold, 0.15}});
+    EXPECT_EQ(FolderFiles(dir / "data"), before) << "the second copy wrote in the first's folder";
+
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    reaper.pid = -1;
+    EXPECT_EQ(ExitCode(std::system((second + " --headless --frames 10 > /dev/null").c_str())), 0);
 }
 
 }  // namespace
