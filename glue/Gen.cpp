@@ -43,6 +43,8 @@ bool WholeFor(ScreenShape natural) {
     return layoutScene == eng::Scenes::activeName() && (layoutMask & Bit(natural)) != 0;
 }
 
+void Measure();
+
 }  // namespace
 
 std::string_view EnumName(ScreenShape s) {
@@ -77,7 +79,8 @@ void Gen::SetLayouts(std::initializer_list<ScreenShape> shapes) {
     const ScreenShape natural = ShapeFor(static_cast<float>(eng::Screen::displayWidth()),
                                          static_cast<float>(eng::Screen::displayHeight()));
     const eng::ScreenFit want = WholeFor(natural) ? eng::ScreenFit::Whole : eng::ScreenFit::Classic;
-    if (want != eng::Screen::fit() || (want == eng::ScreenFit::Whole && natural != shape)) Init();
+    if (want != eng::Screen::fit() || (want == eng::ScreenFit::Whole && natural != shape))
+        Measure();
 }
 
 bool Gen::HasLayout(ScreenShape s) {
@@ -166,30 +169,45 @@ void LayOut() {
 
 }  // namespace
 
+namespace {
+
+// The screen part of Init: the fit, the shape, the reference space, the ratios, the
+// safe area and the matrix, with LayoutSerial moved on when any of them changed. A
+// scene that declares its layouts, or hands them back, needs only this: the volumes and
+// the start-up's log lines are not the scene's to redo.
+void Measure() {
+    const ScreenShape oldShape = Gen::shape;
+    const float oldW = Gen::RefW, oldH = Gen::RefH, oldXS = Gen::Screen_XS, oldYS = Gen::Screen_YS;
+    const SafeArea oldSafe = Gen::Safe;
+    LayOut();
+    Gen::Screen_XS = static_cast<float>(eng::Screen::width());
+    Gen::Screen_YS = static_cast<float>(eng::Screen::height());
+    eng::Screen::SetResolution(static_cast<int>(Gen::Screen_XS), static_cast<int>(Gen::Screen_YS),
+                               false);
+    const eng::ScreenInsets px = eng::Screen::safeArea();
+    const float rx = Gen::RatioX, ry = Gen::RatioY;
+    Gen::Safe = rx > 0 && ry > 0
+                    ? SafeArea{px.left / rx, px.top / ry, px.right / rx, px.bottom / ry}
+                    : SafeArea{};
+    if (Gen::shape != oldShape || Gen::RefW != oldW || Gen::RefH != oldH ||
+        Gen::Screen_XS != oldXS || Gen::Screen_YS != oldYS || !(Gen::Safe == oldSafe))
+        ++Gen::LayoutSerial;
+    Gen::device = Classify(static_cast<int>(Gen::Screen_XS), static_cast<int>(Gen::Screen_YS));
+    Gen::GUI_Matrix = eng::Mat4::TRS({0, 0, 0}, eng::Quat::Identity(), {rx, ry, 1});
+}
+
+}  // namespace
+
 void Gen::Init() {
     // A new scene has the classic layout only until its builder says otherwise; one laid
     // out for the whole display hands it back before the next scene is built.
     eng::Scenes::SetBuildHook([] {
         layoutScene.clear();
         layoutMask = Bit(ScreenShape::CLASSIC);
-        if (eng::Screen::fit() != eng::ScreenFit::Classic || shape != ScreenShape::CLASSIC) Init();
+        if (eng::Screen::fit() != eng::ScreenFit::Classic || shape != ScreenShape::CLASSIC)
+            Measure();
     });
-    const ScreenShape oldShape = shape;
-    const float oldW = RefW, oldH = RefH, oldXS = Screen_XS, oldYS = Screen_YS;
-    const SafeArea oldSafe = Safe;
-    LayOut();
-    Screen_XS = static_cast<float>(eng::Screen::width());
-    Screen_YS = static_cast<float>(eng::Screen::height());
-    eng::Screen::SetResolution(static_cast<int>(Screen_XS), static_cast<int>(Screen_YS), false);
-    const eng::ScreenInsets px = eng::Screen::safeArea();
-    Safe = RatioX > 0 && RatioY > 0
-               ? SafeArea{px.left / RatioX, px.top / RatioY, px.right / RatioX, px.bottom / RatioY}
-               : SafeArea{};
-    if (shape != oldShape || RefW != oldW || RefH != oldH || Screen_XS != oldXS ||
-        Screen_YS != oldYS || !(Safe == oldSafe))
-        ++LayoutSerial;
-    device = Classify(static_cast<int>(Screen_XS), static_cast<int>(Screen_YS));
-    GUI_Matrix = eng::Mat4::TRS({0, 0, 0}, eng::Quat::Identity(), {RatioX, RatioY, 1});
+    Measure();
     D::logx("GUI Matrix set {0} {1}", RatioX, RatioY);
 
     if (eng::Prefs::GetInt("VolumeSet") == 1) {
