@@ -41,8 +41,7 @@ int Fail(const std::string& message) {
     return 2;
 }
 
-int RunHeadless(const app::AppOptions& opts,
-                const std::vector<eng::headless::TouchEvent>& touches) {
+int RunHeadless(const app::AppOptions& opts, const std::vector<eng::TouchEvent>& touches) {
     eng::headless::HeadlessBackend backend(opts.screenWidth, opts.screenHeight);
     backend.AddTouchEvents(touches);
     eng::Engine engine(backend);
@@ -84,7 +83,7 @@ void ShowAlreadyRunning(const app::AppOptions& opts) {
 #endif
 }
 
-int RunDesktop(const app::AppOptions& opts, const std::vector<eng::headless::TouchEvent>& touches) {
+int RunDesktop(const app::AppOptions& opts, const std::vector<eng::TouchEvent>& touches) {
 #if GLYPHERY_HAVE_DESKTOP
     eng::sdl::SdlBackend backend;
     std::string error;
@@ -119,11 +118,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    std::vector<eng::headless::TouchEvent> touches;
+    std::vector<eng::TouchEvent> touches;
     if (!opts.touchesFile.empty()) {
         auto text = eng::Files::ReadText(opts.touchesFile, &error);
         if (!text) return Fail("cannot read touch file " + opts.touchesFile + ": " + error);
-        if (!eng::headless::ParseTouchScript(*text, touches, &error))
+        if (!eng::ParseTouchScript(*text, touches, &error))
             return Fail(opts.touchesFile + ": " + error);
     }
     if (!opts.dataDir.empty()) {

@@ -166,7 +166,7 @@ void SdlBackend::ToggleFullScreen() {
     fullScreen_ = want;
 }
 
-void SdlBackend::UseTouchScript(const std::vector<headless::TouchEvent>& events) {
+void SdlBackend::UseTouchScript(const std::vector<TouchEvent>& events) {
     scripted_ = true;
     fixedStep_ = true;
     script_ = events;

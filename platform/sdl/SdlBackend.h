@@ -11,8 +11,8 @@
 
 #include "platform/backend.h"
 #include "platform/core/PointerQueue.h"
+#include "platform/core/TouchScript.h"
 #include "platform/gl/Geometry.h"
-#include "platform/headless/HeadlessBackend.h"
 
 struct SDL_Window;
 
@@ -58,7 +58,7 @@ class SdlBackend final : public Backend {
 
     // Scripted pointers replace the live mouse and touches for the whole run, and every
     // frame then lasts exactly 1/60 s of game time, so a run replays the same way.
-    void UseTouchScript(const std::vector<headless::TouchEvent>& events);
+    void UseTouchScript(const std::vector<TouchEvent>& events);
     // After drawing that frame (counted from 1), its pixels go to a PNG file. A run that
     // takes screenshots steps exactly 1/60 s a frame, its real-time clock included, so a
     // picture of frame N is the same on every run and every machine.
@@ -128,7 +128,7 @@ class SdlBackend final : public Backend {
     // Every frame lasts kFixedFrameSeconds, whatever the wall clock says.
     bool fixedStep_ = false;
     double fixedClock_ = 0;
-    std::vector<headless::TouchEvent> script_;
+    std::vector<TouchEvent> script_;
     std::size_t scriptPos_ = 0;
     PointerQueue pointers_;
     // Touch-screen fingers by SDL finger id; their pointers count from 1, the mouse is 0.

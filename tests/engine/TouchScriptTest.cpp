@@ -10,9 +10,9 @@
 
 namespace {
 
+using eng::ParseTouchScript;
+using eng::TouchEvent;
 using eng::TouchPhase;
-using eng::headless::ParseTouchScript;
-using eng::headless::TouchEvent;
 
 TEST(TouchScript, GoodLinesParseInFrameOrder) {
     const std::string text =
