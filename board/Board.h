@@ -125,7 +125,8 @@ class Board final : public eng::Behaviour {
     bool PlacedWordSFX = false;
     eng::Color OnColour{0, 1, 0, 1};
     eng::Color OffColour{1, 1, 1, 1};
-    eng::Color PlacedColour{0.58f, 0.87f, 0.82f, 1};
+    // A neutral sand for a letter placed this turn: green is for a word that locked.
+    eng::Color PlacedColour{1, 0.85f, 0.62f, 1};
     eng::Color BadColour{1, 0, 0, 1};
     std::array<int, 27> Pointlist{};
     std::string NewWord;
@@ -319,6 +320,9 @@ class Board final : public eng::Behaviour {
     // The turn's controls (OK with its fuse, the pause, the scroll indicator) and the
     // bonus squares show while a game is played and give way to the game-over display.
     void ShowTurnControls(bool shown);
+    // OK lit while it can be pressed, dimmed while it cannot.
+    void LightOkButton();
+    static constexpr eng::Color kOkDimmed{0.55f, 0.55f, 0.6f, 0.6f};
     // Escape, Space and Enter: the keyboard's way to the pause, OK and Menu.
     void ProcessKeys();
     void GiveExplosion(eng::GameObject& tile);

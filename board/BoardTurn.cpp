@@ -8,6 +8,7 @@
 #include "board/Spark.h"
 #include "glue/D.h"
 #include "glue/Gen.h"
+#include "platform/render.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "prefs/VaultStore.h"
@@ -118,6 +119,16 @@ void Board::OnFrame() {
             SlideControls();
             break;
     }
+    LightOkButton();
+}
+
+void Board::LightOkButton() {
+    eng::GameObject* ok = ButtonOK.get();
+    auto* quad = ok ? ok->GetComponent<eng::Quad>() : nullptr;
+    if (!quad) return;
+    // Dimmed while a press would do nothing: the deal still being revealed, the turn
+    // being scored.
+    quad->color = state == State::PLAYERPLACE ? OffColour : kOkDimmed;
 }
 
 void Board::DestroyOldTiles() {

@@ -93,7 +93,7 @@ Canvas MockGame() {
     for (std::size_t i = 1; i < down.size(); ++i)
         Sprite(c, std::string("locked-") + down[i], 64 * 7 + 64,
                64.f * static_cast<float>(2 + i) + 64 - 64 * 2 * 0, 64, 64,
-               i == 2 ? Color{0, 1, 0, 1} : Color{0.58f, 0.87f, 0.82f, 1});
+               i == 2 ? Color{0, 1, 0, 1} : Color{1, 0.85f, 0.62f, 1});
     // The word frame around a five-letter deal, its stroke 50 units wide.
     const Canvas stripes = FromTexture(*content::Picture("highlight-stripes"));
     const float fx0 = 352, fy0 = 768 - 672 - 64, fw = 320, fh = 64;
@@ -109,7 +109,7 @@ Canvas MockGame() {
     for (std::size_t i = 0; i < deal.size(); ++i)
         Sprite(c, std::string("dealt-") + deal[i], fx0 + 64.f * static_cast<float>(i) + 32,
                672 + 32, 64, 64);
-    Sprite(c, "dealt-S", 64 * 11 + 64, 64 * 2 + 64, 64, 64, {0.58f, 0.87f, 0.82f, 1});
+    Sprite(c, "dealt-S", 64 * 11 + 64, 64 * 2 + 64, 64, 64, {1, 0.85f, 0.62f, 1});
     Sprite(c, "dealt-Q", 64 * 12 + 64, 64 * 2 + 64, 64, 64, {1, 0, 0, 1});
     for (const auto& [y, cap] : {std::pair{610.f, "SCORE"}, {500.f, "WORDS"}, {390.f, "BONUS"}}) {
         Sprite(c, "panel", 896, y, 224, 88);

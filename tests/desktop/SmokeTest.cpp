@@ -230,6 +230,28 @@ TEST_F(DesktopSmoke, TheWheelScrollsTheBoardARowANotch) {
                });
 }
 
+// OK is dimmed while the deal is revealed; a letter dropped on the board wears the
+// placed sand, not the green of a word that locked.
+TEST_F(DesktopSmoke, OkDimmedInTheRevealAndAPlacedLetterInSand) {
+    const fs::path touches = fs::path(GLYPHERY_SMOKE_DIR) / "tint.touches";
+    fs::create_directories(touches.parent_path());
+    std::ofstream(touches) << "200 0 began 512 704\n201 0 moved 300 500\n202 0 moved 128 448\n"
+                              "203 0 ended 128 448\n";
+    const std::string args = "--start-scene GameScene --touches " + Quote(touches.string());
+    const Family brightGreen = [](Rgb c) { return c.g > 170 && c.g > c.r + 40; };
+    const Family notBrightGreen = [&](Rgb c) { return !brightGreen(c); };
+    const Family sand = [](Rgb c) { return c.r > 200 && c.g > 120 && c.r > c.b + 80; };
+    Image reveal, placed;
+    ASSERT_NO_FATAL_FAILURE(Run("tint-reveal", args, 40, reveal));
+    Check(reveal, {{"OK dimmed", 780, 688, 800, 720, notBrightGreen, 0.95}});
+    ASSERT_NO_FATAL_FAILURE(Run("tint-placed", args, 240, placed));
+    Check(placed, {
+                      {"OK lit", 780, 688, 800, 720, brightGreen, 0.8},
+                      {"the placed letter's sand", 104, 430, 152, 470, sand, 0.4},
+                  });
+    EXPECT_LT(Share(placed, {"green", 104, 430, 152, 470, kGreen, 0}), 0.02);
+}
+
 TEST_F(DesktopSmoke, PlayOnTheMenuOpensTheGame) {
     Image img;
     ASSERT_NO_FATAL_FAILURE(Run("play", "--touches " + Quote(GLYPHERY_PLAY_TOUCHES), 300, img));

@@ -39,7 +39,7 @@ constexpr std::string_view kDealList = "DACES\nADVENTURES\nDANCE\n";
 constexpr eng::Color kGreen{0, 1, 0, 1};
 constexpr eng::Color kWhite{1, 1, 1, 1};
 constexpr eng::Color kRed{1, 0, 0, 1};
-constexpr eng::Color kPlaced{0.58f, 0.87f, 0.82f, 1};
+constexpr eng::Color kPlaced{1, 0.85f, 0.62f, 1};
 
 constexpr float kOkX = 824, kOkY = 704;
 
