@@ -69,6 +69,25 @@ HighScores::HighScores() {
     secretKey = glyphery::build::kScoreSecret;
 }
 
+namespace {
+
+eng::Vec3 Lerp(eng::Vec3 a, eng::Vec3 b, float t) {
+    return a + (b - a) * t;
+}
+
+// Normalised linear interpolation along the shorter way round.
+eng::Quat Nlerp(eng::Quat a, eng::Quat b, float t) {
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    const float sign = dot < 0 ? -1.0f : 1.0f;
+    eng::Quat q{a.x + (b.x * sign - a.x) * t, a.y + (b.y * sign - a.y) * t,
+                a.z + (b.z * sign - a.z) * t, a.w + (b.w * sign - a.w) * t};
+    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (len <= 0) return b;
+    return {q.x / len, q.y / len, q.z / len, q.w / len};
+}
+
+}  // namespace
+
 // ---- start sequence ------------------------------------------------------------------
 
 void HighScores::StartScreen() {
@@ -93,11 +112,7 @@ void HighScores::StartScreen() {
 
     keyboard = eng::Find("keyboard");
     if (eng::GameObject* kb = keyboard.get()) {
-        if (const eng::Camera* cam = eng::Camera::main()) {
-            const float s =
-                2 * std::tan(cam->fieldOfView / 2 * 0.017453292f) * cam->aspect() / 1.45f;
-            kb->transform().localScale = {s, s, s};
-        }
+        ScaleKeyboard(*kb);
         KBDownPosition = {0, -1.5f, 1};
         KBDownRotation = eng::Quat::Euler(0, -180, 0);
         KBUpPosition = kb->transform().position();
@@ -147,26 +162,34 @@ void HighScores::StartScreen() {
     }
 }
 
+void HighScores::KeyboardMoved(eng::Vec3 upPosition, eng::Quat upRotation) {
+    eng::GameObject* kb = keyboard.get();
+    if (!kb) {
+        if (eng::GameObject* laidOut = eng::Find("keyboard")) {
+            laidOut->transform().SetPosition(upPosition);
+            laidOut->transform().SetRotation(upRotation);
+        }
+        return;
+    }
+    ScaleKeyboard(*kb);
+    KBUpPosition = upPosition;
+    KBUpRotation = upRotation;
+    if (state != State::SHOWINGKEYBOARD) return;
+    // The slide's ends are always away and in view; only the end in view moved.
+    TargetPos = KBUpPosition;
+    TargetRot = KBUpRotation;
+    kb->transform().SetRotation(Nlerp(StartRot, TargetRot, TimePassed));
+    kb->transform().SetPosition(Lerp(StartPos, TargetPos, TimePassed));
+}
+
+void HighScores::ScaleKeyboard(eng::GameObject& kb) {
+    if (const eng::Camera* cam = eng::Camera::main()) {
+        const float s = 2 * std::tan(cam->fieldOfView / 2 * 0.017453292f) * cam->aspect() / 1.45f;
+        kb.transform().localScale = {s, s, s};
+    }
+}
+
 // ---- per frame -----------------------------------------------------------------------
-
-namespace {
-
-eng::Vec3 Lerp(eng::Vec3 a, eng::Vec3 b, float t) {
-    return a + (b - a) * t;
-}
-
-// Normalised linear interpolation along the shorter way round.
-eng::Quat Nlerp(eng::Quat a, eng::Quat b, float t) {
-    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
-    const float sign = dot < 0 ? -1.0f : 1.0f;
-    eng::Quat q{a.x + (b.x * sign - a.x) * t, a.y + (b.y * sign - a.y) * t,
-                a.z + (b.z * sign - a.z) * t, a.w + (b.w * sign - a.w) * t};
-    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    if (len <= 0) return b;
-    return {q.x / len, q.y / len, q.z / len, q.w / len};
-}
-
-}  // namespace
 
 void HighScores::WatchPosts() {
     if (ServerFound == Server::GAMECENTRE) return;

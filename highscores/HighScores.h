@@ -117,6 +117,11 @@ class HighScores : public eng::Behaviour {
     void StartScreen();
     void OnFrame() override;
     void do_keyhit(const eng::RaycastHit& hit);
+    // The keyboard's place in view moved (the screen was turned or resized): it takes
+    // the scale of the new view, and the slide in progress, or the rest in view, heads
+    // for the new place from where it now is along its path. Before the start sequence
+    // the keyboard itself is put there, as the scene lays it out.
+    void KeyboardMoved(eng::Vec3 upPosition, eng::Quat upRotation);
     eng::Routine LoadScene(std::string scene, float delay);
     void OnGlobalPressed();
     void OnLocalPressed();
@@ -149,6 +154,8 @@ class HighScores : public eng::Behaviour {
     eng::Routine LoadProfilesRoutine(std::vector<std::string> ids);
     eng::Routine ReportRoutine(std::int64_t value);
     void PlayClip(const eng::AudioClipRef& clip);
+    // The keyboard's scale for the main camera's view (its width over 1.45).
+    static void ScaleKeyboard(eng::GameObject& kb);
 
     bool doneKeyPressed_ = false;
     // The post of this visit's entry, as queued, and the name it was sent with.

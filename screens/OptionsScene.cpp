@@ -18,6 +18,14 @@ eng::Rect OptionsScene::EffectsSliderRect(eng::Vec2 p) {
     return {p.x - 220, p.y + 324, 448, 62};
 }
 
+eng::Rect OptionsScene::MusicSliderPlace() const {
+    return MusicSlider.width > 0 ? MusicSlider : MusicSliderRect(Position);
+}
+
+eng::Rect OptionsScene::EffectsSliderPlace() const {
+    return EffectsSlider.width > 0 ? EffectsSlider : EffectsSliderRect(Position);
+}
+
 void OptionsScene::OnCreate() {
     eng::AudioSource* source = gameObject().GetComponent<eng::AudioSource>();
     if (!source) source = gameObject().AddComponent<eng::AudioSource>();
@@ -32,11 +40,12 @@ void OptionsScene::OnCreate() {
     effectsTick_ = iSFX_Volume;
 }
 
-void OptionsScene::ShowValue(const eng::Rect& slider, float value) {
+void OptionsScene::ShowValue(const eng::Rect& slider, const eng::Rect& place, float value) {
     char text[8];
     const auto end = std::to_chars(text, text + sizeof text, static_cast<int>(value)).ptr;
-    eng::Gui::Label({slider.xMax() + 8, slider.y, 88, slider.height},
-                    std::string_view(text, static_cast<std::size_t>(end - text)));
+    const eng::Rect at =
+        place.width > 0 ? place : eng::Rect{slider.xMax() + 8, slider.y, 88, slider.height};
+    eng::Gui::Label(at, std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 void OptionsScene::OnGui() {
@@ -47,13 +56,14 @@ void OptionsScene::OnGui() {
 
     const eng::GuiSkin& skin = *eng::Gui::skin();
     const eng::GuiStyle& track = skin.GetStyle("musicSlider");
-    iMUS_Volume = eng::Gui::HorizontalSlider(MusicSliderRect(Position), iMUS_Volume, 0, 100, track,
+    const eng::Rect music = MusicSliderPlace(), effects = EffectsSliderPlace();
+    iMUS_Volume = eng::Gui::HorizontalSlider(music, iMUS_Volume, 0, 100, track,
                                              skin.GetStyle("musicSliderThumb"));
-    iSFX_Volume = eng::Gui::HorizontalSlider(EffectsSliderRect(Position), iSFX_Volume, 0, 100,
-                                             track, skin.GetStyle("soundSliderThumb"));
+    iSFX_Volume = eng::Gui::HorizontalSlider(effects, iSFX_Volume, 0, 100, track,
+                                             skin.GetStyle("soundSliderThumb"));
     do_options();
-    ShowValue(MusicSliderRect(Position), iMUS_Volume);
-    ShowValue(EffectsSliderRect(Position), iSFX_Volume);
+    ShowValue(music, MusicValue, iMUS_Volume);
+    ShowValue(effects, EffectsValue, iSFX_Volume);
     if (std::abs(iSFX_Volume - effectsTick_) >= 10) {
         effectsTick_ = iSFX_Volume;
         if (eng::AudioSource* s = audio_.get(); s && SFX_Play) {

@@ -24,6 +24,10 @@ class OptionsScene final : public eng::Behaviour {
     MyTexture2D ButtonMenu, ButtonMenuPressed;
     MyTexture2D ButtonMore, ButtonMorePressed;
     eng::Vec2 Position{};  // anchor of the two sliders, GUI units
+    // Where the layout puts the sliders and their values; an empty slider rectangle
+    // takes its place from Position, a value's from its slider.
+    eng::Rect MusicSlider{}, EffectsSlider{};
+    eng::Rect MusicValue{}, EffectsValue{};
     eng::AudioClipRef SFX_Play;
     std::string MoreGamesScene = "AdvertScene";
     // The music playing under the screen, if any; its volume follows the music slider.
@@ -43,11 +47,15 @@ class OptionsScene final : public eng::Behaviour {
     // The simple-screen routine to that scene.
     void LoadScene(std::string scene);
 
+    // The sliders' places anchored at a position, as the classic layout has them.
     static eng::Rect MusicSliderRect(eng::Vec2 position);
     static eng::Rect EffectsSliderRect(eng::Vec2 position);
+    // The places in force: the layout's, or those anchored at Position.
+    eng::Rect MusicSliderPlace() const;
+    eng::Rect EffectsSliderPlace() const;
 
   private:
-    void ShowValue(const eng::Rect& slider, float value);
+    void ShowValue(const eng::Rect& slider, const eng::Rect& place, float value);
 
     eng::Ref<eng::AudioSource> audio_;
     // The effects slider clicks each time it has moved ten more, so the player hears the

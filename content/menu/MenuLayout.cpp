@@ -1,10 +1,19 @@
-// The menu scene, laid out in the 1024 x 768 reference space: the title across the top,
-// the four buttons in a centred column under it (Play first, with the highlight frame),
-// and the banner in the strip along the bottom.
+// The menu scene, one layout a screen shape:
+//   classic  the 1024 x 768 space: the title across the top, the four buttons in a
+//            centred column under it (Play first, with the highlight frame), the banner
+//            in the strip along the bottom;
+//   wide     the title with the banner under it on the left, the buttons in a column on
+//            the right;
+//   tall     the title at the top, the buttons large in the middle, the banner at the
+//            bottom.
+// In wide and tall the pictures keep their proportions and the free room is shared
+// out evenly; everything stays inside the safe area.
+#include <array>
 #include <string>
 
 #include "content/Scenes.h"
 #include "content/kit/Art.h"
+#include "content/kit/ScreenLayoutKit.h"
 #include "content/kit/Sounds.h"
 #include "glue/Gen.h"
 #include "glue/SceneHelpers.h"
@@ -20,23 +29,99 @@
 namespace content {
 namespace {
 
-constexpr float kButtonW = 320;
-constexpr float kButtonH = 88;
-constexpr float kButtonX = (Gen::NHR - kButtonW) / 2;
-constexpr float kFirstButtonY = 232;
-constexpr float kButtonStep = kButtonH + 16;
+// The pictures' own proportions (width over height).
+constexpr float kTitleAspect = 640.f / 188;
+constexpr float kButtonAspect = 320.f / 88;
+constexpr float kBannerAspect = 400.f / 84;
 
-void Pair(MyTexture2D& normal, MyTexture2D& pressed, const char* picture, int row) {
-    const eng::Rect r{kButtonX, kFirstButtonY + kButtonStep * static_cast<float>(row), kButtonW,
-                      kButtonH};
-    normal = MyTexture2D(r, Picture(picture), {1, 1, 1, 1}, true);
-    pressed = MyTexture2D(r, Picture(std::string(picture) + "-pressed"), {1, 1, 1, 1}, false);
+struct MenuPlaces {
+    eng::Rect title, banner;
+    std::array<eng::Rect, 4> buttons;  // Play, Scores, Options, Info
+};
+
+MenuPlaces Classic() {
+    MenuPlaces p;
+    p.title = InClassicBox({192, 28, 640, 188});
+    for (int i = 0; i < 4; ++i)
+        p.buttons[static_cast<std::size_t>(i)] =
+            InClassicBox({352, 232 + 104 * static_cast<float>(i), 320, 88});
+    p.banner = InClassicBox({312, 662, 400, 84});
+    return p;
+}
+
+// A column of the four buttons of that width, its top at y, centred on x.
+void ButtonColumn(MenuPlaces& p, float cx, float y, float width, float gap) {
+    const float h = width / kButtonAspect;
+    for (std::size_t i = 0; i < 4; ++i)
+        p.buttons[i] = {cx - width / 2, y + (h + gap) * static_cast<float>(i), width, h};
+}
+
+MenuPlaces Wide() {
+    const eng::Rect box = SafeBox(24);
+    // Buttons 440 units wide are 61 px high on a phone held sideways.
+    constexpr float kButtonW = 440, kGap = 26;
+    const float column = 4 * (kButtonW / kButtonAspect) + 3 * kGap;
+    float k = 1;
+    if (column > box.height) k = box.height / column;
+    MenuPlaces p;
+    const float right = box.xMax() - box.width * 0.27f;
+    ButtonColumn(p, right, box.y + (box.height - column * k) / 2, kButtonW * k, kGap * k);
+    // The title and the banner share the room left of the buttons.
+    const float left = box.x, room = p.buttons[0].x - 40 - left;
+    const float titleW = std::min(room, 720.f), bannerW = std::min(room, 540.f);
+    const float cx = left + room / 2;
+    float s = 1;
+    const std::vector<float> tops =
+        Stack(box.y, box.height, {titleW / kTitleAspect, bannerW / kBannerAspect}, 30, &s);
+    p.title = {cx - titleW * s / 2, tops[0], titleW * s, titleW * s / kTitleAspect};
+    p.banner = {cx - bannerW * s / 2, tops[1], bannerW * s, bannerW * s / kBannerAspect};
+    return p;
+}
+
+MenuPlaces Tall() {
+    const eng::Rect box = SafeBox(32);
+    // Buttons 600 units wide are 62 px high on a phone held upright; the banner's small
+    // line stays above 11 px.
+    const float titleW = std::min(box.width, 900.f);
+    const float buttonW = std::min(box.width, 600.f), bannerW = std::min(box.width, 760.f);
+    constexpr float kGap = 40;
+    const float buttonH = buttonW / kButtonAspect;
+    const float column = 4 * buttonH + 3 * kGap;
+    float k = 1;
+    const std::vector<float> tops =
+        Stack(box.y, box.height, {titleW / kTitleAspect, column, bannerW / kBannerAspect}, 40, &k);
+    MenuPlaces p;
+    const float cx = box.x + box.width / 2;
+    p.title = Centred({cx, tops[0] + titleW * k / kTitleAspect / 2}, titleW * k,
+                      titleW * k / kTitleAspect);
+    ButtonColumn(p, cx, tops[1], buttonW * k, kGap * k);
+    p.banner = Centred({cx, tops[2] + bannerW * k / kBannerAspect / 2}, bannerW * k,
+                       bannerW * k / kBannerAspect);
+    return p;
+}
+
+void LayOut(MenuScene& menu, pushinfo* banner) {
+    const MenuPlaces p = Gen::shape == ScreenShape::WIDE   ? Wide()
+                         : Gen::shape == ScreenShape::TALL ? Tall()
+                                                           : Classic();
+    menu.FreeImage.gRect = p.title;
+    Place(menu.ButtonPlay, menu.ButtonPlayPressed, p.buttons[0]);
+    Place(menu.ButtonScores, menu.ButtonScoresPressed, p.buttons[1]);
+    Place(menu.ButtonOptions, menu.ButtonOptionsPressed, p.buttons[2]);
+    Place(menu.ButtonInfo, menu.ButtonInfoPressed, p.buttons[3]);
+    if (banner) banner->PushInfoTex.gRect = p.banner;
+}
+
+void Pair(MyTexture2D& normal, MyTexture2D& pressed, const char* picture) {
+    normal = MyTexture2D({}, Picture(picture), {1, 1, 1, 1}, true);
+    pressed = MyTexture2D({}, Picture(std::string(picture) + "-pressed"), {1, 1, 1, 1}, false);
 }
 
 }  // namespace
 
 void RegisterMenuScene() {
     eng::Scenes::Register("MenuScene", [] {
+        Gen::SetLayouts({ScreenShape::WIDE, ScreenShape::TALL});
         MakeReferenceCamera();
 
         eng::GameObject* music = eng::CreateGameObject("MenuMusic");
@@ -51,18 +136,29 @@ void RegisterMenuScene() {
         static const eng::GuiSkinRef skin = std::make_shared<eng::GuiSkin>();
         menu->customskin = skin;
         menu->BackgroundMaterial = PictureMaterial("menu-background");
-        menu->FreeImage = MyTexture2D({192, 28, 640, 188}, Picture("title"), {1, 1, 1, 1}, true);
-        Pair(menu->ButtonPlay, menu->ButtonPlayPressed, "button-play", 0);
-        Pair(menu->ButtonScores, menu->ButtonScoresPressed, "button-scores", 1);
-        Pair(menu->ButtonOptions, menu->ButtonOptionsPressed, "button-options", 2);
-        Pair(menu->ButtonInfo, menu->ButtonInfoPressed, "button-info", 3);
+        menu->FreeImage = MyTexture2D({}, Picture("title"), {1, 1, 1, 1}, true);
+        Pair(menu->ButtonPlay, menu->ButtonPlayPressed, "button-play");
+        Pair(menu->ButtonScores, menu->ButtonScoresPressed, "button-scores");
+        Pair(menu->ButtonOptions, menu->ButtonOptionsPressed, "button-options");
+        Pair(menu->ButtonInfo, menu->ButtonInfoPressed, "button-info");
 
-        // The banner in the strip under the buttons; its wobble stays clear of them.
-        eng::GameObject* banner = eng::CreateGameObject("Banner");
-        banner->AddComponent<eng::AudioSource>()->clip = Sound("wobble");
-        auto* info = banner->AddComponent<pushinfo>();
-        info->PushInfoTex = MyTexture2D({312, 662, 400, 84}, Picture("banner"), {1, 1, 1, 1}, true);
+        // The banner in its own strip; its wobble stays clear of the buttons.
+        eng::GameObject* bannerObj = eng::CreateGameObject("Banner");
+        bannerObj->AddComponent<eng::AudioSource>()->clip = Sound("wobble");
+        auto* info = bannerObj->AddComponent<pushinfo>();
+        info->PushInfoTex = MyTexture2D({}, Picture("banner"), {1, 1, 1, 1}, true);
         info->infotexAND = glyphery::build::kBannerUrl;
+
+        const eng::Ref<MenuScene> menuRef = menu;
+        const eng::Ref<pushinfo> bannerRef = info;
+        Relayout(root, [menuRef, bannerRef] {
+            MenuScene* m = menuRef.get();
+            if (!m) return;
+            const bool moved = m->ButtonPlay.gRect.width > 0;
+            LayOut(*m, bannerRef.get());
+            // The highlight frame is made by the menu when it starts; later layouts move it.
+            if (moved) Rehighlight(m->ButtonPlay);
+        });
     });
 }
 

@@ -25,6 +25,20 @@ Canvas OptionsPanel() {
     return s.c;
 }
 
+// The panel of a screen held upright: the heading, then each caption over its slider's
+// row (the sliders 852 x 118 at 44, 396 and 44, 628 in panel units) under the plate's
+// gloss, the values at the captions' right.
+Canvas OptionsPanelTall() {
+    Sheet s(
+        Plate(940, 800, pal::kPanelTop, pal::kPanelBottom, pal::kPanelEdge, 3, 34, 5, kMenuScale),
+        kMenuScale);
+    s.Line("Options", 84, 470, 176, pal::kGold, 3);
+    s.RoundRect(470, 222, 360, 1.5f, 1.5f, WithAlpha(pal::kPanelEdge, 0.6f));
+    s.Line("Music", 48, 150, 374, pal::kCream);
+    s.Line("Effects", 48, 160, 606, pal::kCream);
+    return s.c;
+}
+
 // The groove the thumbs ride in: a wedge that grows from quiet to loud.
 Canvas SliderTrack() {
     Sheet s(448, 62, kMenuScale);
@@ -109,6 +123,7 @@ Canvas SliderThumb(Color colour, Color deep, ThumbIcon icon) {
 
 const NamedPicture kPictures[] = {
     {"options-panel", OptionsPanel},
+    {"options-panel-tall", OptionsPanelTall},
     {"slider-track", SliderTrack},
     {"slider-thumb-music", [] { return SliderThumb(pal::kPink, pal::kPinkDeep, ThumbIcon::Note); }},
     {"slider-thumb-sound",

@@ -5,8 +5,8 @@
 
 namespace content {
 
-// "options-panel", "slider-track", "slider-thumb-music", "slider-thumb-sound",
-// "button-more" and "button-more-pressed".
+// "options-panel", "options-panel-tall", "slider-track", "slider-thumb-music",
+// "slider-thumb-sound", "button-more" and "button-more-pressed".
 extern const kit::PictureSet kOptionsPictures;
 
 }  // namespace content

@@ -1,6 +1,11 @@
-// The options screen in the 1024 x 768 reference space: a panel with the heading and
-// the captions, the music and effects sliders on its rows, and Menu and Games buttons
-// under it (Menu framed).
+// The options screen, one layout a screen shape:
+//   classic  the 1024 x 768 space: a panel with the heading and the captions, the
+//            music and effects sliders on its rows, Menu (framed) and Games under it;
+//   wide     the same panel grown until its sliders are a thumb high, the buttons
+//            under it;
+//   tall     a taller panel with each caption over its slider, the sliders across the
+//            width, the buttons side by side under it.
+#include <algorithm>
 #include <memory>
 
 #include "content/Scenes.h"
@@ -8,6 +13,7 @@
 #include "content/kit/Palette.h"
 #include "content/kit/ScreenLayoutKit.h"
 #include "content/kit/Sounds.h"
+#include "glue/Gen.h"
 #include "platform/gui.h"
 #include "platform/scene.h"
 #include "screens/OptionsScene.h"
@@ -16,60 +22,145 @@
 namespace content {
 namespace {
 
-eng::GuiSkinRef OptionsSkin() {
-    static const eng::GuiSkinRef skin = [] {
-        auto s = std::make_shared<eng::GuiSkin>();
-        eng::GuiStyle track;
-        track.background = Picture("slider-track");
-        eng::GuiStyle music;
-        music.background = Picture("slider-thumb-music");
-        music.fixedWidth = 62;
-        eng::GuiStyle sound = music;
-        sound.background = Picture("slider-thumb-sound");
-        s->label.fontSize = 34;
-        s->label.centred = true;
-        s->label.textColor = palette::kGold;
-        s->customStyles = {
-            {"musicSlider", track}, {"musicSliderThumb", music}, {"soundSliderThumb", sound}};
-        return s;
-    }();
+// The skin at a scale of the classic one: thumbs as wide as the sliders are high, the
+// values' labels in proportion.
+eng::GuiSkinRef OptionsSkin(float k) {
+    auto s = std::make_shared<eng::GuiSkin>();
+    eng::GuiStyle track;
+    track.background = Picture("slider-track");
+    eng::GuiStyle music;
+    music.background = Picture("slider-thumb-music");
+    music.fixedWidth = 62 * k;
+    eng::GuiStyle sound = music;
+    sound.background = Picture("slider-thumb-sound");
+    s->label.fontSize = 34 * k;
+    s->label.centred = true;
+    s->label.textColor = palette::kGold;
+    s->customStyles = {
+        {"musicSlider", track}, {"musicSliderThumb", music}, {"soundSliderThumb", sound}};
+    return s;
+}
+
+const eng::GuiSkinRef& ClassicSkin() {
+    static const eng::GuiSkinRef skin = OptionsSkin(1);
     return skin;
+}
+
+// The classic panel and its rows, in panel units.
+constexpr eng::Rect kPanel{112, 130, 800, 330};
+constexpr float kSliderX = 240, kMusicY = 150, kEffectsY = 214, kSliderW = 448, kSliderH = 62;
+constexpr float kButtonW = 320, kButtonH = 88;
+
+void Classic(OptionsScene& o) {
+    o.customskin = ClassicSkin();
+    o.FreeImage.tex = Picture("options-panel");
+    o.Position = {572 + Gen::ClassicBox.x, 20 + Gen::ClassicBox.y};
+    o.FreeImage.gRect = InClassicBox(kPanel);
+    o.MusicSlider = o.EffectsSlider = o.MusicValue = o.EffectsValue = {};
+    Place(o.ButtonMenu, o.ButtonMenuPressed, InClassicBox({172, 560, kButtonW, kButtonH}));
+    Place(o.ButtonMore, o.ButtonMorePressed, InClassicBox({532, 560, kButtonW, kButtonH}));
+}
+
+// Two buttons side by side, centred on cx, their top at y.
+void ButtonRow(OptionsScene& o, float cx, float y, float w, float gap) {
+    const float h = w * kButtonH / kButtonW;
+    Place(o.ButtonMenu, o.ButtonMenuPressed, {cx - gap / 2 - w, y, w, h});
+    Place(o.ButtonMore, o.ButtonMorePressed, {cx + gap / 2, y, w, h});
+}
+
+void Wide(OptionsScene& o) {
+    const eng::Rect box = SafeBox(24);
+    // Sliders 90 units high are 46 px on a phone held sideways.
+    constexpr float kGrow = 1.45f, kButtons = 440, kGap = 40;
+    const float buttonH = kButtons * kButtonH / kButtonW;
+    float k = std::min(kGrow, box.width / kPanel.width);
+    float s = 1;
+    const std::vector<float> tops = Stack(box.y, box.height, {kPanel.height * k, buttonH}, 30, &s);
+    k *= s;
+    const float cx = box.x + box.width / 2;
+    const eng::Rect panel{cx - kPanel.width * k / 2, tops[0], kPanel.width * k, kPanel.height * k};
+    o.customskin = OptionsSkin(k);
+    o.FreeImage.tex = Picture("options-panel");
+    o.FreeImage.gRect = panel;
+    o.MusicSlider = {panel.x + kSliderX * k, panel.y + kMusicY * k, kSliderW * k, kSliderH * k};
+    o.EffectsSlider = {panel.x + kSliderX * k, panel.y + kEffectsY * k, kSliderW * k, kSliderH * k};
+    o.MusicValue = {o.MusicSlider.xMax() + 8 * k, o.MusicSlider.y, 88 * k, o.MusicSlider.height};
+    o.EffectsValue = {o.EffectsSlider.xMax() + 8 * k, o.EffectsSlider.y, 88 * k,
+                      o.EffectsSlider.height};
+    ButtonRow(o, cx, tops[1], kButtons * s, kGap * s);
+}
+
+// The tall panel (see the art): captions over the sliders, in panel units.
+constexpr float kTallW = 940, kTallH = 800;
+// The track keeps its picture's proportions (448 x 62).
+constexpr float kTallSliderX = 44, kTallSliderW = 852, kTallSliderH = 118;
+constexpr float kTallMusicY = 396, kTallEffectsY = 628, kTallValueDy = -88;
+
+void Tall(OptionsScene& o) {
+    const eng::Rect box = SafeBox(32);
+    constexpr float kButtons = 450, kGap = 40;
+    const float buttonH = kButtons * kButtonH / kButtonW;
+    float k = std::min(1.f, box.width / kTallW);
+    float s = 1;
+    const std::vector<float> tops = Stack(box.y, box.height, {kTallH * k, buttonH}, 40, &s);
+    k *= s;
+    const float cx = box.x + box.width / 2;
+    const eng::Rect panel{cx - kTallW * k / 2, tops[0], kTallW * k, kTallH * k};
+    o.customskin = OptionsSkin(k * kTallSliderH / kSliderH);
+    o.FreeImage.tex = Picture("options-panel-tall");
+    o.FreeImage.gRect = panel;
+    auto slider = [&](float y) {
+        return eng::Rect{panel.x + kTallSliderX * k, panel.y + y * k, kTallSliderW * k,
+                         kTallSliderH * k};
+    };
+    o.MusicSlider = slider(kTallMusicY);
+    o.EffectsSlider = slider(kTallEffectsY);
+    auto value = [&](const eng::Rect& r) {
+        return eng::Rect{r.xMax() - 180 * k, r.y + kTallValueDy * k, 180 * k, 80 * k};
+    };
+    o.MusicValue = value(o.MusicSlider);
+    o.EffectsValue = value(o.EffectsSlider);
+    ButtonRow(o, cx, tops[1], kButtons * s * std::min(1.f, box.width / 940), kGap * s);
+}
+
+void LayOut(OptionsScene& o) {
+    if (Gen::shape == ScreenShape::WIDE)
+        Wide(o);
+    else if (Gen::shape == ScreenShape::TALL)
+        Tall(o);
+    else
+        Classic(o);
 }
 
 }  // namespace
 
-eng::AudioSource* MakeMenuBackdrop(const char* name) {
-    MakeReferenceCamera();
-    eng::GameObject* music = eng::CreateGameObject(name);
-    auto* source = music->AddComponent<eng::AudioSource>();
-    auto* background = music->AddComponent<Background>();
-    background->SFXBackgound = Sound("music");
-    background->BackBackgroundMaterial = PictureMaterial("menu-background");
-    return source;
-}
-
 void RegisterOptionsScene() {
     eng::Scenes::Register("OptionsScene", [] {
+        Gen::SetLayouts({ScreenShape::WIDE, ScreenShape::TALL});
         eng::AudioSource* music = MakeMenuBackdrop("OptionsMusic");
 
         eng::GameObject* root = eng::CreateGameObject("OptionsRoot");
         root->AddComponent<eng::AudioSource>();
         auto* options = root->AddComponent<OptionsScene>();
-        options->customskin = OptionsSkin();
         options->BackgroundMaterial = PictureMaterial("menu-background");
         options->SFX_Play = Sound("click");
         options->Music = music;
-        // The panel's rows sit under the sliders that Position anchors.
-        options->Position = {572, 20};
-        options->FreeImage =
-            MyTexture2D({112, 130, 800, 330}, Picture("options-panel"), {1, 1, 1, 1}, true);
-        const eng::Rect menu{172, 560, 320, 88}, more{532, 560, 320, 88};
-        options->ButtonMenu = MyTexture2D(menu, Picture("button-menu"), {1, 1, 1, 1}, true);
+        options->FreeImage = MyTexture2D({}, Picture("options-panel"), {1, 1, 1, 1}, true);
+        options->ButtonMenu = MyTexture2D({}, Picture("button-menu"), {1, 1, 1, 1}, true);
         options->ButtonMenuPressed =
-            MyTexture2D(menu, Picture("button-menu-pressed"), {1, 1, 1, 1}, false);
-        options->ButtonMore = MyTexture2D(more, Picture("button-more"), {1, 1, 1, 1}, true);
+            MyTexture2D({}, Picture("button-menu-pressed"), {1, 1, 1, 1}, false);
+        options->ButtonMore = MyTexture2D({}, Picture("button-more"), {1, 1, 1, 1}, true);
         options->ButtonMorePressed =
-            MyTexture2D(more, Picture("button-more-pressed"), {1, 1, 1, 1}, false);
+            MyTexture2D({}, Picture("button-more-pressed"), {1, 1, 1, 1}, false);
+
+        const eng::Ref<OptionsScene> ref = options;
+        Relayout(root, [ref] {
+            OptionsScene* o = ref.get();
+            if (!o) return;
+            const bool moved = o->ButtonMenu.gRect.width > 0;
+            LayOut(*o);
+            if (moved) Rehighlight(o->ButtonMenu);
+        });
     });
 }
 

@@ -218,7 +218,8 @@ TEST(PointerGuiSpace, TopLeftPixelOfATallScreenIsNearTheGuiOrigin) {
     const float guiX = p.x / Gen::RatioX;
     const float guiY = (static_cast<float>(eng::Screen::height()) - p.y) / Gen::RatioY;
     EXPECT_EQ(guiX, 0);
-    EXPECT_FLOAT_EQ(guiY, 0.75f);
+    // One pixel down from the top, in GUI units.
+    EXPECT_FLOAT_EQ(guiY, 1 / Gen::RatioY);
 }
 
 // ---- OnTouchDown -----------------------------------------------------------------------------

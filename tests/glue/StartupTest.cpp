@@ -149,8 +149,9 @@ TEST_F(StartUp, RotationReRunsInitAtTheNextServiceOnly) {
     h.ClearLogs();
     h.Rotate();
     h.Step();
+    // The menu has a layout for the upright screen: one scale both ways.
     EXPECT_EQ(h.messages(),
-              (std::vector<std::string>{"GUI Matrix set 0.75 1.333333", "Set MUS Vol 0.5",
+              (std::vector<std::string>{"GUI Matrix set 0.75 0.75", "Set MUS Vol 0.5",
                                         "Set SFX Vol 0.3", "Gen Read Vol M=0.5 S=0.3"}));
     EXPECT_EQ(Gen::Screen_XS, 768);
     EXPECT_EQ(Gen::Screen_YS, 1024);

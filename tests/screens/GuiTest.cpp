@@ -13,6 +13,7 @@
 #include "platform/lines.h"
 #include "platform/object.h"
 #include "platform/renderer.h"
+#include "platform/scene.h"
 #include "tests/harness/Harness.h"
 #include "tests/screens/ScreenProbe.h"
 
@@ -74,9 +75,15 @@ struct EdgeCase {
     bool accepted;
 };
 
+// On a scene laid out for the classic shape only, which the headless screen stretches
+// the 1024 x 768 space over.
 class ButtonEdges : public GuiFixture, public ::testing::TestWithParam<EdgeCase> {
   protected:
-    ButtonEdges() : GuiFixture(768, 1024) {}
+    ButtonEdges() : GuiFixture(768, 1024) {
+        eng::Scenes::Register("ClassicOnly", [] {});
+        eng::Scenes::Load("ClassicOnly");
+        h_.Step();
+    }
 };
 
 TEST_P(ButtonEdges, ReportsOnlyInsideAndNeverInTheLayoutEvent) {

@@ -140,7 +140,9 @@ TEST_P(RandomPlay, OptionsSlidersStayInRangeAndWhatIsShownIsWhatIsStored) {
         ASSERT_EQ(eng::Scenes::activeName(), "OptionsScene");
     };
     std::set<int> levels;
-    for (int i = 0; i < 150 && !HasFailure(); ++i) {
+    // Enough gestures that the sliders get moved about on every shape, where they cover
+    // a smaller share of a wide screen.
+    for (int i = 0; i < 300 && !HasFailure(); ++i) {
         Gesture({options->ButtonMenu.gRect, options->ButtonMore.gRect}, check);
         levels.insert(static_cast<int>(options->iMUS_Volume) / 10);
         levels.insert(100 + static_cast<int>(options->iSFX_Volume) / 10);
@@ -212,7 +214,9 @@ TEST_P(RandomPlay, MoreGamesTilesWobbleOneAtATimeWhateverThePlayerDoes) {
     EXPECT_TRUE(BackOnTheMenu());
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, RandomPlay, ::testing::Values(Shape{1024, 768}, Shape{720, 1280}),
+INSTANTIATE_TEST_SUITE_P(Screens, RandomPlay,
+                         ::testing::Values(Shape{1024, 768}, Shape{720, 1280}, Shape{390, 844},
+                                           Shape{844, 390}, Shape{1680, 720}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +
                                     std::to_string(info.param.height);

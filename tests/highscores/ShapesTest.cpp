@@ -1,0 +1,245 @@
+// The high-score screen on phones held upright and sideways, a tablet and desktop
+// windows of several shapes: every key, button and text a thumb and an eye can use
+// (sizes in CSS px, the screen's pixels over its pixel ratio), all of it inside the
+// screen's safe area, and a turn of the screen while a name is typed keeping the name,
+// the keyboard's slide and the table as they were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "glue/Gen.h"
+#include "platform/camera.h"
+#include "platform/object.h"
+#include "platform/physics.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "tests/harness/Harness.h"
+#include "tests/highscores/Screen.h"
+
+namespace {
+
+using hstest::Screen;
+
+struct Size {
+    const char* what;
+    int width, height;
+    float ratio;  // device pixels per CSS px
+    ScreenShape shape;
+    eng::ScreenInsets safe;  // device pixels
+    bool phone;              // the thumb sizes hold (a phone's own viewport)
+};
+
+std::ostream& operator<<(std::ostream& os, const Size& s) {
+    return os << s.what;
+}
+
+// The rectangle on screen (pixels, y up) that the points cover.
+struct Box {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    void Add(eng::Vec3 p) {
+        x0 = std::min(x0, p.x);
+        y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x);
+        y1 = std::max(y1, p.y);
+    }
+    float width() const { return x1 - x0; }
+    float height() const { return y1 - y0; }
+};
+
+// A key's top face as the player sees it.
+Box KeyOnScreen(const eng::GameObject& key) {
+    const auto* collider = key.GetComponent<eng::BoxCollider>();
+    const eng::Camera* camera = eng::Camera::main();
+    Box b;
+    for (float sx : {-0.5f, 0.5f})
+        for (float sz : {-0.5f, 0.5f}) {
+            const eng::Vec3 local =
+                collider->center +
+                eng::Vec3{collider->size.x * sx, collider->size.y / 2, collider->size.z * sz};
+            b.Add(camera->WorldToScreenPoint(key.transform().TransformPoint(local)));
+        }
+    return b;
+}
+
+// A flat label's type size on screen: its line height down the key, in pixels.
+float LabelOnScreen(const eng::TextLabel& label) {
+    const eng::Camera* camera = eng::Camera::main();
+    const eng::Transform& t = label.gameObject().transform();
+    const eng::Vec3 a = camera->WorldToScreenPoint(t.TransformPoint({0, -label.size / 2, 0}));
+    const eng::Vec3 b = camera->WorldToScreenPoint(t.TransformPoint({0, label.size / 2, 0}));
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+class ShapesTest : public ::testing::TestWithParam<Size> {
+  protected:
+    // The live, shown objects with a component of that type.
+    template <class T>
+    std::vector<eng::GameObject*> Shown() {
+        std::vector<eng::GameObject*> out;
+        for (const auto& o : h.engine().objects())
+            if (!o->destroyed() && o->activeInHierarchy() && o->GetComponent<T>())
+                out.push_back(o.get());
+        return out;
+    }
+
+    ShapesTest() : h(GetParam().width, GetParam().height) {
+        h.backend().SetSafeArea(GetParam().safe);
+    }
+    float Css(float pixels) const { return pixels / GetParam().ratio; }
+
+    // The screen's safe rectangle in pixels, y up.
+    eng::Rect Safe() const {
+        const eng::ScreenInsets& s = GetParam().safe;
+        return {s.left, s.bottom, GetParam().width - s.left - s.right,
+                GetParam().height - s.top - s.bottom};
+    }
+    void ExpectInside(const Box& b, const std::string& what) const {
+        const eng::Rect s = Safe();
+        EXPECT_GE(b.x0, s.x - 0.5f) << what;
+        EXPECT_GE(b.y0, s.y - 0.5f) << what;
+        EXPECT_LE(b.x1, s.xMax() + 0.5f) << what;
+        EXPECT_LE(b.y1, s.yMax() + 0.5f) << what;
+    }
+    void ExpectInside(const eng::Rect& r, const std::string& what) const {
+        Box b;
+        b.Add({r.x, r.y, 0});
+        b.Add({r.xMax(), r.yMax(), 0});
+        ExpectInside(b, what);
+    }
+
+    // Every key of the keyboard at rest: the letter keys at least keyW x keyH CSS px,
+    // every legend and caption at least 11 CSS px, all inside the safe area.
+    void CheckKeyboard() {
+        const Size& p = GetParam();
+        float minW = 1e9f, minH = 1e9f, minType = 1e9f;
+        for (eng::Transform* child : screen.keyboard()->transform().children()) {
+            eng::GameObject& o = child->gameObject();
+            if (o.name.starts_with("Key ")) {
+                const Box b = KeyOnScreen(o);
+                minW = std::min(minW, Css(b.width()));
+                minH = std::min(minH, Css(b.height()));
+                ExpectInside(b, o.name);
+            }
+        }
+        for (eng::GameObject* o : Shown<eng::TextLabel>())
+            minType = std::min(minType, Css(LabelOnScreen(*o->GetComponent<eng::TextLabel>())));
+        if (p.phone) {
+            EXPECT_GE(minW, p.shape == ScreenShape::TALL ? 34 : 44) << "key width";
+            EXPECT_GE(minH, 44) << "key height";
+        }
+        EXPECT_GE(minType, 11) << "the smallest legend";
+        std::cout << p.what << ": keys " << minW << " x " << minH << ", type " << minType << "\n";
+    }
+
+    // Every shown button of the canvas at least 44 CSS px both ways on a phone, every
+    // shown label's type at least 11 CSS px, all inside the safe area.
+    void CheckCanvas() {
+        const Size& p = GetParam();
+        float minButton = 1e9f, minType = 1e9f;
+        for (eng::GameObject* o : Shown<eng::ui::Button>()) {
+            const eng::Rect r = o->GetComponent<eng::ui::Widget>()->ScreenRect();
+            minButton = std::min({minButton, Css(r.width), Css(r.height)});
+            ExpectInside(r, o->name);
+        }
+        for (eng::GameObject* o : Shown<eng::ui::Label>()) {
+            const auto* label = o->GetComponent<eng::ui::Label>();
+            if (label->shownText().empty()) continue;
+            const eng::Rect r = label->ScreenRect();
+            minType = std::min(minType, Css(label->fontSize * r.height / label->size.y));
+            ExpectInside(r, o->name);
+        }
+        if (p.phone) {
+            EXPECT_GE(minButton, 44) << "the smallest button";
+        }
+        EXPECT_GE(minType, 11) << "the smallest text";
+        std::cout << p.what << ": buttons " << minButton << ", type " << minType << "\n";
+    }
+
+    harness::Harness h;
+    Screen screen{h};
+};
+
+TEST_P(ShapesTest, TheKeyboardAndTheTableFitAndTakeAThumb) {
+    screen.Open(4200);
+    ASSERT_EQ(Gen::shape, GetParam().shape);
+    ASSERT_TRUE(screen.WaitKeyboardUp());
+    CheckKeyboard();
+    CheckCanvas();
+    screen.Type("ADA");
+    EXPECT_EQ(screen.NameShown(), "ADA") << "the keys take the taps where they show";
+    screen.TapKey("Key done");
+    ASSERT_TRUE(h.StepUntil([&] { return screen.TableShown(); }, 120));
+    h.Step(2);
+    CheckCanvas();
+}
+
+// Turned while the keyboard slides in, and again while a name is typed: the name, the
+// state and the slide carry on, the keys follow the new layout and take taps there, and
+// the table comes back laid out for the shape it ends in.
+TEST(TurnedScreen, KeepsTheTypedNameAndTheSlide) {
+    harness::Harness h(390, 844);
+    Screen screen{h};
+    screen.Open(4200);
+    ASSERT_TRUE(h.StepUntil([&] { return screen.view()->TimePassed > 0.3f; }, 60));
+    const float progress = screen.view()->TimePassed;
+    h.Rotate();
+    h.Step();
+    EXPECT_EQ(Gen::shape, ScreenShape::WIDE);
+    EXPECT_EQ(screen.view()->state, HighScores::State::SHOWINGKEYBOARD);
+    EXPECT_GT(screen.view()->TimePassed, progress) << "the slide went on";
+    ASSERT_TRUE(screen.WaitKeyboardUp());
+    EXPECT_TRUE(
+        hstest::Near(screen.keyboard()->transform().position(), screen.view()->KBUpPosition))
+        << "at rest where the wide layout has it";
+    screen.Type("AB");
+    h.Rotate();
+    h.Step();
+    EXPECT_EQ(Gen::shape, ScreenShape::TALL);
+    EXPECT_EQ(screen.NameShown(), "AB");
+    EXPECT_TRUE(
+        hstest::Near(screen.keyboard()->transform().position(), screen.view()->KBUpPosition));
+    screen.Type("C");
+    EXPECT_EQ(screen.NameShown(), "ABC") << "the keys take taps where they now show";
+    EXPECT_FALSE(screen.TableShown());
+    screen.TapKey("Key done");
+    ASSERT_TRUE(h.StepUntil([&] { return screen.TableShown(); }, 120));
+    const eng::Rect next = eng::Find("NextButton")->GetComponent<eng::ui::Widget>()->ScreenRect();
+    EXPECT_GE(next.height, 44) << "the tall layout's buttons";
+    EXPECT_LE(next.xMax(), 390);
+}
+
+const eng::ScreenInsets kNone{};
+// A phone's notch and home bar, in device pixels at ratio 3.
+const eng::ScreenInsets kUprightNotch{0, 141, 0, 102};
+const eng::ScreenInsets kSidewaysNotch{141, 0, 141, 63};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ShapesTest,
+    ::testing::Values(Size{"phone upright", 390, 844, 1, ScreenShape::TALL, kNone, true},
+                      Size{"phone upright at ratio 3 with a notch", 1170, 2532, 3,
+                           ScreenShape::TALL, kUprightNotch, true},
+                      Size{"phone sideways", 844, 390, 1, ScreenShape::WIDE, kNone, true},
+                      Size{"phone sideways at ratio 3 with a notch", 2532, 1170, 3,
+                           ScreenShape::WIDE, kSidewaysNotch, true},
+                      Size{"tall 9:21", 360, 840, 1, ScreenShape::TALL, kNone, false},
+                      Size{"tablet upright", 1024, 1366, 1, ScreenShape::TALL, kNone, false},
+                      Size{"desktop 1600 x 900", 1600, 900, 1, ScreenShape::WIDE, kNone, false},
+                      Size{"desktop 1280 x 800", 1280, 800, 1, ScreenShape::WIDE, kNone, false},
+                      Size{"nearly square upright", 1000, 1020, 1, ScreenShape::TALL, kNone, false},
+                      Size{"wide 21:9", 1680, 720, 1, ScreenShape::WIDE, kNone, false},
+                      Size{"desktop 720 x 1280", 720, 1280, 1, ScreenShape::TALL, kNone, false},
+                      Size{"classic 1024 x 768", 1024, 768, 1, ScreenShape::CLASSIC, kNone, false}),
+    [](const auto& info) {
+        std::string n = info.param.what;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return n;
+    });
+
+}  // namespace
