@@ -1,6 +1,9 @@
 // The board's creation, its grid and tiles, the deal and its reveal, the dumps.
 #include "board/Board.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "board/Dict.h"
 #include "board/Spark.h"
 #include "glue/D.h"
@@ -287,10 +290,12 @@ void Board::SetView(const BoardView& view) {
     PlaceFrameLetters();
     // Panels that were away stay away from the new screen; the others are shown in
     // their new place (a slide in progress ends there).
-    for (const auto& panel : {ScoreDisplay, WinDisplay, BonusDisplay})
+    const std::pair<eng::GameObject*, float> panels[] = {{ScoreDisplay.get(), OnScreenX},
+                                                         {WinDisplay.get(), View.winOnX},
+                                                         {BonusDisplay.get(), View.bonusOnX}};
+    for (const auto& [panel, onX] : panels)
         if (panel)
-            Gen::SlideInit(panel.get(),
-                           panel->transform().position().x == oldOff ? OffScreenX : OnScreenX);
+            Gen::SlideInit(panel, panel->transform().position().x == oldOff ? OffScreenX : onX);
     if (eng::GameObject* controls = Controls.get()) {
         eng::Vec3 p = controls->transform().position();
         p.y = ControlsDir == Direction::OFF ? View.controlsOffY : View.controlsOnY;

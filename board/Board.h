@@ -100,7 +100,9 @@ class Board final : public eng::Behaviour {
         float capBottom = 0;
         // The sliding score panels' x when shown and when away, and the game-over
         // controls' y when out and when away.
-        float panelOnX = 896;
+        float panelOnX = 896;  // the score panel's; the words' and the bonus's below
+        float winOnX = 896;
+        float bonusOnX = 896;
         float panelOffX = 1152;
         float controlsOnY = 80;
         float controlsOffY = -80;

@@ -48,7 +48,7 @@ void Board::OnFrame() {
         }
         case State::SLIDEONSCORE:
             Gen::Slide(ScoreDisplay.get(), OnScreenX, kSlideSpeed);
-            if (Gen::Slide(WinDisplay.get(), OnScreenX, kSlideSpeed)) {
+            if (Gen::Slide(WinDisplay.get(), View.winOnX, kSlideSpeed)) {
                 state = State::HIGHLIGHTWORDSPAUSE;
                 Timer1 = now + eng::Time::SecondsToTicks(0.5);
             }
@@ -69,7 +69,8 @@ void Board::OnFrame() {
         case State::PAYFULLWORDBONUS:
             if (BonusPanel::BonusGet() <= 0) {
                 state = State::TRANSFERWIN;
-            } else if (Gen::Slide(BonusDisplay.get(), OnScreenX, kSlideSpeed) && BonusTransfer()) {
+            } else if (Gen::Slide(BonusDisplay.get(), View.bonusOnX, kSlideSpeed) &&
+                       BonusTransfer()) {
                 state = State::TRANSFERWIN;
             }
             break;

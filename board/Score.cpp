@@ -9,6 +9,7 @@
 #include "glue/D.h"
 #include "platform/camera.h"
 #include "platform/log.h"
+#include "prefs/VaultStore.h"
 
 eng::Ref<Score> Score::instance;
 
@@ -92,4 +93,17 @@ void ScorePanel::OnFirstFrame() {
 void ScorePanel::OnMessage(std::string_view name, const eng::MessageArg& arg) {
     if (name != "ScoreChanged") return;
     if (const int* value = std::get_if<int>(&arg)) ScoreChanged(*value);
+}
+
+void BestPanel::Show(int score) {
+    ShowCounter(SpriteDisplay, std::max(score, VaultStore::GetInt("Highest", 0)));
+}
+
+void BestPanel::OnFirstFrame() {
+    Show(Score::Getscore());
+}
+
+void BestPanel::OnMessage(std::string_view name, const eng::MessageArg& arg) {
+    if (name != "ScoreChanged") return;
+    if (const int* value = std::get_if<int>(&arg)) Show(*value);
 }

@@ -37,6 +37,19 @@ class Score final : public eng::Behaviour {
     void Notify() const;
 };
 
+// The best score so far beside the running one: the personal best ("Highest"), or the
+// running score once it is higher. Under the main camera it hears "ScoreChanged" too.
+class BestPanel final : public eng::Behaviour {
+  public:
+    eng::Ref<eng::TextLabel> SpriteDisplay;
+
+    void OnFirstFrame() override;
+    void OnMessage(std::string_view name, const eng::MessageArg& arg) override;
+
+  private:
+    void Show(int score);
+};
+
 class ScorePanel final : public eng::Behaviour {
   public:
     eng::Ref<eng::TextLabel> SpriteDisplay;

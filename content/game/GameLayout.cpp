@@ -21,10 +21,12 @@
 #include "content/Scenes.h"
 #include "content/game/Effects.h"
 #include "content/game/GameArt.h"
+#include "content/game/GamePlacement.h"
 #include "content/kit/Art.h"
 #include "content/kit/Sounds.h"
 #include "glue/Gen.h"
 #include "glue/SceneHelpers.h"
+#include "glue/ScreenLayout.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -166,8 +168,35 @@ eng::GameObject* Panel(const char* name, float y, std::string_view caption, eng:
     return panel;
 }
 
+// The running score and the best so far, for the HUD of the tall and wide layouts (the
+// classic one has no room for it).
+eng::GameObject* ScoreHud(eng::Transform* camera) {
+    eng::GameObject* hud = Make("ScoreHud", {-2000, -2000, 20}, camera);
+    AddQuad(hud, "panel", {440, 130});
+    const eng::Vec3 at = hud->transform().position();
+    struct Column {
+        const char* caption;
+        float dx;
+    };
+    for (const Column c : {Column{"SCORE", -110}, Column{"BEST", 110}}) {
+        AddLabel(Make("Caption", {at.x + c.dx, at.y + 32, 19}, &hud->transform()), c.caption, 32);
+        eng::GameObject* value = Make("Value", {at.x + c.dx, at.y - 16, 19}, &hud->transform());
+        eng::TextLabel* label = AddLabel(value, "0", 48);
+        if (c.dx < 0)
+            value->AddComponent<ScorePanel>()->SpriteDisplay = label;
+        else
+            value->AddComponent<BestPanel>()->SpriteDisplay = label;
+    }
+    return hud;
+}
+
 void BuildGameScene() {
-    // Camera: the reference space exactly, stretched over any screen.
+    // Laid out for every shape: PlaceGame (GamePlacement.cpp) moves what is made here
+    // in the classic places for the shape in force.
+    Gen::SetLayouts({ScreenShape::WIDE, ScreenShape::TALL});
+    GameParts parts;
+
+    // Camera: the reference space exactly, over the whole screen.
     // At z -30 the camera sees the effects the board puts in front of everything (the
     // bonus labels at z -5, heart breaks at -10, the explosion at -20), and its picking
     // ray, 200 units long, still reaches the tiles on the grid at z 160.
@@ -181,6 +210,7 @@ void BuildGameScene() {
     camera->farClipPlane = 1000;
     camera->backgroundColor = {0.13f, 0.17f, 0.32f, 1};
     eng::Transform* cam = &cameraObj->transform();
+    parts.camera = cameraObj;
 
     // The game's own calm loop. Its backdrop plane is clear, so the board keeps the
     // camera's colour behind it and the plane costs no pixels.
@@ -211,12 +241,16 @@ void BuildGameScene() {
     scoreDisplay->AddComponent<ScorePanel>()->SpriteDisplay = scoreValue;
     winDisplay->AddComponent<WinPanel>()->SpriteDisplay = winValue;
     bonusDisplay->AddComponent<BonusPanel>()->SpriteDisplay = bonusValue;
+    parts.panels = {scoreDisplay, winDisplay, bonusDisplay};
+    parts.hud = ScoreHud(cam);
 
     eng::GameObject* livesObj = Make("Lives", {150, 748, 20}, cam);
     AddQuad(livesObj, "lives-heart", {40, 36}, {}, {0.5f, 0.5f});
     auto* lives = livesObj->AddComponent<Lives>();
-    lives->LivesDisplay =
-        AddLabel(Make("LivesValue", {196, 748, 19}, cam), "20", 32, eng::TextAnchor::MiddleLeft);
+    eng::GameObject* livesValue = Make("LivesValue", {196, 748, 19}, cam);
+    lives->LivesDisplay = AddLabel(livesValue, "20", 32, eng::TextAnchor::MiddleLeft);
+    parts.lives = livesObj;
+    parts.livesValue = livesValue;
 
     // The OK button, with its fuse burning along the top towards it. It keeps clear of
     // the scroll strip (x > 900), so a scroll that starts at the top never presses it;
@@ -227,14 +261,17 @@ void BuildGameScene() {
     eng::GameObject* sparkObj = Make("Spark", {250, 748, 40}, &ok->transform());
     AddQuad(sparkObj, "spark", {40, 40});
     auto* spark = sparkObj->AddComponent<Spark>();
-    spark->CountDownText =
-        AddLabel(Make("CountDown", {960, 704, 45}, &ok->transform()), "90.00", 26);
+    eng::GameObject* countDown = Make("CountDown", {960, 704, 45}, &ok->transform());
+    spark->CountDownText = AddLabel(countDown, "90.00", 26);
+    parts.ok = ok;
+    parts.spark = sparkObj;
+    parts.countDown = countDown;
     // Path points in camera space: the spark adds the camera's y (384).
     static constexpr eng::Vec3 kPath[6] = {{250, 364, 40}, {400, 364, 40}, {550, 364, 40},
                                            {700, 364, 40}, {750, 364, 40}, {776, 344, 40}};
     for (int i = 0; i < 6; ++i) {
         const std::string name = "Path0" + std::to_string(i);
-        Make(name.c_str(), kPath[i]);
+        parts.path[static_cast<std::size_t>(i)] = Make(name.c_str(), kPath[i]);
     }
     Make("SparkPath", {0, 0, 0})->AddComponent<SparkPath>();
 
@@ -245,10 +282,13 @@ void BuildGameScene() {
         float x;
         const char* text;
     };
+    parts.controls = controls;
+    std::size_t buttonIndex = 0;
     for (const ButtonDef& b :
          {ButtonDef{"Replay", 292, "Replay"}, ButtonDef{"Scores", 512, "Scores"},
           ButtonDef{"Menu", 732, "Menu"}}) {
         eng::GameObject* button = Make(b.name, {b.x, -80, 40}, &controls->transform());
+        parts.controlButtons[buttonIndex++] = button;
         AddQuad(button, std::string("button-") + b.name, {192, 72});
         AddLabel(Make("Label", {b.x, -80, 39}, &button->transform()), b.text, 34);
         AddButtonCollider(button, {192, 72});
@@ -267,23 +307,47 @@ void BuildGameScene() {
     AddQuad(overlay, "overlay", {1024, 768}, {0.5f, 0.5f, 0.5f, 0});
     overlay->AddComponent<eng::AudioSource>()->clip = Sound("pause");
     eng::GameObject* paused = Make("PausedDisplay", {512, 384, -27});
-    AddQuad(Make("ResumeButton", {36, 732, -27}, &paused->transform()), "button-resume", {56, 56});
-    eng::TextLabel* word =
-        AddLabel(Make("PausedWord", {512, 420, -27}, &paused->transform()), "Paused", 96);
+    eng::GameObject* resume = Make("ResumeButton", {36, 732, -27}, &paused->transform());
+    AddQuad(resume, "button-resume", {56, 56});
+    eng::GameObject* pausedWord = Make("PausedWord", {512, 420, -27}, &paused->transform());
+    eng::TextLabel* word = AddLabel(pausedWord, "Paused", 96);
     word->bold = true;
     word->color = {1.0f, 0.78f, 0.24f, 1};
-    AddLabel(Make("PausedHint", {512, 336, -27}, &paused->transform()),
-             "Tap the play button or press Esc to go on", 30);
+    eng::GameObject* pausedHint = Make("PausedHint", {512, 336, -27}, &paused->transform());
+    AddLabel(pausedHint, "Tap the play button or press Esc to go on", 30);
     auto* pause = overlay->AddComponent<Pause>();
     pause->PauseButton.guiRect = {8, 8, 56, 56};
     pause->ButtonPicture = pauseButton;
     pause->PausedDisplay = paused;
+    parts.pauseButton = pauseButton;
+    parts.overlay = overlay;
+    parts.paused = paused;
+    parts.resume = resume;
+    parts.pausedWord = pausedWord;
+    parts.pausedHint = pausedHint;
+    parts.pause = pause;
 
     // The scroll indicator, in the strip between the grid's right edge and the frame.
     eng::GameObject* track = Make("ScrollTrack", {1004, 356, 150});
     AddQuad(track, "scroll-track", {12, 632});
     eng::GameObject* thumb = Make("ScrollThumb", {1004, 356, 149});
     AddQuad(thumb, "scroll-thumb", {12, 225}, {1, 1, 1, 0.85f});
+    parts.track = track;
+    parts.thumb = thumb;
+
+    // Bands of backdrop where the board runs on under the HUD: in front of the board and
+    // its letters, behind the word frame, the HUD and a letter in the hand.
+    for (std::size_t i = 0; i < parts.bands.size(); ++i) {
+        eng::GameObject* band = Make(i == 0 ? "HudBand" : "RackBand", {512, -2000, 155});
+        AddQuad(band, "overlay", {1, 1})->material =
+            eng::MakeMaterial("hud-band", {}, {0.13f, 0.17f, 0.32f, 1});
+        parts.bands[i] = band;
+    }
+
+    // The cell a dragged letter would drop into, marked under the letter.
+    eng::GameObject* marker = Make("DropMarker", {0, 0, 165});
+    AddQuad(marker, "overlay", {64, 64}, {1.0f, 0.78f, 0.24f, 0.45f}, {0, 0});
+    marker->SetActive(false);
 
     eng::GameObject* boardObj = Make("Board", {0, 0, 0});
     boardObj->AddComponent<eng::AudioSource>();
@@ -300,6 +364,8 @@ void BuildGameScene() {
     board->PauseControl = pause;
     board->ScrollTrack = track;
     board->ScrollThumb = thumb;
+    board->DropMarker = marker;
+    parts.board = board;
     // The HUD along the top (y up): pause, lives, the fuse's path, OK, the countdown.
     board->HudAreas = {
         {8, 704, 56, 56},
@@ -322,6 +388,12 @@ void BuildGameScene() {
     board->SFXTxfer = Sound("txfer");
     board->SFXScoreDone = Sound("scoredone");
     board->SFX_Play = Sound("click");
+
+    // Before the board in every frame, so a turned screen is laid out before it steps.
+    PlaceGame(parts);
+    Make("Layout", {0, 0, 0})->AddComponent<ScreenLayout>()->LayOut = [parts]() mutable {
+        PlaceGame(parts);
+    };
 }
 
 }  // namespace

@@ -93,9 +93,7 @@ std::string Violation(const Board& b, const eng::Engine& engine) {
             if (held != 0) return name + " is in the hand and in a cell";
         } else if (rec.X == -1) {
             if (held != 0) return name + " is in the frame and in a cell";
-            const float x0 = static_cast<float>(64 * (7 - length / 2) + 32);
-            if (!Near(tile->transform().position(),
-                      {x0 + 64.0f * static_cast<float>(i), b.WordframeY, 100}))
+            if (!Near(tile->transform().position(), b.FrameSlot(i, length)))
                 return name + " is out of its frame slot";
         } else {
             const Board::LetterStruct* cell = b.CellAt(rec.X, rec.Y);
@@ -121,6 +119,11 @@ struct Event {
     eng::Vec2 at;
 };
 
+// Planning units to screen pixels, for the screen in use.
+float planScaleX = 1, planScaleY = 1;
+eng::Vec2 Planned(const Board& b, eng::Vec2 world);
+eng::Vec2 ButtonAt(const Board* b, const char* name);
+
 // Plans the player's next gesture. Points land anywhere on the screen, now and then
 // far off it, and often on what matters: the dealt letters, the grid, the buttons.
 class Monkey {
@@ -140,9 +143,9 @@ class Monkey {
             return f;
         }
         if (kind < 40) {  // a button: OK, pause, the game-over controls
-            static constexpr eng::Vec2 kButtons[] = {{824, 704}, {824, 704}, {824, 704}, {36, 732},
-                                                     {292, 80},  {512, 80},  {732, 80}};
-            const eng::Vec2 p = kButtons[Pick(std::size(kButtons))];
+            static constexpr const char* kButtons[] = {
+                "ButtonOK", "ButtonOK", "ButtonOK", "PauseButton", "Replay", "Scores", "Menu"};
+            const eng::Vec2 p = ButtonAt(board, kButtons[Pick(std::size(kButtons))]);
             out.push_back({f, 0, eng::TouchPhase::Began, p});
             out.push_back({f + 1, 0, eng::TouchPhase::Ended, p});
             return f + 1;
@@ -198,18 +201,38 @@ class Monkey {
         if (where < 4) return {Uniform(-200, 1224), Uniform(-200, 968)};  // off the edges too
         if (where < 9 && board && !board->NewWord.empty()) {              // a dealt letter
             const int n = static_cast<int>(board->NewWord.size());
-            const float x0 = static_cast<float>(64 * (7 - n / 2) + 32);
-            return {x0 + 64.0f * static_cast<float>(Pick(static_cast<std::size_t>(n))) + 32, 704};
+            const eng::Vec3 slot = board->FrameSlot(Pick(static_cast<std::size_t>(n)), n);
+            const float half = 32 * board->View.dealtScale;
+            return Planned(*board, {slot.x + half, slot.y + half});
         }
         if (where < 15 && board) {  // a cell's middle at the current scroll
-            return {64.0f * static_cast<float>(Pick(15)) + 64,
-                    64.0f * static_cast<float>(Pick(31)) + 64 + board->MovingOffset.y};
+            return Planned(*board, {64.0f * static_cast<float>(Pick(15)) + 64,
+                                    64.0f * static_cast<float>(Pick(31)) + 64 +
+                                        board->MovingOffset.y - board->View.lift});
         }
         return {Uniform(0, 1024), Uniform(0, 768)};
     }
 
     std::mt19937 rng_;
 };
+
+// Where the named button is, in planning units (its classic place when there is none).
+eng::Vec2 ButtonAt(const Board* b, const char* name) {
+    const eng::GameObject* o = eng::Find(name);
+    if (!b || !o) return {824, 704};
+    const eng::Vec3 at = o->transform().position();
+    // The game-over controls are planned at the height they rise to.
+    const bool control =
+        std::string_view(name) != "ButtonOK" && std::string_view(name) != "PauseButton";
+    return Planned(*b, {at.x, control ? b->View.controlsOnY : at.y});
+}
+
+// The planning units of a world point of the board on the screen in use.
+eng::Vec2 Planned(const Board& b, eng::Vec2 world) {
+    const Board::BoardView& v = b.View;
+    return {(world.x - v.origin.x) * v.zoom * Gen::RatioX / planScaleX,
+            (world.y - v.origin.y) * v.zoom * Gen::RatioY / planScaleY};
+}
 
 // Screens the games are played on: the reference shape, a dense tablet, a tall phone, a
 // wide window and a tiny one, each now and then turned. The monkey plans in the
@@ -225,8 +248,10 @@ constexpr ScreenShape kScreens[] = {{1024, 768}, {1024, 768}, {2048, 1536},
 void PlayOneGame(std::uint32_t seed) {
     ScreenShape screen = kScreens[(seed / 5) % std::size(kScreens)];
     harness::Harness h(screen.width, screen.height);
-    float sx = static_cast<float>(screen.width) / 1024.0f;
-    float sy = static_cast<float>(screen.height) / 768.0f;
+    float& sx = planScaleX;
+    float& sy = planScaleY;
+    sx = static_cast<float>(screen.width) / 1024.0f;
+    sy = static_cast<float>(screen.height) / 768.0f;
     // Now and then the device is turned, whatever the fingers are doing.
     std::mt19937 turns(seed * 7919u);
     First::startScene = "GameScene";
@@ -249,8 +274,9 @@ void PlayOneGame(std::uint32_t seed) {
         pausedFrames = pause && pause->state == Pause::PauseState::IN_PAUSE ? pausedFrames + 1 : 0;
         if (frame >= busyUntil) {
             if (pausedFrames > 240) {
-                script.push_back({frame, 0, eng::TouchPhase::Began, {36, 732}});
-                script.push_back({frame + 1, 0, eng::TouchPhase::Ended, {36, 732}});
+                const eng::Vec2 resume = ButtonAt(board, "PauseButton");
+                script.push_back({frame, 0, eng::TouchPhase::Began, resume});
+                script.push_back({frame + 1, 0, eng::TouchPhase::Ended, resume});
                 busyUntil = frame + 2;
             } else {
                 if (turns() % 150 == 0) {
