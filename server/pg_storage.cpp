@@ -89,16 +89,14 @@ std::string sqlstate(PGresult* r) {
     return s ? s : "";
 }
 
-// False when the connection is known to be unusable: closed by the database (a
-// restart ends every session with a message and an end of stream, which only a read
-// finds) or broken before.
+// False when the connection is known to be unusable: broken before, or closed by the
+// database, which libpq only learns by reading. An idle connection that does not
+// LISTEN has nothing to read, so anything there (a restart ends every session with a
+// FATAL message and the end of the stream) means it is better made again.
 bool usable(PGconn* c) {
-    if (!c || PQstatus(c) != CONNECTION_OK) return false;
+    if (!c || PQstatus(c) != CONNECTION_OK || PQtransactionStatus(c) != PQTRANS_IDLE) return false;
     pollfd p{PQsocket(c), POLLIN, 0};
-    if (::poll(&p, 1, 0) > 0) {
-        if (PQconsumeInput(c) == 0) return false;
-    }
-    return PQstatus(c) == CONNECTION_OK && PQtransactionStatus(c) == PQTRANS_IDLE;
+    return ::poll(&p, 1, 0) == 0;
 }
 
 // Waits until the socket is ready for events or the deadline passes.

@@ -2,13 +2,17 @@
 # A throw-away PostgreSQL cluster on a loopback port, for tests and benchmarks.
 #   tools/pg-test-cluster.sh start STATE_DIR   initdb + start; writes STATE_DIR/url
 #   tools/pg-test-cluster.sh stop STATE_DIR    stop it and delete its data
+# and, for the tests of a database that goes away (on a cluster of their own):
+#   restart STATE_DIR   pg_ctl restart -m fast, same port and data
+#   down | up STATE_DIR stop it keeping its data; start it again on its port
+#   freeze | thaw STATE_DIR  SIGSTOP / SIGCONT every process of the cluster
 # The data lives in a fresh folder under ${TMPDIR:-/tmp}; STATE_DIR only records where.
 # When the PostgreSQL server binaries are not installed, start writes STATE_DIR/absent
 # with the reason and succeeds, so that tests can skip. As root the cluster runs as the
 # user postgres (PostgreSQL refuses to run as root).
 set -euo pipefail
 
-usage() { echo "usage: $0 start|stop STATE_DIR" >&2; exit 2; }
+usage() { echo "usage: $0 start|stop|restart|down|up|freeze|thaw STATE_DIR" >&2; exit 2; }
 [ $# -eq 2 ] || usage
 cmd=$1
 state=$2
@@ -44,7 +48,7 @@ stop_cluster() {
   case "$data" in
     */glyphery-pg.*) rm -rf -- "$data" ;;
   esac
-  rm -f "$state/datadir" "$state/bindir" "$state/url"
+  rm -f "$state/datadir" "$state/bindir" "$state/url" "$state/opts"
 }
 
 case "$cmd" in
@@ -79,6 +83,7 @@ case "$cmd" in
       if as_owner "$bindir/pg_ctl" -D "$data/pgdata" -l "$data/server.log" -w -t 60 \
            -o "$opts" start >/dev/null 2>&1; then
         url="postgresql://postgres@127.0.0.1:$port/postgres"
+        echo "$opts" > "$state/opts"
         echo "$url" > "$state/url"
         echo "$url"
         exit 0
@@ -90,6 +95,20 @@ case "$cmd" in
     ;;
   stop)
     stop_cluster
+    ;;
+  restart | down | up | freeze | thaw)
+    data=$(cat "$state/datadir")
+    bindir=$(cat "$state/bindir")
+    case "$cmd" in
+      restart) as_owner "$bindir/pg_ctl" -D "$data/pgdata" -m fast -w -t 60 restart >/dev/null ;;
+      down) as_owner "$bindir/pg_ctl" -D "$data/pgdata" -m fast -w -t 60 stop >/dev/null ;;
+      up) as_owner "$bindir/pg_ctl" -D "$data/pgdata" -l "$data/server.log" -w -t 60 \
+            -o "$(cat "$state/opts")" start >/dev/null ;;
+      freeze | thaw)
+        sig=STOP; [ "$cmd" = thaw ] && sig=CONT
+        main=$(head -1 "$data/pgdata/postmaster.pid")
+        kill -s "$sig" "$main" $(pgrep -P "$main") ;;
+    esac
     ;;
   *) usage ;;
 esac

@@ -13,10 +13,12 @@ mode=${1:-play}
 build=(build-essential cmake pkg-config libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
        libsqlite3-dev libpq-dev libboost1.81-dev libstb-dev libsdl2-dev libgles-dev libegl-dev
        ca-certificates)
-# cpp-httplib: the HTTP client tests' loopback peers.
+# cpp-httplib: the HTTP client tests' loopback peers. nginx and systemd (for
+# systemd-analyze): the score service's deployment tests, and nginx the benchmark's
+# ceiling.
 testing=(libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev postgresql openssl xvfb xauth
-         libgl1-mesa-dri libegl-mesa0)
-bench=(wrk nginx)
+         libgl1-mesa-dri libegl-mesa0 nginx systemd)
+bench=(wrk)
 # The browser build: emscripten, Mbed TLS from its source package (dpkg-dev unpacks it),
 # GoogleTest's sources, fonttools to cut the page's font down, node for the tests and
 # Chromium for the page's tests.

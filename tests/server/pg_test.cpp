@@ -2,7 +2,10 @@
 // fixture started; plus the test of several instances on one database.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
+#include <cstdlib>
 
 #include <atomic>
 #include <chrono>
@@ -12,21 +15,9 @@
 #include <thread>
 
 #include "tests/server/harness.h"
+#include "tests/server/pg_cluster.h"
 
 namespace glyphery::scores::test {
-
-namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string s = ss.str();
-    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-    return s;
-}
-
-}  // namespace
 
 std::string fresh_db_url(const std::string&, std::string* skip_reason) {
     const std::string state = GLYPHERY_PG_STATE_DIR;
@@ -122,6 +113,179 @@ TEST_F(PgInstances, ConcurrentStartsAndPollingConverge) {
         expected += "P" + std::to_string(i) + "\t" + std::to_string(i) + "\n";
     EXPECT_TRUE(eventually_contains(a, expected)) << a.fetch().body;
     EXPECT_TRUE(eventually_contains(b, expected)) << b.fetch().body;
+}
+
+std::string psql() {
+    return slurp(std::string(GLYPHERY_PG_STATE_DIR) + "/bindir") + "/psql";
+}
+
+// A restart of the database: once it is back, no post is refused (no pooled
+// connection that died in the restart is used), and the other instance hears of a
+// post at once (its listening connection came back), with polling off.
+TEST(PgDatabaseAway, ARestartRefusesNoPostOnceItIsBack) {
+    OwnCluster pg;
+    std::string why;
+    const std::string url = pg.start(&why);
+    if (url.empty()) GTEST_SKIP() << why;
+    const std::vector<std::string> args{"--db", url, "--post-rate", "0", "--refresh-interval", "0"};
+    ServerProcess a(args), b(args);
+    ASSERT_TRUE(a.start()) << a.error();
+    ASSERT_TRUE(b.start()) << b.error();
+    ASSERT_EQ(a.post(kPost, signed_post("Before", 1)).body, "done");
+    ASSERT_EQ(b.post(kPost, signed_post("Before", 2)).body, "done");
+
+    ASSERT_TRUE(pg.run("restart"));
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    std::atomic<int> done{0}, refused{0};
+    std::vector<std::thread> clients;
+    for (int c = 0; c < 16; ++c) {
+        clients.emplace_back([&, c] {
+            for (int i = 0; i < 5; ++i) {
+                const ServerProcess& to = (c + i) % 2 ? a : b;
+                const Reply r = to.post(kPost, signed_post("c" + std::to_string(c * 10 + i), 3));
+                (r.body == "done" ? done : refused)++;
+            }
+        });
+    }
+    for (auto& t : clients) t.join();
+    EXPECT_EQ(refused.load(), 0) << a.log() << b.log();
+    EXPECT_EQ(done.load(), 80);
+
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(a.post(kPost, signed_post("After", 900)).body, "done");
+    EXPECT_TRUE(eventually_contains(b, "After\t900\n")) << b.fetch().body;
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+}
+
+// A database whose processes are stopped: a post is answered 503 within the timeout
+// (not when the database thaws), /healthz says so, and SIGTERM still ends the
+// service in time.
+TEST(PgDatabaseAway, AFrozenDatabaseIsAnswered503AndDoesNotHoldTheStop) {
+    using Clock = std::chrono::steady_clock;
+    OwnCluster pg;
+    std::string why;
+    const std::string url = pg.start(&why);
+    if (url.empty()) GTEST_SKIP() << why;
+    ServerProcess s({"--db", url, "--post-rate", "0", "--db-timeout", "1", "--stop-timeout", "4"});
+    ASSERT_TRUE(s.start()) << s.error();
+    ASSERT_EQ(s.post(kPost, signed_post("Before", 1)).body, "done");
+
+    ASSERT_TRUE(pg.run("freeze"));
+    auto t0 = Clock::now();
+    const Reply r = s.post(kPost, signed_post("Frozen", 2));
+    EXPECT_EQ(r.status, 503) << r.body;
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(3)) << "the post waited for the database";
+    Reply health;
+    for (int i = 0; i < 50 && health.status != 503; ++i) {
+        health = s.get("/healthz");
+        if (health.status != 503) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(health.status, 503) << health.body;
+    t0 = Clock::now();
+    const int status = s.signal_and_wait(SIGTERM);
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(6)) << "the stop waited for the database";
+    EXPECT_TRUE(status == 0 || status == 1) << status << s.log();
+    ASSERT_TRUE(pg.run("thaw"));
+}
+
+// A database that is not up yet when the service starts: the service keeps trying
+// (up to six times --db-timeout) and starts once the database is there.
+TEST(PgDatabaseAway, TheFirstConnectionIsTriedAgain) {
+    OwnCluster pg;
+    std::string why;
+    const std::string url = pg.start(&why);
+    if (url.empty()) GTEST_SKIP() << why;
+    {
+        ServerProcess once({"--db", url});  // creates the schema
+        ASSERT_TRUE(once.start()) << once.error();
+    }
+    ASSERT_TRUE(pg.run("down"));
+    ServerProcess s({"--db", url, "--db-timeout", "2", "--post-rate", "0"});
+    std::thread up([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        EXPECT_TRUE(pg.run("up"));
+    });
+    EXPECT_TRUE(s.start()) << s.error();
+    up.join();
+    EXPECT_EQ(s.post(kPost, signed_post("Late", 4)).body, "done");
+    EXPECT_NE(s.log().find("trying again"), std::string::npos) << s.log();
+}
+
+// Posts that reach no place in the best 100 make no other instance read them: no
+// notification goes out for them; one that does reach it sends one.
+TEST_F(PgInstances, OnlyPostsThatReachTheBestHundredNotify) {
+    ServerProcess a({"--db", db_, "--post-rate", "0", "--refresh-interval", "0"});
+    ASSERT_TRUE(a.start()) << a.error();
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(a.post(kPost, signed_post("top" + std::to_string(i), 1000 + i)).body, "done");
+    }
+    PGconn* listen = PQconnectdb(db_.c_str());
+    ASSERT_EQ(PQstatus(listen), CONNECTION_OK) << PQerrorMessage(listen);
+    PQclear(PQexec(listen, "LISTEN glyphery_scores"));
+    auto heard = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        PQconsumeInput(listen);
+        int n = 0;
+        while (PGnotify* note = PQnotifies(listen)) {
+            ++n;
+            PQfreemem(note);
+        }
+        return n;
+    };
+    heard();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(a.post(kPost, signed_post("low" + std::to_string(i), 5)).body, "done");
+    }
+    EXPECT_EQ(heard(), 0) << "posts below the best 100 notified";
+    ASSERT_EQ(a.post(kPost, signed_post("high", 5000)).body, "done");
+    EXPECT_GE(heard(), 1) << "a new best entry did not notify";
+    PQfinish(listen);
+}
+
+// The roles of server/deploy/postgresql-setup.sql: the owner migrates with
+// --migrate; the service runs as a role that may only read and add entries, and
+// without a migrated schema it says what to run.
+TEST(PgRoles, TheServiceRunsWithSelectAndInsertOnly) {
+    const std::string state = GLYPHERY_PG_STATE_DIR;
+    if (std::filesystem::exists(state + "/absent")) GTEST_SKIP() << slurp(state + "/absent");
+    const std::string admin = slurp(state + "/url");
+    ASSERT_FALSE(admin.empty());
+    const std::string tag = std::to_string(getpid());
+    const std::string db = "gsr_" + tag, owner = "gso_" + tag, runner = "gsu_" + tag;
+    const std::string script =
+        std::string(GLYPHERY_SOURCE_DIR) + "/server/deploy/postgresql-setup.sql";
+    ASSERT_EQ(
+        shell("'" + psql() + "' -q -v ON_ERROR_STOP=1 -d '" + admin + "' -v dbname=" + db +
+              " -v owner=" + owner + " -v runner=" + runner + " -f '" + script + "' >/dev/null"),
+        0);
+    const std::string base = admin.substr(0, admin.find("://") + 3);
+    const std::string host = admin.substr(admin.find('@') + 1, admin.rfind('/') - admin.find('@'));
+    const std::string as_owner = base + owner + "@" + host + db;
+    const std::string as_runner = base + runner + "@" + host + db;
+
+    const RunResult early = run_to_exit({"--db", as_runner, "--db-timeout", "1"});
+    EXPECT_EQ(early.exit_code, 2);
+    EXPECT_NE(early.output.find("--migrate"), std::string::npos) << early.output;
+    const RunResult denied = run_to_exit({"--db", as_runner, "--migrate"});
+    EXPECT_EQ(denied.exit_code, 2) << denied.output;
+    const RunResult migrated = run_to_exit({"--db", as_owner, "--migrate"});
+    ASSERT_EQ(migrated.exit_code, 0) << migrated.output;
+
+    ServerProcess a({"--db", as_runner, "--post-rate", "0", "--refresh-interval", "0"});
+    ServerProcess b({"--db", as_runner, "--post-rate", "0", "--refresh-interval", "0"});
+    ASSERT_TRUE(a.start()) << a.error();
+    ASSERT_TRUE(b.start()) << b.error();
+    ASSERT_EQ(a.post(kPost, signed_post("Runner", 77)).body, "done");
+    EXPECT_TRUE(eventually_contains(b, "Runner\t77\n")) << b.fetch().body;
+
+    PGconn* c = PQconnectdb(as_runner.c_str());
+    PGresult* r = PQexec(c, "DELETE FROM scores");
+    EXPECT_NE(PQresultStatus(r), PGRES_COMMAND_OK) << "the running role may delete";
+    PQclear(r);
+    r = PQexec(c, "CREATE TABLE intruder (x int)");
+    EXPECT_NE(PQresultStatus(r), PGRES_COMMAND_OK) << "the running role may create tables";
+    PQclear(r);
+    PQfinish(c);
 }
 
 }  // namespace
