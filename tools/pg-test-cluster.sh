@@ -77,7 +77,11 @@ case "$cmd" in
       as_owner "$bindir/initdb" -D "$data/pgdata" -U postgres --auth=trust -E UTF8 \
         --no-locale >"$data/initdb.log" 2>&1 || { cat "$data/initdb.log" >&2; exit 1; }
     for attempt in 1 2 3 4 5 6 7 8 9 10; do
-      port=$(( 20000 + (RANDOM * 32768 + RANDOM) % 40000 ))
+      # Below the kernel's ephemeral ports (32768 and up by default), so that no
+      # client's or test server's port takes it while the cluster is down and up again.
+      low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+      [ "$low" -gt 21000 ] || low=60000
+      port=$(( 20000 + (RANDOM * 32768 + RANDOM) % (low - 20000) ))
       opts="-c listen_addresses=127.0.0.1 -c port=$port -c unix_socket_directories=$data"
       opts+=" -c max_connections=400 -c shared_buffers=64MB -c fsync=on"
       if as_owner "$bindir/pg_ctl" -D "$data/pgdata" -l "$data/server.log" -w -t 60 \
@@ -103,7 +107,7 @@ case "$cmd" in
       restart) as_owner "$bindir/pg_ctl" -D "$data/pgdata" -m fast -w -t 60 restart >/dev/null ;;
       down) as_owner "$bindir/pg_ctl" -D "$data/pgdata" -m fast -w -t 60 stop >/dev/null ;;
       up) as_owner "$bindir/pg_ctl" -D "$data/pgdata" -l "$data/server.log" -w -t 60 \
-            -o "$(cat "$state/opts")" start >/dev/null ;;
+            -o "$(cat "$state/opts")" start >/dev/null || { tail -20 "$data/server.log" >&2; exit 1; } ;;
       freeze | thaw)
         sig=STOP; [ "$cmd" = thaw ] && sig=CONT
         main=$(head -1 "$data/pgdata/postmaster.pid")

@@ -30,10 +30,11 @@ nginx_bin=$(command -v nginx || echo /usr/sbin/nginx)
 build="$root/build/bench-server"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_BUILD_TESTS=OFF \
   -DGLYPHERY_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target conn_check -j 8 >/dev/null
-[ -n "$bin" ] || { cmake --build "$build" --target glyphery-scores -j 8 >/dev/null;
+cmake --build "$build" --target conn_check fsync_cost -j 6 >/dev/null
+[ -n "$bin" ] || { cmake --build "$build" --target glyphery-scores -j 6 >/dev/null;
                    bin="$build/server/glyphery-scores"; }
 conn_check="$build/bench/server/conn_check"
+fsync_cost="$build/bench/server/fsync_cost"
 # wrk and conn_check at 1,024 and 10,000 connections need the descriptors.
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 
@@ -53,17 +54,35 @@ export GLYPHERY_SCORE_SECRET=$secret
 post_path="/game_images/Glyphery/PHP/postScore.php?"
 fetch_path="/game_images/Glyphery/PHP/getHighscore.php"
 
-# Signed post bodies for wrk to cycle through.
-{
-  echo 'local bodies = {'
-  for i in $(seq 1 256); do
-    name="bench$i"; score=$(( (i * 7919) % 100000 ))
-    hash=$(printf '%s%s%s' "$name" "$score" "$secret" | md5sum | cut -c1-32)
-    echo "  \"name=$name&score=$score&hash=$hash\","
-  done
-  echo '}'
-  cat <<'LUA'
-local i = 0
+# Signed post bodies, every one different: the service answers a repeated post from
+# memory without writing it, which is not what the post figures measure. Each run
+# starts at its own offset (wrk's argument), and each of wrk's threads takes every
+# n-th line of the file.
+posts=600000
+perl -MDigest::MD5=md5_hex -e '
+  my ($n, $secret) = @ARGV;
+  for my $i (1 .. $n) {
+    my ($name, $score) = ("bench$i", ($i * 7919) % 100000);
+    print "name=$name&score=$score&hash=", md5_hex("$name$score$secret"), "\n";
+  }' "$posts" "$secret" > "$work/posts.txt"
+cat > "$work/post.lua" <<LUA
+local threads, counter = {}, 0
+function setup(thread)
+  counter = counter + 1
+  thread:set("tid", counter)
+  table.insert(threads, thread)
+end
+function init(args)
+  local offset = tonumber(args[1] or "0")
+  local nthreads = 8
+  bodies = {}
+  local n = 0
+  for line in io.lines("$work/posts.txt") do
+    n = n + 1
+    if n > offset and n % nthreads == tid % nthreads then bodies[#bodies + 1] = line end
+  end
+  i = 0
+end
 wrk.method = "POST"
 wrk.headers["Content-Type"] = "application/x-www-form-urlencoded"
 request = function()
@@ -71,7 +90,6 @@ request = function()
   return wrk.format(nil, nil, nil, bodies[i])
 end
 LUA
-} > "$work/post.lua"
 cat > "$work/fetch.lua" <<'LUA'
 wrk.method = "POST"
 wrk.body = "limit=100"
@@ -82,9 +100,12 @@ start_server() {  # db extra-args... ; sets port and server_pid
   # Every request is logged, to /dev/null: the port is chosen here instead of read from
   # the start-up line.
   local db=$1; shift
+  # Every client of the benchmark comes from 127.0.0.1, so the per-address limit is
+  # lifted.
   for _ in 1 2 3 4 5; do
     port=$(( 20000 + RANDOM % 30000 ))
-    "$bin" --listen "127.0.0.1:$port" --db "$db" --post-rate 0 "$@" 2>/dev/null >/dev/null &
+    "$bin" --listen "127.0.0.1:$port" --db "$db" --post-rate 0 \
+      --max-connections-per-address 1000000 "$@" 2>/dev/null >/dev/null &
     server_pid=$!
     pids+=("$server_pid")
     for _ in $(seq 1 200); do
@@ -123,13 +144,13 @@ to_ms() {  # wrk latency value (us, ms, s) to milliseconds
     else if (v ~ /s$/) { sub(/s$/, "", v); printf "%.3f", v * 1000 }
     else printf "%s", v }'
 }
-run_wrk() {  # label conns url [script]
-  local label=$1 conns=$2 url=$3 script=${4:-}
+run_wrk() {  # label conns url [script [script argument]]
+  local label=$1 conns=$2 url=$3 script=${4:-} arg=${5:-}
   local threads=$(( conns < 8 ? conns : 8 ))
   local args=(-t "$threads" -c "$conns" -d "${duration}s" --latency)
   [ -n "$script" ] && args+=(-s "$script")
   local text
-  text=$(wrk "${args[@]}" "$url")
+  if [ -n "$arg" ]; then text=$(wrk "${args[@]}" "$url" -- "$arg"); else text=$(wrk "${args[@]}" "$url"); fi
   local rps p50 p99 errors
   rps=$(echo "$text" | awk '/Requests\/sec/ {printf "%d", $2}')
   p50=$(to_ms "$(echo "$text" | awk '$1 == "50%" {print $2}')")
@@ -142,6 +163,8 @@ run_wrk() {  # label conns url [script]
 }
 
 header=$(printf '%-28s %5s %10s %9s %9s' "run" "conns" "req/s" "p50 ms" "p99 ms")
+note() { echo "$1"; results+=("$1"); }
+note "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the start"
 echo "$header"
 
 "$root/tools/pg-test-cluster.sh" start "$work/pg" >/dev/null
@@ -208,9 +231,13 @@ for backend in sqlite postgresql; do
       run_wrk "fetch $backend" "$c" "http://127.0.0.1:$port$fetch_path" "$work/fetch.lua"
     done
   fi
+  note "$("$fsync_cost" "$work") before the posts, load $(cut -d' ' -f1 /proc/loadavg)"
+  offset=0
   for c in 1 16 64; do
-    run_wrk "post $backend" "$c" "http://127.0.0.1:$port$post_path" "$work/post.lua"
+    run_wrk "post $backend" "$c" "http://127.0.0.1:$port$post_path" "$work/post.lua" "$offset"
+    offset=$(( offset + 200000 ))
   done
+  note "$("$fsync_cost" "$work") after the posts, load $(cut -d' ' -f1 /proc/loadavg)"
   stop_server
 done
 
@@ -230,6 +257,8 @@ line=$(awk -v b="$before" -v d="$during" -v r="$(cat "$work/idle.txt")" 'BEGIN {
 echo "$line"
 results+=("$line")
 stop_server
+
+note "load average $(cut -d' ' -f1-3 /proc/loadavg) at the end"
 
 if [ -n "$out" ]; then
   { echo "$header"; printf '%s\n' "${results[@]}"; } > "$out"

@@ -231,7 +231,10 @@ TEST(ScoreFailures, OneAddressCannotTakeEveryConnection) {
     EXPECT_LE(open, 64) << "connections held by one address";
     EXPECT_GE(open, 32);
     EXPECT_EQ(probe.failed, 0);
-    EXPECT_LT(probe.p99_ms(), kPrompt.count()) << "fetch p99 beside the slow heads";
+    const long p99 = probe.p99_ms();
+    std::printf("%d slow heads from one address (%d held): a fresh client's fetch p99 %ld ms\n",
+                kHeads, open, p99);
+    EXPECT_LT(p99, kPrompt.count()) << "fetch p99 beside the slow heads";
 }
 
 // At the connection limit, idle connections from many addresses make room for a new
@@ -261,9 +264,11 @@ TEST(ScoreFailures, IdleConnectionsFromManyAddressesMakeRoom) {
     Probe probe;
     for (int i = 0; i < 100; ++i) probe.once(s.port());
     EXPECT_EQ(probe.failed, 0);
-    EXPECT_LT(probe.p99_ms(), kPrompt.count()) << "fetch p99 at the connection limit";
-    const long rss = rss_kib(s.pid());
-    std::printf("%d idle connections: server RSS %ld KiB\n", total, rss);
+    const long p99 = probe.p99_ms();
+    std::printf("%d idle connections from %d addresses at the limit: a fresh client's fetch "
+                "p99 %ld ms\n",
+                total, kAddresses, p99);
+    EXPECT_LT(p99, kPrompt.count()) << "fetch p99 at the connection limit";
 }
 
 // X-Forwarded-For is believed only from the proxies named, and only up to the first
