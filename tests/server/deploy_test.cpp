@@ -171,6 +171,10 @@ TEST(Deploy, NginxServesTheGameOverTls) {
     Nginx nginx(dir, {s.port()});
     if (!nginx.present()) GTEST_SKIP() << "nginx is not installed (tools/setup-deps.sh test)";
     ASSERT_TRUE(nginx.ok()) << nginx.log();
+    EXPECT_NE(read_all(kSource + "/docs/score-service.md")
+                  .find(read_all(kSource + "/server/deploy/nginx-glyphery-scores.conf")),
+              std::string::npos)
+        << "docs/score-service.md no longer holds the nginx configuration as shipped";
 
     GameClient game(nginx.ca());
     const auto post = game.send(nginx.base() + kPost, signed_post("Secure", 640));

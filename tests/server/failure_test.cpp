@@ -265,9 +265,10 @@ TEST(ScoreFailures, IdleConnectionsFromManyAddressesMakeRoom) {
     for (int i = 0; i < 100; ++i) probe.once(s.port());
     EXPECT_EQ(probe.failed, 0);
     const long p99 = probe.p99_ms();
-    std::printf("%d idle connections from %d addresses at the limit: a fresh client's fetch "
-                "p99 %ld ms\n",
-                total, kAddresses, p99);
+    std::printf(
+        "%d idle connections from %d addresses at the limit: a fresh client's fetch "
+        "p99 %ld ms\n",
+        total, kAddresses, p99);
     EXPECT_LT(p99, kPrompt.count()) << "fetch p99 at the connection limit";
 }
 
