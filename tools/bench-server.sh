@@ -16,8 +16,11 @@ done
 [ "$long" = 1 ] || exit 0
 
 build="$root/build/bench-server-long"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target glyphery-scores server_tests -j 6 >/dev/null
+mkdir -p "$build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_BUILD_BENCH=OFF \
+  >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; exit 1; }
+cmake --build "$build" --target glyphery-scores server_tests -j 6 >"$build/build.log" 2>&1 ||
+  { tail -40 "$build/build.log" >&2; exit 1; }
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
 echo "long runs, load average $(cut -d' ' -f1-3 /proc/loadavg):"
 GLYPHERY_SERVER_LONG=1 "$build/tests/server/server_tests" --gtest_brief=1 \
