@@ -271,11 +271,13 @@ void Service::refresh_loop() {
     const auto interval =
         std::chrono::milliseconds(config_.refresh_ms > 0 ? config_.refresh_ms : 3600 * 1000);
     auto next_reload = Clock::now() + interval;
+    // A reload that failed is tried again each second: the change it was for came once.
+    bool reload_owed = false;
     while (!stopping_.load()) {
         const bool failing = !unhealthy().empty();
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::min<Clock::duration>(
-                failing ? kProbeEvery : interval,
+                failing || reload_owed ? kProbeEvery : interval,
                 std::max<Clock::duration>(next_reload - Clock::now(), Clock::duration::zero())));
         const bool changed = storage_->wait_for_change(wait, stopping_);
         if (stopping_.load()) break;
@@ -289,12 +291,14 @@ void Service::refresh_loop() {
             }
         }
         const bool due = config_.refresh_ms > 0 && Clock::now() >= next_reload;
-        if (changed || due) {
+        if (changed || due || reload_owed) {
             next_reload = Clock::now() + interval;
             try {
                 reload();
+                reload_owed = false;
             } catch (const std::exception& e) {
-                log_line(std::string("cannot reload the table: ") + e.what());
+                if (!reload_owed) log_line(std::string("cannot reload the table: ") + e.what());
+                reload_owed = true;
                 set_health(e.what());
             }
         }

@@ -153,7 +153,7 @@ TEST(PgDatabaseAway, ARestartRefusesNoPostOnceItIsBack) {
 
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(a.post(kPost, signed_post("After", 900)).body, "done");
-    EXPECT_TRUE(eventually_contains(b, "After\t900\n")) << b.fetch().body;
+    EXPECT_TRUE(eventually_contains(b, "After\t900\n")) << a.log() << b.log();
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
 }
 
