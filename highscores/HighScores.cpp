@@ -253,6 +253,8 @@ void HighScores::OnFrame() {
                 state = State::IDLE;
                 ShowScores(true);
             }
+            if (doneKeyPressed_) break;
+            TypeFromKeyboard();
             if (doneKeyPressed_ || eng::Input::touchCount() < 1) break;
             const eng::Touch t = eng::Input::GetTouch(0);
             if (t.phase != eng::TouchPhase::Began) break;
@@ -306,6 +308,36 @@ void HighScores::do_keyhit(const eng::RaycastHit& hit) {
         Player.UserName += static_cast<char>(key->character);
         SetKeyboardNameLabel(Player.UserName);
     }
+}
+
+void HighScores::PressKeyObject(std::string_view name) {
+    eng::GameObject* kb = keyboard.get();
+    eng::Transform* key = kb ? kb->transform().Find(name) : nullptr;
+    auto* box = key ? key->gameObject().GetComponent<eng::BoxCollider>() : nullptr;
+    if (!box) return;
+    // As a tap straight down on the key's top would hit it.
+    eng::RaycastHit hit;
+    hit.collider = box;
+    hit.point = key->position();
+    hit.normal = {0, 1, 0};
+    do_keyhit(hit);
+}
+
+void HighScores::TypeFromKeyboard() {
+    // Only while the keyboard comes in or rests in view; sliding away it takes no keys.
+    if (Dir <= 0) return;
+    for (const char c : eng::Input::typed()) {
+        if (doneKeyPressed_) return;
+        for (const key_struct& k : keys) {
+            if (k.Index == 99) break;
+            if (k.name_txt != "Key del" && k.name_txt != "Key done" && k.character == c) {
+                PressKeyObject(k.name_txt);
+                break;
+            }
+        }
+    }
+    if (eng::Input::GetKeyDown(eng::Key::Backspace)) PressKeyObject("Key del");
+    if (eng::Input::GetKeyDown(eng::Key::Enter)) PressKeyObject("Key done");
 }
 
 // ---- leaving and switching -----------------------------------------------------------

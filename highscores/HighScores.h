@@ -156,6 +156,10 @@ class HighScores : public eng::Behaviour {
     void PlayClip(const eng::AudioClipRef& clip);
     // The keyboard's scale for the main camera's view (its width over 1.45).
     static void ScaleKeyboard(eng::GameObject& kb);
+    // The physical keyboard presses the 3-D key of the same character (Backspace the
+    // delete key, Enter the done key), with its click and its dip.
+    void TypeFromKeyboard();
+    void PressKeyObject(std::string_view name);
 
     bool doneKeyPressed_ = false;
     // The post of this visit's entry, as queued, and the name it was sent with.

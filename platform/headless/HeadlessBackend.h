@@ -59,8 +59,11 @@ class HeadlessBackend final : public Backend {
     // Touches: a script for whole runs, or single events for the next frame.
     void AddTouchEvents(const std::vector<TouchEvent>& events);
     void QueueTouch(int pointer, TouchPhase phase, Vec2 position);
-    // A key that goes down in the next frame.
-    void QueueKey(Key key) { queuedKeys_[static_cast<std::size_t>(key)] = true; }
+    // A key that goes down in the next frame (Space also types a space, as a keyboard's).
+    void QueueKey(Key key) {
+        queuedKeys_[static_cast<std::size_t>(key)] = true;
+        if (key == Key::Space) queuedTyped_ += ' ';
+    }
     // A wheel turn and typed characters for the next frame.
     void QueueWheel(float notches) { queuedWheel_ += notches; }
     void QueueType(std::string_view text) { queuedTyped_ += text; }

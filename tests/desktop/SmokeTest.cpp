@@ -369,6 +369,21 @@ TEST_F(DesktopSmoke, HighScoreKeyboardSlidesInForANewScore) {
                });
 }
 
+// A name typed on the physical keyboard shows in the keyboard's name strip.
+TEST_F(DesktopSmoke, HighScoreNameTypedOnThePhysicalKeyboard) {
+    const fs::path touches = fs::path(GLYPHERY_SMOKE_DIR) / "type-name.touches";
+    fs::create_directories(touches.parent_path());
+    std::ofstream(touches) << "90 0 began 672 240\n92 0 ended 672 240\n200 type GLYPH\n";
+    Image before, after;
+    const std::string args = "--start-scene ScoreTestScene --touches " + Quote(touches.string());
+    ASSERT_NO_FATAL_FAILURE(Run("name-before", args, 198, before));
+    ASSERT_NO_FATAL_FAILURE(Run("name-typed", args, 230, after));
+    const Family gold = [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 130; };
+    const Probe name{"the typed name in gold", 440, 400, 590, 436, gold, 0.1};
+    EXPECT_LT(Share(before, name), 0.01) << "no name before it is typed";
+    Check(after, {name});
+}
+
 }  // namespace
 
 namespace {

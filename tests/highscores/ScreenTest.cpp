@@ -7,7 +7,9 @@
 #include <string>
 
 #include "highscores/PostQueue.h"
+#include "platform/audio.h"
 #include "platform/files.h"
+#include "platform/input.h"
 #include "platform/prefs.h"
 #include "platform/time.h"
 #include "tests/highscores/Screen.h"
@@ -145,6 +147,49 @@ TEST_F(ScreenTest, APressedKeyDipsAndComesBackUp) {
     h.Up(0, p.x, p.y);
     h.StepSeconds(0.12);
     EXPECT_EQ(key->transform().localPosition, rest);
+}
+
+// The physical keyboard types as the 3-D keys do: each key pressed there presses its
+// 3-D key (the click and the dip); Backspace deletes, Enter is done.
+TEST_F(ScreenTest, ThePhysicalKeyboardTypesThroughThe3DKeys) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(900));
+    HighScoresView* v = s.view();
+    ASSERT_TRUE(s.WaitKeyboardUp());
+    eng::GameObject* keyQ = eng::Find("Key q");
+    const eng::Vec3 rest = keyQ->transform().localPosition;
+    eng::AudioOut::ClearHistory();
+    h.backend().QueueType("q");
+    h.Step();
+    EXPECT_EQ(v->Player.UserName, "Q");
+    EXPECT_EQ(s.NameShown(), "Q");
+    EXPECT_NEAR(keyQ->transform().localPosition.y, rest.y - 0.015f, 1e-6) << "the key dips";
+    EXPECT_EQ(Played("keyclick"), 1);
+    h.backend().QueueType("a7");
+    h.backend().QueueKey(eng::Key::Space);  // types a space as the space key does
+    h.Step();
+    EXPECT_EQ(v->Player.UserName, "QA7 ");
+    EXPECT_EQ(Played("keyclick"), 4);
+    h.backend().QueueKey(eng::Key::Backspace);
+    h.Step();
+    h.backend().QueueKey(eng::Key::Backspace);
+    h.Step();
+    EXPECT_EQ(v->Player.UserName, "QA");
+    // Ten characters at most, as on the 3-D keys.
+    h.backend().QueueType("ZXCVBNMLKJ");
+    h.Step();
+    EXPECT_EQ(v->Player.UserName, "QAZXCVBNML");
+    h.backend().QueueKey(eng::Key::Enter);
+    h.Step();
+    EXPECT_EQ(Played("keyboardoff"), 1);
+    EXPECT_LT(v->Dir, 0);
+    EXPECT_EQ(v->LScores[0].UserName, "QAZXCVBNML");
+    // Sliding away it takes no more keys, and the game is entered once.
+    h.backend().QueueType("W");
+    h.backend().QueueKey(eng::Key::Enter);
+    h.Step();
+    EXPECT_EQ(v->Player.UserName, "QAZXCVBNML");
+    EXPECT_EQ(Played("keyboardoff"), 1);
+    EXPECT_EQ(v->LScores[1].UserName, "- Empty -");
 }
 
 TEST_F(ScreenTest, DoneEntersTheGameOnceAndTheTableComesBack) {
