@@ -14,9 +14,9 @@
 
 #include "platform/audio.h"
 #include "platform/lines.h"
+#include "platform/material.h"
 #include "platform/math.h"
 #include "platform/object.h"
-#include "platform/render.h"
 #include "platform/routine.h"
 #include "platform/sprites.h"
 

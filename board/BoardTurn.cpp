@@ -8,7 +8,7 @@
 #include "board/Spark.h"
 #include "glue/D.h"
 #include "glue/Gen.h"
-#include "platform/render.h"
+#include "platform/material.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "prefs/VaultStore.h"

@@ -3,8 +3,8 @@
 // the shared per-frame service for the life of the process.
 #pragma once
 
+#include "platform/material.h"
 #include "platform/object.h"
-#include "platform/render.h"
 
 class First final : public eng::Behaviour {
   public:

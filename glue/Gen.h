@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/lines.h"
+#include "platform/material.h"
 #include "platform/math.h"
 #include "platform/object.h"
-#include "platform/render.h"
 #include "platform/screen.h"
 
 class MyTexture2D;

@@ -3,8 +3,8 @@
 // disabled and is enabled once the button has been used.
 #pragma once
 
+#include "platform/material.h"
 #include "platform/math.h"
-#include "platform/render.h"
 
 class MyTexture2D {
   public:

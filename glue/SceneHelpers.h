@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/audio.h"
+#include "platform/material.h"
 #include "platform/math.h"
 #include "platform/object.h"
-#include "platform/render.h"
 
 // A back plane on render layer 11 and the background music, started once.
 class Background final : public eng::Behaviour {

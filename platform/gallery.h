@@ -19,9 +19,9 @@
 
 #include <vector>
 
+#include "platform/material.h"
 #include "platform/math.h"
 #include "platform/object.h"
-#include "platform/render.h"
 
 namespace eng {
 

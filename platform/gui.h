@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/material.h"
 #include "platform/math.h"
-#include "platform/render.h"
 
 namespace eng {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/material.h"
 #include "platform/object.h"
-#include "platform/render.h"
 
 namespace eng {
 

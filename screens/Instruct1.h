@@ -6,8 +6,8 @@
 
 #include "glue/MyTexture2D.h"
 #include "platform/audio.h"
+#include "platform/material.h"
 #include "platform/object.h"
-#include "platform/render.h"
 
 class Instruct1 final : public eng::Behaviour {
   public:

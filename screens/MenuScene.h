@@ -7,8 +7,8 @@
 #include "glue/MyTexture2D.h"
 #include "platform/audio.h"
 #include "platform/gui.h"
+#include "platform/material.h"
 #include "platform/object.h"
-#include "platform/render.h"
 #include "platform/routine.h"
 
 class MenuScene final : public eng::Behaviour {

@@ -8,9 +8,9 @@
 #include "glue/MyTexture2D.h"
 #include "platform/audio.h"
 #include "platform/gui.h"
+#include "platform/material.h"
 #include "platform/math.h"
 #include "platform/object.h"
-#include "platform/render.h"
 
 class OptionsScene final : public eng::Behaviour {
   public:

@@ -14,7 +14,7 @@
 #include "content/kit/Palette.h"
 #include "platform/files.h"
 #include "platform/font.h"
-#include "platform/render.h"
+#include "platform/material.h"
 
 namespace {
 

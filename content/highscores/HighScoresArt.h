@@ -5,7 +5,7 @@
 
 #include "content/kit/ArtKit.h"
 #include "platform/audio.h"
-#include "platform/render.h"
+#include "platform/material.h"
 #include "platform/renderer.h"
 #include "platform/sprites.h"
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/render.h"
+#include "platform/material.h"
 
 namespace content {
 

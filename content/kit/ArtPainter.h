@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/font.h"
+#include "platform/material.h"
 #include "platform/math.h"
-#include "platform/render.h"
 
 namespace content::paint {
 

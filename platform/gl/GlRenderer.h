@@ -11,7 +11,7 @@
 #include "platform/font.h"
 #include "platform/gl/Geometry.h"
 #include "platform/gui.h"
-#include "platform/render.h"
+#include "platform/material.h"
 #include "platform/renderer.h"
 
 namespace eng {
