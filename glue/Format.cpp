@@ -157,21 +157,21 @@ void AppendPattern(std::string& out, double value, std::string_view pattern) {
 
 // Standard numeric formats: D<n> (integer, n digits at least), F<n> (n decimals), N<n>
 // (n decimals, thousands groups), G<n> (n significant digits).
-bool AppendStandard(std::string& out, const FormatArg::Value& v, std::string_view spec) {
-    if (spec.empty()) return false;
-    const char kind = static_cast<char>(spec[0] & ~0x20);
+bool AppendStandard(std::string& out, const FormatArg::Value& v, std::string_view pattern) {
+    if (pattern.empty()) return false;
+    const char kind = static_cast<char>(pattern[0] & ~0x20);
     int n = -1;
-    if (spec.size() > 1) {
+    if (pattern.size() > 1) {
         int parsed = 0;
-        auto [p, ec] = std::from_chars(spec.data() + 1, spec.data() + spec.size(), parsed);
-        if (ec != std::errc() || p != spec.data() + spec.size() || parsed > 99) return false;
+        auto [p, ec] = std::from_chars(pattern.data() + 1, pattern.data() + pattern.size(), parsed);
+        if (ec != std::errc() || p != pattern.data() + pattern.size() || parsed > 99) return false;
         n = parsed;
     }
     const double d = AsDouble(v);
     switch (kind) {
         case 'D': {
-            const std::string pattern(static_cast<std::size_t>(n < 1 ? 1 : n), '0');
-            AppendPattern(out, std::trunc(d), pattern);
+            const std::string digits(static_cast<std::size_t>(n < 1 ? 1 : n), '0');
+            AppendPattern(out, std::trunc(d), digits);
             return true;
         }
         case 'F':
@@ -218,7 +218,7 @@ void FormatTo(std::string& out, std::string_view format, std::span<const FormatA
         const std::string_view inner = format.substr(i + 1, close - i - 1);
         const std::size_t colon = inner.find(':');
         std::string_view indexText = inner.substr(0, colon);
-        const std::string_view spec =
+        const std::string_view pattern =
             colon == std::string_view::npos ? std::string_view{} : inner.substr(colon + 1);
         std::size_t index = 0;
         auto [p, ec] =
@@ -227,10 +227,10 @@ void FormatTo(std::string& out, std::string_view format, std::span<const FormatA
             out += format.substr(i, close - i + 1);
         } else {
             const FormatArg::Value& v = args[index].value();
-            if (spec.empty() || !IsNumeric(v))
+            if (pattern.empty() || !IsNumeric(v))
                 AppendDefault(out, v);
-            else if (!AppendStandard(out, v, spec))
-                AppendPattern(out, AsDouble(v), spec);
+            else if (!AppendStandard(out, v, pattern))
+                AppendPattern(out, AsDouble(v), pattern);
         }
         i = close + 1;
     }
