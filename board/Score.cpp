@@ -100,7 +100,8 @@ void BestPanel::Show(int score) {
 }
 
 void BestPanel::OnFirstFrame() {
-    Show(Score::Getscore());
+    // Nothing to read yet: the store is keyed by the board's first frame, which may come
+    // after this one, and the start of the game tells the score (and so the best) then.
 }
 
 void BestPanel::OnMessage(std::string_view name, const eng::MessageArg& arg) {

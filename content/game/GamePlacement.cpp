@@ -5,8 +5,8 @@
 // tall: the 15 columns across the width at one cell per 64 units, a HUD along the top
 //   (pause, lives, score and best), the dealt word in a rack of double-size tiles under
 //   the board, OK with its fuse and countdown along the bottom;
-// wide: the board on the left at 1.25 times the size, everything else in a column on
-//   the right: pause and lives, score and best, the countdown and its fuse, OK.
+// wide: the board on the left at up to 1.25 times the size, everything else in a column
+//   on the right: pause and lives, score and best, the countdown and its fuse, OK.
 // The board's world stays the grid's (64 units a cell); the layouts move the camera over
 // it and place the HUD in that world.
 #include "content/game/GamePlacement.h"
@@ -156,8 +156,11 @@ Placement Wide() {
     Board::BoardView& v = p.view;
     const float W = Gen::RefW, H = Gen::RefH;
     const SafeArea s = Gen::Safe;
-    v.zoom = 1.25f;
-    v.origin = {-s.left / v.zoom, -s.bottom / v.zoom};
+    // The board at up to 1.25 times the size, leaving the HUD's column at least 290
+    // units; it may run under a notch on the left, the HUD keeps clear of the right.
+    const float column = 290;
+    v.zoom = std::clamp((W - s.right - column - 16) / 1024, 1.0f, 1.25f);
+    v.origin = {0, -s.bottom / v.zoom};
     v.area = {0, 0, 1024, (H - s.top - s.bottom) / v.zoom};
     v.stripX = 900;
     v.frameMidX = 512;
@@ -167,8 +170,8 @@ Placement Wide() {
     v.capBottom = 0;
     v.capTop = v.area.yMax() - 2048 - 110;
     // The column right of the board, in reference units from the screen's left.
-    const float colLeft = s.left + 1024 * v.zoom + 16;
-    const float colRight = W - s.right - 16;
+    const float colLeft = 1024 * v.zoom + 8;
+    const float colRight = W - s.right - 8;
     const float colMid = (colLeft + colRight) / 2;
     const float top = H - s.top;
     auto at = [&](float x, float yUp) { return World(v, x, yUp); };
@@ -182,7 +185,7 @@ Placement Wide() {
     v.explosionAt = {512, v.area.y + 200, -20};
 
     p.pauseSize = 88;  // 110 reference units
-    p.pauseAt = at(colLeft + 55, top - 70);
+    p.pauseAt = at(colLeft + 62, top - 70);
     p.heartSize = {40, 36};
     p.livesAt = at(colLeft + 160, top - 70);
     p.livesValueAt = {p.livesAt.x + 30, p.livesAt.y};

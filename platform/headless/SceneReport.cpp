@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <algorithm>
+
+#include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/lines.h"
 #include "platform/renderer.h"
@@ -48,6 +51,39 @@ void Quoted(std::string& out, std::string_view text) {
     for (const char ch : text)
         out += (ch == '\n' || ch == ';' || ch == '[' || ch == ']') ? ' ' : ch;
     out += '"';
+}
+
+// The screen rectangle (pixels, origin bottom-left, y up) of a size x size rectangle
+// drawn at the object with that pivot, as the main camera shows it.
+bool ScreenRect(const Camera& camera, const Transform& t, Vec2 size, Vec2 pivot, Rect& out) {
+    const Mat4 m = t.localToWorld();
+    const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
+    float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+    for (const Vec2 c : {Vec2{x0, y0}, Vec2{x0 + size.x, y0}, Vec2{x0, y0 + size.y},
+                         Vec2{x0 + size.x, y0 + size.y}}) {
+        const Vec3 p = camera.WorldToScreenPoint(m.MultiplyPoint({c.x, c.y, 0}));
+        lo[0] = std::min(lo[0], p.x);
+        lo[1] = std::min(lo[1], p.y);
+        hi[0] = std::max(hi[0], p.x);
+        hi[1] = std::max(hi[1], p.y);
+    }
+    out = {lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]};
+    return true;
+}
+
+void ScreenLine(std::string& out, const char* kind, std::string_view name, const Rect& r) {
+    out += "screen ";
+    out += kind;
+    out += ' ';
+    Quoted(out, name);
+    out += ' ';
+    Number(out, r.x);
+    out += ' ';
+    Number(out, r.y);
+    out += ' ';
+    Number(out, r.width);
+    out += ' ';
+    Number(out, r.height);
 }
 
 }  // namespace
@@ -129,6 +165,35 @@ std::string SceneReport(const Engine& engine) {
                 continue;
             }
             out += '\n';
+            // Where it lands on the screen, for a test to measure what the player sees.
+            const Camera* camera = Camera::main();
+            if (!camera) continue;
+            Rect r;
+            if (const auto* sprite = dynamic_cast<const Sprite*>(renderer)) {
+                if (const SpriteFace* face = sprite->face();
+                    face && ScreenRect(*camera, o.transform(), face->size, face->pivot, r)) {
+                    ScreenLine(out, "sprite", o.name, r);
+                    out += '\n';
+                }
+            } else if (const auto* quad = dynamic_cast<const Quad*>(renderer)) {
+                if (ScreenRect(*camera, o.transform(), quad->size, quad->pivot, r)) {
+                    ScreenLine(out, "quad", o.name, r);
+                    out += '\n';
+                }
+            } else if (const auto* label = dynamic_cast<const TextLabel*>(renderer)) {
+                // The anchor point and the face's size as drawn (a line's height).
+                if (ScreenRect(*camera, o.transform(), {0, label->size}, {0, 0.5f}, r)) {
+                    out += "screen label ";
+                    Quoted(out, o.name);
+                    out += ' ';
+                    Number(out, r.x);
+                    out += ' ';
+                    Number(out, r.y + r.height / 2);
+                    out += " font ";
+                    Number(out, r.height);
+                    out += '\n';
+                }
+            }
         }
     }
     return out;

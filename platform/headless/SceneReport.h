@@ -2,6 +2,10 @@
 // backend: the scene, the clock's scale, the master volume, the cursor, and every shown
 // sprite (its face), text label (its text), quad and line with its world position, and
 // every shown widget (a label's text as drawn, an image's sprite) at its canvas place.
+// After each sprite, quad and label line comes its place on the screen as the main
+// camera shows it, in screen pixels (origin bottom-left, y up, as touches are given):
+// "screen sprite|quad NAME X Y W H" (the lower-left corner and the size) and
+// "screen label NAME X Y font F" (the anchor point and the face's size as drawn).
 // `glyphery --headless --report N:FILE` writes it; tests compare it line by line.
 //
 // One thing a line, numbers as plain decimals (at most two places), no ';' or
