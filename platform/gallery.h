@@ -49,6 +49,10 @@ class SwipeGallery final : public Behaviour {
     Rect centredRect() const;
     // Puts the pager on a page at once (clamped), ending any drag or settle.
     void JumpTo(int page);
+    // A new layout for the screen as it now is (a page rectangle and a position from the
+    // screen's centre, as the settings give them): the pager stays on its page, and
+    // later changes of the screen's size scale from this layout.
+    void SetLayout(Rect newPageRect, Vec3 fromCentre);
 
   private:
     float StepWidth() const;

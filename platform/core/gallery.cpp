@@ -80,6 +80,18 @@ Rect SwipeGallery::centredRect() const {
     return {position.x + pageRect.x, position.y + pageRect.y, pageRect.width, pageRect.height};
 }
 
+void SwipeGallery::SetLayout(Rect newPageRect, Vec3 fromCentre) {
+    const float dragPages = dragStartX_ / StepWidth();
+    createdWidth_ = screenWidth_ = Screen::width();
+    createdHeight_ = screenHeight_ = Screen::height();
+    pageRect = newPageRect;
+    position = {fromCentre.x + static_cast<float>(screenWidth_) / 2,
+                fromCentre.y + static_cast<float>(screenHeight_) / 2, fromCentre.z};
+    createdRect_ = pageRect;
+    createdPosition_ = position;
+    dragStartX_ = dragPages * StepWidth();
+}
+
 float SwipeGallery::StepWidth() const {
     return pageRect.width > 0 ? pageRect.width : 1;
 }
