@@ -1,5 +1,6 @@
 #include "content/instructions/InstructArt.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -64,6 +65,13 @@ void ShowPicture(Sheet& s, std::string_view name, float cx, float cy, float wUni
 }
 
 constexpr float kPageW = 960, kPageH = 600;
+
+// The pages of a screen held upright are drawn at about 0.38 px a unit: their small
+// lines are painted at least this large there (0 for the other pages).
+float smallestType = 0;
+float Small(float size) {
+    return std::max(size, smallestType);
+}
 
 // The panels' plate without its gloss, which would band across the pictures.
 Canvas PaintBlankPage() {
@@ -146,12 +154,13 @@ Canvas PageDragAndOk() {
     // OK plays the letters.
     ShowPicture(s, "button-ok", 720, 230, 150);
     Finger(s, 745, 242);
-    s.Line("then press OK", 30, 720, 314, pal::kGold);
+    s.Line("then press OK", Small(30), 720, 314, pal::kGold);
     Body(s,
          {"Drag the dealt letters from the gold frame",
           "into free cells of the board, then press OK."},
          470);
-    s.Line("Swipe for more", 24, kPageW - 196, 574, WithAlpha(pal::kCream, 0.7f), 0);
+    s.Line("Swipe for more", Small(24), kPageW - 196 - (Small(24) - 24) * 3, 574,
+           WithAlpha(pal::kCream, 0.7f), 0);
     s.Arrow(kPageW - 82, 566, kPageW - 44, 566, 5, WithAlpha(pal::kCream, 0.7f));
     return s.c;
 }
@@ -174,7 +183,7 @@ Canvas PageAcrossAndDown() {
     s.RoundRect(a[0], a[1], cell / 2 + 5, cell * 1.5f + 5, 10, WithAlpha(pal::kGreen, 0.45f), 4);
     Tile(s, "dealt", 'C', a[0], a[1] - cell, cell);
     Tile(s, "dealt", 'T', a[0], a[1] + cell, cell);
-    s.Line("CAT", 26, a[0] + cell * 1.55f, y0 + cell * 1.75f, pal::kGreen, 0);
+    s.Line("CAT", Small(26), a[0] + cell * 1.55f, y0 + cell * 1.75f, pal::kGreen, 0);
     s.Arrow(a[0] + cell * 0.75f, y0 + cell * 1.3f, a[0] + cell * 0.75f, y0 + cell * 2.95f, 5,
             pal::kGreen);
     Body(s,
@@ -218,14 +227,14 @@ Canvas PageBonuses() {
     float x = 480 - 4 * 150 / 2.0f;
     for (const Shown& b : kShown) {
         ShowPicture(s, b.picture, x, 170, 92);
-        s.Line(b.caption, 28, x, 256, pal::kCream);
+        s.Line(b.caption, Small(28), x, 256, pal::kCream);
         x += 150;
     }
     Body(s, {"The first bonus square a word covers", "multiplies its score or adds points."}, 338);
     // The full-word bonus: every dealt letter used.
     s.RoundRect(480, 452, 390, 48, 18, WithAlpha(pal::kNightDeep, 0.5f));
     ShowPicture(s, "spark", 132, 452, 56);
-    s.Line("Use every dealt letter in words: 1000 more!", 29, 500, 463, pal::kGold);
+    s.Line("Use every dealt letter in words: 1000 more!", Small(29), 500, 463, pal::kGold);
     return s.c;
 }
 
@@ -234,7 +243,7 @@ Canvas PageOrphans() {
     // The lives counter as the game shows it.
     ShowPicture(s, "lives-heart", 250, 190, 96);
     s.Line("20", 54, 250, 300, pal::kCream);
-    s.Line("lives", 28, 250, 338, WithAlpha(pal::kCream, 0.8f), 0);
+    s.Line("lives", Small(28), 250, 338, WithAlpha(pal::kCream, 0.8f), 0);
     // A lonely letter, away from every word, breaks.
     GridPatch(s, 520, 130, 4, 3, 64);
     Tile(s, "locked", 'O', 552, 290, 64);
@@ -266,16 +275,16 @@ Canvas PageFuse() {
         });
     ShowPicture(s, "spark", 362, 170 + std::sin(272.f / 30) * 18, 70);
     s.Line("90", 46, 230, 262, pal::kCream);
-    s.Line("seconds a turn", 26, 230, 296, WithAlpha(pal::kCream, 0.8f), 0);
+    s.Line("seconds a turn", Small(26), 230, 296, WithAlpha(pal::kCream, 0.8f), 0);
     // The scroll strip on the board's right.
     GridPatch(s, 540, 118, 3, 3, 58);
     s.RoundRect(745, 205, 26, 90, 13, WithAlpha(pal::kCream, 0.18f));
     s.Arrow(745, 186, 745, 122, 7, pal::kCream);
     s.Arrow(745, 224, 745, 288, 7, pal::kCream);
     Finger(s, 745, 205);
-    s.Line("scroll", 24, 745, 326, WithAlpha(pal::kCream, 0.8f), 0);
+    s.Line("scroll", Small(24), 745, 326, WithAlpha(pal::kCream, 0.8f), 0);
     ShowPicture(s, "button-pause", 860, 205, 70);
-    s.Line("pause", 24, 860, 270, WithAlpha(pal::kCream, 0.8f), 0);
+    s.Line("pause", Small(24), 860, 270, WithAlpha(pal::kCream, 0.8f), 0);
     Body(s,
          {"Play your letters before the fuse burns out,", "or the game is over.",
           "Drag up or down at the board's right edge to scroll;", "pause stops the clock."},
@@ -291,10 +300,18 @@ const NamedPicture kPictures[] = {
 
 // Painted through the set's own function rather than its table, so that the pages'
 // shared kit is let go once the last of them is painted.
+// "instructions-tall-N" is page N with its small lines painted for an upright screen.
+constexpr std::string_view kTall = "instructions-tall-";
+
 bool PaintPage(std::string_view name, Canvas& out) {
+    const bool tall = name.starts_with(kTall);
+    const std::string classic =
+        tall ? "instructions-" + std::string(name.substr(kTall.size())) : std::string(name);
     for (const NamedPicture& n : kPictures)
-        if (n.name == name) {
+        if (n.name == classic) {
+            smallestType = tall ? 30 : 0;
             out = n.make();
+            smallestType = 0;
             PagePainted();
             return true;
         }
@@ -303,6 +320,7 @@ bool PaintPage(std::string_view name, Canvas& out) {
 
 void PageNames(std::vector<std::string>& names) {
     for (const NamedPicture& n : kPictures) names.emplace_back(n.name);
+    for (int i = 1; i <= kPages; ++i) names.push_back(std::string(kTall) + std::to_string(i));
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 namespace content {
 
-// "instructions-1" to "instructions-6".
+// "instructions-1" to "instructions-6", and "instructions-tall-1" to "-6" with their
+// small lines painted large enough for a screen held upright.
 extern const kit::PictureSet kInstructPictures;
 
 }  // namespace content

@@ -286,21 +286,20 @@ TEST_F(DesktopSmoke, InstructionsFromTheMenuSwipedToTheSecondPage) {
                });
 }
 
-// A phone-shaped portrait window: the game keeps its 4:3 picture, at one scale across
-// the whole width (720 x 540, centred), and the backdrop fills the bars above and below.
+// A phone-shaped portrait window: the instructions' upright layout over the whole
+// window (the reference space 1024 units across, 0.703 px a unit): the night sky above
+// and below, the page across the width less its margins, the Menu button under it.
 TEST_F(DesktopSmoke, InstructionsOnAPortraitWindow) {
     Image img;
     ASSERT_NO_FATAL_FAILURE(
         Run("instructions-portrait", "--start-scene InstructScene", 90, img, 720, 1280));
-    const Family backdrop = [](Rgb c) {
-        return std::abs(c.r - 0x16) < 6 && std::abs(c.g - 0x1B) < 6 && std::abs(c.b - 0x3A) < 6;
-    };
+    const Family sky = [](Rgb c) { return c.b > c.r + 20 && c.b > c.g + 20 && c.r < 120; };
     Check(img, {
-                   {"the bar above", 0, 920, 720, 1280, backdrop, 0.99},
-                   {"the bar below", 0, 0, 720, 360, backdrop, 0.99},
-                   {"the page's title", 270, 840, 450, 870, kGoldOrWhite, 0.15},
-                   {"the page's plate left of the picture", 40, 600, 90, 700, kPanel, 0.8},
-                   {"Menu button", 430, 400, 460, 430, kTeal, 0.8},
+                   {"the sky above the page", 0, 1100, 720, 1280, sky, 0.9},
+                   {"the sky below the Menu button", 0, 0, 720, 200, sky, 0.9},
+                   {"the page's title", 270, 975, 450, 990, kGoldOrWhite, 0.15},
+                   {"the page's plate left of the picture", 40, 750, 90, 810, kPanel, 0.8},
+                   {"Menu button", 500, 300, 530, 330, kTeal, 0.8},
                });
 }
 

@@ -186,11 +186,14 @@ TEST_F(PortraitInstructions, PagesUseTheGallerysTransformAndTheButtonTheScaledGu
     const auto pages = Pages();
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].matrix, eng::Mat4::Identity());
+    // The upright layout: the pages painted for it, across the width less the margins,
+    // in their own proportions.
+    EXPECT_EQ(pages[0].texture->name, "instructions-tall-1");
     const eng::Rect r = pages[0].rect;
     EXPECT_NEAR(r.x, 32 * Gen::RatioX, 1e-3);
     EXPECT_NEAR(r.width, 960 * Gen::RatioX, 1e-3);
-    EXPECT_NEAR(r.y, 20 * Gen::RatioY, 1e-3);
     EXPECT_NEAR(r.height, 600 * Gen::RatioY, 1e-3);
+    EXPECT_FLOAT_EQ(Gen::RatioX, Gen::RatioY);
     const auto button = Drawn("button-menu");
     ASSERT_EQ(button.size(), 1u);
     EXPECT_EQ(button[0].matrix, Gen::GUI_Matrix);
@@ -210,9 +213,10 @@ TEST_F(Instructions, TurningTheScreenLaysThePagesOutForItsNewShape) {
     const auto pages = Pages();
     ASSERT_EQ(pages.size(), 1u);
     const eng::Rect r = pages[0].rect;
+    EXPECT_EQ(Gen::shape, ScreenShape::TALL);
+    EXPECT_EQ(pages[0].texture->name, "instructions-tall-3");
     EXPECT_NEAR(r.x, 32 * Gen::RatioX, 1e-3);
     EXPECT_NEAR(r.width, 960 * Gen::RatioX, 1e-3);
-    EXPECT_NEAR(r.y, 20 * Gen::RatioY, 1e-3);
     EXPECT_NEAR(r.height, 600 * Gen::RatioY, 1e-3);
     EXPECT_EQ(gallery->page(), 2) << "the page read stays";
     EXPECT_EQ(r, gallery->centredRect());
