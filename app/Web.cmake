@@ -28,7 +28,16 @@ add_custom_command(
   VERBATIM)
 add_custom_target(glyphery-web-font DEPENDS ${_font})
 
-add_executable(glyphery-web web_main.cpp WebProbe.cpp)
+# The page's tests read the game through a probe (WebProbe.cpp); the page that ships
+# has none.
+option(GLYPHERY_WEB_PROBE "Build the page with the probe its tests read the game through" OFF)
+set(_exports _main _glyphery_sync_saves _glyphery_saves_ready _glyphery_make_way)
+add_executable(glyphery-web web_main.cpp)
+if(GLYPHERY_WEB_PROBE)
+  target_sources(glyphery-web PRIVATE WebProbe.cpp)
+  list(APPEND _exports _glyphery_probe)
+endif()
+list(JOIN _exports "," _exports)
 set_target_properties(glyphery-web PROPERTIES OUTPUT_NAME glyphery
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_libraries(glyphery-web PRIVATE glyphery_content glyphery_web
@@ -36,7 +45,7 @@ target_link_libraries(glyphery-web PRIVATE glyphery_content glyphery_web
 add_dependencies(glyphery-web glyphery-web-font)
 target_link_options(glyphery-web PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  "-sEXPORTED_FUNCTIONS=_main,_glyphery_sync_saves,_glyphery_saves_ready,_glyphery_probe,_glyphery_make_way"
+  "-sEXPORTED_FUNCTIONS=${_exports}"
   "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
   "SHELL:--preload-file ${_assets}/dictionary.txt@/assets/dictionary.txt"
   "SHELL:--preload-file ${_assets}/deal-exclusions.txt@/assets/deal-exclusions.txt"

@@ -11,7 +11,7 @@ native=${1:?usage: tools/test-web.sh NATIVE_BUILD_DIR}
 
 jobs=$(nproc)
 emcmake cmake -S "$root" -B "$root/build/web" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_WERROR=ON \
-  -DGLYPHERY_NATIVE_BUILD_DIR="$native"
+  -DGLYPHERY_NATIVE_BUILD_DIR="$native" -DGLYPHERY_WEB_PROBE=ON
 cmake --build "$root/build/web" -j "$jobs"
 ctest --test-dir "$root/build/web" --output-on-failure -j "$jobs" --timeout 600
 

@@ -23,7 +23,7 @@ done
 
 "$root/tools/setup-deps.sh" web
 out="$root/build/web"
-emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release >&2
+emcmake cmake -S "$root" -B "$out" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_WEB_PROBE=OFF >&2
 cmake --build "$out" -j "$(nproc)" --target glyphery-page >&2
 page="$out/page"
 [ "$build_only" -eq 1 ] && { echo "The page is in $page (index.html)"; exit 0; }
