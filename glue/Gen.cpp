@@ -79,6 +79,12 @@ void Gen::SetLayouts(std::initializer_list<ScreenShape> shapes) {
     const ScreenShape natural = ShapeFor(static_cast<float>(eng::Screen::displayWidth()),
                                          static_cast<float>(eng::Screen::displayHeight()));
     const eng::ScreenFit want = WholeFor(natural) ? eng::ScreenFit::Whole : eng::ScreenFit::Classic;
+    // Before the first Init (the start-up scene) only the picture's fit is set: nothing
+    // of Gen is measured until the start-up does it.
+    if (Screen_XS == 0 && Screen_YS == 0) {
+        eng::Screen::SetFit(want);
+        return;
+    }
     if (want != eng::Screen::fit() || (want == eng::ScreenFit::Whole && natural != shape))
         Measure();
 }

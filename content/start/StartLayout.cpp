@@ -50,6 +50,7 @@ void BuildAlreadyRunning() {
 void RegisterStartScene() {
     eng::Scenes::Register(kAlreadyRunningScene, BuildAlreadyRunning);
     eng::Scenes::Register(kFirstScene, [] {
+        Gen::SetLayouts({ScreenShape::WIDE, ScreenShape::TALL});
         eng::GameObject* go = eng::CreateGameObject("First");
         auto* first = go->AddComponent<First>();
         eng::TextureRef texture = Picture("highlight-stripes");

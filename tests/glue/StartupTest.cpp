@@ -121,24 +121,23 @@ TEST_F(StartUp, EachProcessStartAddsOneToRunCount) {
     EXPECT_NE(text->find("\"RunCount\": 2"), std::string::npos) << *text;
 }
 
-TEST(StartUpScreen, TallScreenHasUnequalRatiosAndANonUniformGuiMatrix) {
+// A tall screen gets the tall reference space at one scale: nothing is stretched.
+TEST(StartUpScreen, TallScreenGetsOneScaleAndAUniformGuiMatrix) {
     harness::Harness tall(768, 1024);
     tall.Start();
     tall.Step(kStartFrame);
     EXPECT_EQ(Gen::RatioX, 0.75f);
-    EXPECT_FLOAT_EQ(Gen::RatioY, 1.333333f);
-    EXPECT_EQ(tall.messages()[0], "GUI Matrix set 0.75 1.333333");
+    EXPECT_EQ(Gen::RatioY, 0.75f);
+    EXPECT_EQ(tall.messages()[0], "GUI Matrix set 0.75 0.75");
     EXPECT_EQ(Gen::device, devicetype::IPAD);
+    EXPECT_EQ(Gen::shape, ScreenShape::TALL);
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) {
-            const float expected = row != col ? 0.0f
-                                   : row == 0 ? 0.75f
-                                   : row == 1 ? Gen::RatioY
-                                              : 1.0f;
+            const float expected = row != col ? 0.0f : row < 2 ? 0.75f : 1.0f;
             EXPECT_EQ(Gen::GUI_Matrix.at(row, col), expected) << row << "," << col;
         }
-    // A reference point lands on the same fraction of the screen.
-    const eng::Vec3 corner = Gen::GUI_Matrix.MultiplyPoint({1024, 768, 0});
+    // The reference space's far corner lands on the screen's.
+    const eng::Vec3 corner = Gen::GUI_Matrix.MultiplyPoint({Gen::RefW, Gen::RefH, 0});
     EXPECT_FLOAT_EQ(corner.x, 768);
     EXPECT_FLOAT_EQ(corner.y, 1024);
 }
@@ -291,8 +290,11 @@ TEST_P(DeviceClass, FromTheScreenSize) {
     h.Step(kStartFrame);
     EXPECT_EQ(Gen::device, c.device)
         << c.width << "x" << c.height << " gave " << EnumName(Gen::device);
-    EXPECT_EQ(Gen::RatioX, static_cast<float>(c.width) / 1024);
-    EXPECT_EQ(Gen::RatioY, static_cast<float>(c.height) / 768);
+    // One scale both ways: the reference space grows along the screen's longer side.
+    const float w = static_cast<float>(c.width), hgt = static_cast<float>(c.height);
+    const float scale = w * 3 >= hgt * 4 ? hgt / 768 : w / 1024;
+    EXPECT_EQ(Gen::RatioX, scale);
+    EXPECT_EQ(Gen::RatioY, scale);
 }
 
 INSTANTIATE_TEST_SUITE_P(StartUp, DeviceClass,
