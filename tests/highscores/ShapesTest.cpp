@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "glue/Gen.h"
@@ -213,6 +214,56 @@ TEST(TurnedScreen, KeepsTheTypedNameAndTheSlide) {
     EXPECT_GE(next.height, 44) << "the tall layout's buttons";
     EXPECT_LE(next.xMax(), 390);
 }
+
+// A restless player on a phone: taps anywhere but on Menu, now and then a turn of the
+// phone, while the keyboard slides in, rests and goes; the screen stays sound in every
+// shape, and done enters the game once.
+class RestlessPlayer : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(RestlessPlayer, TapsAndTurnsNeverBreakTheScreen) {
+    harness::Harness h(GetParam().first, GetParam().second);
+    Screen screen{h};
+    screen.Open(900);
+    HighScoresView* v = screen.view();
+    std::uint32_t seed = 777;
+    auto next = [&](int range) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>((seed >> 8) % static_cast<std::uint32_t>(range));
+    };
+    for (int i = 0; i < 300; ++i) {
+        if (next(40) == 0) h.Rotate();
+        const float x = next(eng::Screen::width()), y = next(eng::Screen::height());
+        if (eng::GameObject* menu = eng::Find("MenuButton"); menu && menu->activeInHierarchy()) {
+            const eng::Rect r = menu->GetComponent<eng::ui::Widget>()->ScreenRect();
+            if (x >= r.x - 4 && x <= r.xMax() + 4 && y >= r.y - 4 && y <= r.yMax() + 4) continue;
+        }
+        h.Down(0, x, y);
+        h.Step(1 + static_cast<int>(next(3)));
+        h.Up(0, x, y);
+        h.Step(1 + static_cast<int>(next(4)));
+        ASSERT_EQ(eng::Scenes::activeName(), "HighScoresScene");
+        ASSERT_LE(v->Player.UserName.size(), 10u);
+        ASSERT_GE(v->TimePassed, 0);
+        ASSERT_LE(v->TimePassed, 1);
+    }
+    if (!v->doneKeyPressed()) {
+        ASSERT_TRUE(screen.WaitKeyboardUp() || v->Dir < 0);
+        screen.TapKey("Key done");
+    }
+    ASSERT_TRUE(h.StepUntil([&] { return v->state == HighScores::State::IDLE; }, 120));
+    int entries = 0;
+    for (const Highscores_struct& e : v->LScores) entries += e.Score == 900 ? 1 : 0;
+    EXPECT_EQ(entries, 1);
+    EXPECT_TRUE(screen.TableShown());
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, RestlessPlayer,
+                         ::testing::Values(std::pair{390, 844}, std::pair{844, 390},
+                                           std::pair{1024, 1366}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
 
 const eng::ScreenInsets kNone{};
 // A phone's notch and home bar, in device pixels at ratio 3.
