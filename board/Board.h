@@ -217,6 +217,7 @@ class Board final : public eng::Behaviour {
     // ---- steps -------------------------------------------------------------------------
     void OnFirstFrame() override;
     void OnFrame() override;
+    void OnDestroyed() override;
 
     // ---- grid and tiles ----------------------------------------------------------------
     void Clear();

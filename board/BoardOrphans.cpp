@@ -7,6 +7,7 @@
 #include "board/Score.h"
 #include "board/WinPanel.h"
 #include "glue/Gen.h"
+#include "glue/Vibration.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/sprites.h"
@@ -51,6 +52,7 @@ bool Board::HighlightOrphens() {
     LetterStruct& rec = *PlacedLetters[static_cast<std::size_t>(PlacedWordIdx)];
     if (PlacedWordSFX) {
         Play(SFXLose);
+        Vibration::Buzz(Vibration::kOrphanMs);
         PlacedWordSFX = false;
     }
     if (now >= PlacedWordFTime) {

@@ -5,6 +5,7 @@
 #include "board/Dict.h"
 #include "board/WinPanel.h"
 #include "glue/Gen.h"
+#include "glue/Vibration.h"
 #include "platform/random.h"
 #include "platform/sprites.h"
 #include "platform/time.h"
@@ -89,6 +90,7 @@ bool Board::HighlightWords() {
     if (PlacedWordSFX) {
         const int n = std::min(3, static_cast<int>(SFXWin.size()));
         if (n > 0) Play(SFXWin[static_cast<std::size_t>(eng::Random::Range(0, n))]);
+        Vibration::Buzz(Vibration::kWordMs);
         PlacedWordSFX = false;
         WinPanel::WinAdj(PlacedWords[static_cast<std::size_t>(PlacedWordIdx)].Value);
         BonusPanel::BonusAdj(FindBonus(PlacedWordIdx));

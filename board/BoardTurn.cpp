@@ -10,6 +10,7 @@
 #include "glue/Gen.h"
 #include "platform/material.h"
 #include "platform/scene.h"
+#include "platform/screen.h"
 #include "platform/time.h"
 #include "prefs/VaultStore.h"
 
@@ -26,6 +27,9 @@ void Board::OnFrame() {
         return;
     }
     ProcessInputs();
+    // The screen stays awake while a game is being played (not paused, not over).
+    eng::Screen::KeepAwake(state != State::IDLE && state < State::GAMEOVERINIT &&
+                           eng::Time::timeScale() > 0);
     const std::int64_t now = eng::Time::ticks();
     switch (state) {
         case State::IDLE:
@@ -130,6 +134,10 @@ void Board::LightOkButton() {
     // Dimmed while a press would do nothing: the deal still being revealed, the turn
     // being scored.
     quad->color = state == State::PLAYERPLACE ? OffColour : kOkDimmed;
+}
+
+void Board::OnDestroyed() {
+    eng::Screen::KeepAwake(false);
 }
 
 void Board::DestroyOldTiles() {

@@ -26,6 +26,13 @@ class Backend {
     virtual ScreenFit fit() const { return fit_; }
     virtual void SetFit(ScreenFit fit) { fit_ = fit; }
     virtual ScreenInsets safeArea() const { return {}; }
+    // Screen::RequestFullScreen and Screen::KeepAwake (called as often as the game
+    // likes: act on a change); nothing where the platform has no such thing.
+    virtual void RequestFullScreen() {}
+    virtual void KeepScreenOn(bool) {}
+    // Haptics: whether the device can vibrate, and a vibration of that many ms.
+    virtual bool CanVibrate() const { return false; }
+    virtual void Vibrate(int) {}
 
     // The input of the frame being run.
     virtual const InputFrame& input() const = 0;

@@ -1,4 +1,4 @@
-// The screen: its size in pixels and orientation.
+// The screen: its size in pixels and orientation, full screen, and keeping it awake.
 #pragma once
 
 #include <string_view>
@@ -47,6 +47,12 @@ ScreenFit fit();
 // caller is the one laying the game out, so no orientation change is reported for it.
 void SetFit(ScreenFit fit);
 ScreenInsets safeArea();
+// Asks for the whole screen where the platform leaves that to the game (a browser: only
+// during a player's tap or key). A refusal, or the player leaving it later, is no error.
+void RequestFullScreen();
+// While on, the display does not dim or lock for want of touches (a game in progress).
+// May be set every frame: the backends act on a change only.
+void KeepAwake(bool on);
 }  // namespace Screen
 
 }  // namespace eng

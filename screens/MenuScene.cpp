@@ -7,6 +7,7 @@
 #include "glue/Gen.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/screen.h"
 #include "prefs/VaultStore.h"
 
 void MenuScene::OnCreate() {
@@ -59,6 +60,8 @@ void MenuScene::OnGui() {
     if (!ButtonPlayPressed.enabled && ButtonPlay.Button(pos)) {
         eng::Prefs::SetInt("RunCount", eng::Prefs::GetInt("RunCount") + 1);
         ButtonPlayPressed.enabled = true;
+        // The press is the player's gesture, which a browser asks of full screen.
+        eng::Screen::RequestFullScreen();
         D::logx("LoadScene GameScene");
         LoadScene("GameScene");
     }

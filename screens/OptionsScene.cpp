@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "glue/Gen.h"
+#include "glue/Vibration.h"
+#include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/prefs.h"
 #include "screens/SimpleScreen.h"
@@ -64,6 +66,7 @@ void OptionsScene::OnGui() {
     do_options();
     ShowValue(music, MusicValue, iMUS_Volume);
     ShowValue(effects, EffectsValue, iSFX_Volume);
+    VibrationOption();
     if (std::abs(iSFX_Volume - effectsTick_) >= 10) {
         effectsTick_ = iSFX_Volume;
         if (eng::AudioSource* s = audio_.get(); s && SFX_Play) {
@@ -94,6 +97,23 @@ void OptionsScene::OnGui() {
         }
     }
     ButtonMorePressed.Draw();
+}
+
+void OptionsScene::VibrationOption() {
+    if (!eng::Haptics::available()) return;
+    eng::Gui::Label(VibrationCaption, "Vibration");
+    const bool on = Vibration::On();
+    // Off dims the track; a press turns the choice over, and buzzes when it turns on.
+    VibrationSwitch.color = on ? eng::Color{1, 1, 1, 1} : eng::Color{0.45f, 0.45f, 0.5f, 1};
+    if (VibrationSwitch.Button(Gen::cursor[0])) {
+        Vibration::Set(!on);
+        if (!on) Vibration::Buzz(Vibration::kWordMs);
+    }
+    const eng::Rect r = VibrationSwitch.gRect;
+    const bool shown = Vibration::On();
+    eng::Gui::DrawTexture({shown ? r.xMax() - r.height : r.x, r.y, r.height, r.height},
+                          VibrationKnob);
+    eng::Gui::Label({r.xMax() + 8, r.y, 88, r.height}, shown ? "On" : "Off");
 }
 
 void OptionsScene::do_options() {

@@ -23,6 +23,12 @@ class OptionsScene final : public eng::Behaviour {
     MyTexture2D FreeImage;
     MyTexture2D ButtonMenu, ButtonMenuPressed;
     MyTexture2D ButtonMore, ButtonMorePressed;
+    // The vibration switch, shown only where the device can vibrate: its caption, the
+    // switch (a press turns it over), whose knob stands at the left end when off and the
+    // right when on, and "On" or "Off" beside it.
+    eng::Rect VibrationCaption{};
+    MyTexture2D VibrationSwitch;
+    eng::TextureRef VibrationKnob;
     eng::Vec2 Position{};  // anchor of the two sliders, GUI units
     // Where the layout puts the sliders and their values; an empty slider rectangle
     // takes its place from Position, a value's from its slider.
@@ -56,6 +62,7 @@ class OptionsScene final : public eng::Behaviour {
 
   private:
     void ShowValue(const eng::Rect& slider, const eng::Rect& place, float value);
+    void VibrationOption();
 
     eng::Ref<eng::AudioSource> audio_;
     // The effects slider clicks each time it has moved ten more, so the player hears the

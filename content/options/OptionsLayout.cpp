@@ -4,7 +4,9 @@
 //   wide     the same panel grown until its sliders are a thumb high, the buttons
 //            under it;
 //   tall     a taller panel with each caption over its slider, the sliders across the
-//            width, the buttons side by side under it.
+//            width, the buttons side by side under it;
+// in each, where the device vibrates, the vibration switch's row between the panel and
+// the buttons.
 #include <algorithm>
 #include <memory>
 
@@ -15,6 +17,7 @@
 #include "content/kit/Sounds.h"
 #include "glue/Gen.h"
 #include "platform/gui.h"
+#include "platform/haptics.h"
 #include "platform/scene.h"
 #include "screens/OptionsScene.h"
 #include "screens/ReferenceCamera.h"
@@ -51,12 +54,25 @@ constexpr eng::Rect kPanel{112, 130, 800, 330};
 constexpr float kSliderX = 240, kMusicY = 150, kEffectsY = 214, kSliderW = 448, kSliderH = 62;
 constexpr float kButtonW = 320, kButtonH = 88;
 
+// The vibration switch's row (where the device vibrates): its caption and the switch,
+// at (x, y), k times the classic size.
+constexpr float kVibrationH = 52;
+bool HasVibration() {
+    return eng::Haptics::available();
+}
+void VibrationRow(OptionsScene& o, float x, float y, float k) {
+    o.VibrationCaption = {x, y, 200 * k, kVibrationH * k};
+    o.VibrationSwitch.gRect = {x + 240 * k, y + 2 * k, 120 * k, 48 * k};
+}
+
 void Classic(OptionsScene& o) {
     o.customskin = ClassicSkin();
     o.FreeImage.tex = Picture("options-panel");
     o.Position = {572 + Gen::ClassicBox.x, 20 + Gen::ClassicBox.y};
     o.FreeImage.gRect = InClassicBox(kPanel);
     o.MusicSlider = o.EffectsSlider = o.MusicValue = o.EffectsValue = {};
+    const eng::Rect row = InClassicBox({132, 470, 0, 0});
+    VibrationRow(o, row.x, row.y, 1);
     Place(o.ButtonMenu, o.ButtonMenuPressed, InClassicBox({172, 560, kButtonW, kButtonH}));
     Place(o.ButtonMore, o.ButtonMorePressed, InClassicBox({532, 560, kButtonW, kButtonH}));
 }
@@ -75,7 +91,10 @@ void Wide(OptionsScene& o) {
     const float buttonH = kButtons * kButtonH / kButtonW;
     float k = std::min(kGrow, box.width / kPanel.width);
     float s = 1;
-    const std::vector<float> tops = Stack(box.y, box.height, {kPanel.height * k, buttonH}, 30, &s);
+    const bool vibration = HasVibration();
+    const std::vector<float> tops =
+        vibration ? Stack(box.y, box.height, {kPanel.height * k, kVibrationH * k, buttonH}, 30, &s)
+                  : Stack(box.y, box.height, {kPanel.height * k, buttonH}, 30, &s);
     k *= s;
     const float cx = box.x + box.width / 2;
     const eng::Rect panel{cx - kPanel.width * k / 2, tops[0], kPanel.width * k, kPanel.height * k};
@@ -87,7 +106,8 @@ void Wide(OptionsScene& o) {
     o.MusicValue = {o.MusicSlider.xMax() + 8 * k, o.MusicSlider.y, 88 * k, o.MusicSlider.height};
     o.EffectsValue = {o.EffectsSlider.xMax() + 8 * k, o.EffectsSlider.y, 88 * k,
                       o.EffectsSlider.height};
-    ButtonRow(o, cx, tops[1], kButtons * s, kGap * s);
+    if (vibration) VibrationRow(o, panel.x + 20 * k, tops[1], k);
+    ButtonRow(o, cx, tops.back(), kButtons * s, kGap * s);
 }
 
 // The tall panel (see the art): captions over the sliders, in panel units.
@@ -102,7 +122,12 @@ void Tall(OptionsScene& o) {
     const float buttonH = kButtons * kButtonH / kButtonW;
     float k = std::min(1.f, box.width / kTallW);
     float s = 1;
-    const std::vector<float> tops = Stack(box.y, box.height, {kTallH * k, buttonH}, 40, &s);
+    // The row in the proportions of the tall panel's captions.
+    const float rowK = kTallSliderH / kSliderH;
+    const bool vibration = HasVibration();
+    const std::vector<float> tops =
+        vibration ? Stack(box.y, box.height, {kTallH * k, kVibrationH * rowK * k, buttonH}, 40, &s)
+                  : Stack(box.y, box.height, {kTallH * k, buttonH}, 40, &s);
     k *= s;
     const float cx = box.x + box.width / 2;
     const eng::Rect panel{cx - kTallW * k / 2, tops[0], kTallW * k, kTallH * k};
@@ -120,7 +145,8 @@ void Tall(OptionsScene& o) {
     };
     o.MusicValue = value(o.MusicSlider);
     o.EffectsValue = value(o.EffectsSlider);
-    ButtonRow(o, cx, tops[1], kButtons * s * std::min(1.f, box.width / 940), kGap * s);
+    if (vibration) VibrationRow(o, panel.x + kTallSliderX * k, tops[1], rowK * k);
+    ButtonRow(o, cx, tops.back(), kButtons * s * std::min(1.f, box.width / 940), kGap * s);
 }
 
 void LayOut(OptionsScene& o) {
@@ -147,6 +173,8 @@ void RegisterOptionsScene() {
         options->Music = music;
         options->FreeImage = MyTexture2D({}, Picture("options-panel"), {1, 1, 1, 1}, true);
         options->ButtonMenu = MyTexture2D({}, Picture("button-menu"), {1, 1, 1, 1}, true);
+        options->VibrationSwitch = MyTexture2D({}, Picture("slider-track"), {1, 1, 1, 1}, true);
+        options->VibrationKnob = Picture("slider-thumb-sound");
         options->ButtonMenuPressed =
             MyTexture2D({}, Picture("button-menu-pressed"), {1, 1, 1, 1}, false);
         options->ButtonMore = MyTexture2D({}, Picture("button-more"), {1, 1, 1, 1}, true);

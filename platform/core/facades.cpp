@@ -6,6 +6,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
+#include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/routine.h"
 #include "platform/screen.h"
@@ -152,6 +153,19 @@ void Screen::SetFit(ScreenFit fit) {
 }
 ScreenInsets Screen::safeArea() {
     return E() ? E()->backend().safeArea() : ScreenInsets{};
+}
+void Screen::RequestFullScreen() {
+    if (E()) E()->backend().RequestFullScreen();
+}
+void Screen::KeepAwake(bool on) {
+    if (E()) E()->backend().KeepScreenOn(on);
+}
+
+bool Haptics::available() {
+    return E() && E()->backend().CanVibrate();
+}
+void Haptics::Vibrate(int milliseconds) {
+    if (milliseconds > 0 && E()) E()->backend().Vibrate(milliseconds);
 }
 
 std::string_view EnumName(TouchPhase p) {

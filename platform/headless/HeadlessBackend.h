@@ -46,6 +46,12 @@ class HeadlessBackend final : public Backend {
         openedUrls_.push_back(url);
         return true;
     }
+    // Full screen, the screen kept awake and vibrations are recorded, for tests; the
+    // device vibrates only once a test gives it a motor.
+    void RequestFullScreen() override { ++fullScreenRequests_; }
+    void KeepScreenOn(bool on) override { screenKeptOn_ = on; }
+    bool CanVibrate() const override { return canVibrate_; }
+    void Vibrate(int milliseconds) override { vibrations_.push_back(milliseconds); }
 
     // Screen settings. SetScreen picks the orientation from the shape unless given.
     void SetScreen(int width, int height);
@@ -80,6 +86,12 @@ class HeadlessBackend final : public Backend {
     int setResolutionCalls() const { return setResolutionCalls_; }
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     void ClearOpenedUrls() { openedUrls_.clear(); }
+    int fullScreenRequests() const { return fullScreenRequests_; }
+    bool screenKeptOn() const { return screenKeptOn_; }
+    void SetCanVibrate(bool can) { canVibrate_ = can; }
+    // Each vibration's length in ms, in order.
+    const std::vector<int>& vibrations() const { return vibrations_; }
+    void ClearVibrations() { vibrations_.clear(); }
 
   private:
     struct Finger {
@@ -100,6 +112,10 @@ class HeadlessBackend final : public Backend {
     int targetFrameRate_ = -1;
     int setResolutionCalls_ = 0;
     std::vector<std::string> openedUrls_;
+    int fullScreenRequests_ = 0;
+    bool screenKeptOn_ = false;
+    bool canVibrate_ = false;
+    std::vector<int> vibrations_;
 
     std::vector<TouchEvent> script_;  // sorted by frame
     std::size_t scriptPos_ = 0;

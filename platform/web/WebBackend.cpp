@@ -122,6 +122,57 @@ EM_JS(int, glyphery_open_url, (const char* url), {
         return 0;
     }
 });
+// Full screen on a phone or tablet (a touch screen), where the browser offers it and the
+// page is not full screen already; a refusal is no error, and leaving is the player's.
+EM_JS(void, glyphery_request_fullscreen, (), {
+    const el = document.documentElement;
+    const request = el.requestFullscreen || el.webkitRequestFullscreen;
+    if (!request || document.fullscreenElement || document.webkitFullscreenElement) return;
+    if (!matchMedia("(pointer: coarse)").matches) return;
+    if (matchMedia("(display-mode: fullscreen)").matches) return;
+    try {
+        const p = request.call(el, {navigationUI: "hide"});
+        if (p && p.catch) p.catch((e) => console.info("no full screen: " + e.message));
+    } catch (e) {
+        console.info("no full screen: " + e.message);
+    }
+});
+// The screen kept awake while asked to: the browser drops the lock whenever the page is
+// hidden, so it is taken again when the page shows.
+EM_JS(void, glyphery_keep_awake, (int on), {
+    let w = Module.glypheryWake;
+    if (!w) {
+        w = Module.glypheryWake = {on: false, lock: null, asking: false};
+        w.take = () => {
+            if (!w.on || w.lock || w.asking || document.hidden || !navigator.wakeLock) return;
+            w.asking = true;
+            navigator.wakeLock.request("screen").then((lock) => {
+                w.asking = false;
+                if (!w.on) { lock.release().catch(() => {}); return; }
+                w.lock = lock;
+                lock.addEventListener("release", () => { if (w.lock === lock) w.lock = null; });
+            }).catch((e) => {
+                w.asking = false;
+                console.info("the screen may dim: " + e.message);
+            });
+        };
+        document.addEventListener("visibilitychange", w.take);
+    }
+    w.on = !!on;
+    if (w.on) {
+        w.take();
+    } else if (w.lock) {
+        w.lock.release().catch(() => {});
+        w.lock = null;
+    }
+});
+EM_JS(int, glyphery_can_vibrate, (), {
+    // A phone or tablet: a desktop browser has the call but no motor.
+    return typeof navigator.vibrate === "function" && matchMedia("(pointer: coarse)").matches ? 1 : 0;
+});
+EM_JS(void, glyphery_vibrate, (int ms), {
+    try { navigator.vibrate(ms); } catch (e) {}
+});
 EM_JS(void, glyphery_show_message, (const char* text), {
     const el = document.getElementById("message");
     if (el) { el.textContent = UTF8ToString(text); el.hidden = false; }
@@ -225,6 +276,7 @@ bool WebBackend::Open(std::string* error) {
     emscripten_set_visibilitychange_callback(this, EM_TRUE, &OnVisibility);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, &OnBlur);
 
+    canVibrate_ = glyphery_can_vibrate() != 0;
     glyphery_audio_init(AudioClip::kSampleRate);
     mix_.reserve(AudioClip::kSampleRate / 2);
     writesSynced_ = Files::WriteCount();
@@ -246,6 +298,24 @@ bool WebBackend::OpenURL(const std::string& url) {
     }
     LogConsole::Info("opened \"" + url + "\" in a new tab");
     return true;
+}
+
+void WebBackend::RequestFullScreen() {
+    glyphery_request_fullscreen();
+}
+
+void WebBackend::KeepScreenOn(bool on) {
+    if (on == screenOn_) return;
+    screenOn_ = on;
+    glyphery_keep_awake(on ? 1 : 0);
+}
+
+bool WebBackend::CanVibrate() const {
+    return canVibrate_;
+}
+
+void WebBackend::Vibrate(int milliseconds) {
+    glyphery_vibrate(milliseconds);
 }
 
 void WebBackend::SetCursorVisible(bool visible) {

@@ -65,6 +65,13 @@ class WebBackend final : public Backend {
     void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
     // A new tab, which gets no hold on this page.
     bool OpenURL(const std::string& url) override;
+    // The Fullscreen API (granted in a gesture only; none on an installed app that is
+    // already full screen), the Screen Wake Lock, navigator.vibrate: each where the
+    // browser has it.
+    void RequestFullScreen() override;
+    void KeepScreenOn(bool on) override;
+    bool CanVibrate() const override;
+    void Vibrate(int milliseconds) override;
 
     // Runs one frame: size, input, replies, the engine's frame, drawing, sound, saves.
     void Step(Engine& engine);
@@ -101,6 +108,8 @@ class WebBackend final : public Backend {
     InputFrame frame_{};
     float masterVolume_ = 1;
     int targetFrameRate_ = -1;
+    bool screenOn_ = false;
+    bool canVibrate_ = false;
 
     double startMs_ = 0;
     double lastMs_ = 0;

@@ -221,6 +221,9 @@ describe('the page on a phone held upright', () => {
     await touch('touchEnd', []);
     await g.waitForScene(page, 'GameScene');
     const board = (await g.waitForProbe(page, (p) => p.board && p.board.state === 3)).board;
+    // The tap on Play asked for the whole screen, and the game keeps the screen awake.
+    assert.ok(await page.evaluate(() => document.fullscreenElement !== null), 'full screen');
+    assert.equal(await page.evaluate(() => Module.glypheryWake && Module.glypheryWake.on), true);
     // The first dealt letter, dragged by a finger onto the cell above the opening row.
     const from = g.inFrame(0, board.dealt.length);
     const to = g.onCell(7, 3, board.offsetY);

@@ -13,12 +13,14 @@
 #include "board/Letter.h"
 #include "board/Spark.h"
 #include "glue/First.h"
+#include "glue/Vibration.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/lines.h"
 #include "platform/material.h"
 #include "platform/physics.h"
+#include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/sprites.h"
 #include "platform/text.h"
@@ -408,6 +410,58 @@ TEST_F(GameTest, PauseFreezesTheFuseAndResumes) {
     h.StepSeconds(1);
     EXPECT_NEAR(std::stof(CountDown()), std::stof(frozen) - 1, 0.05)
         << "resumed from where it stood";
+}
+
+// A short buzz for each locked word and a longer one for each orphan, unless the player
+// turned vibration off on the options screen.
+TEST_F(GameTest, WordsAndOrphansBuzzUnlessTurnedOff) {
+    struct Case {
+        const char* name;
+        int choice;  // the stored "Vibration", or -1 for none yet
+        std::vector<int> words, orphans;
+    };
+    const int w = Vibration::kWordMs, o = Vibration::kOrphanMs;
+    for (const Case& c : {Case{"on until chosen", -1, {w, w}, {o, o, o, o, o}},
+                          Case{"turned off", 0, {}, {}}}) {
+        SCOPED_TRACE(c.name);
+        h.Restart();
+        if (c.choice < 0)
+            eng::Prefs::DeleteKey(Vibration::kKey);
+        else
+            eng::Prefs::SetInt(Vibration::kKey, c.choice);
+        h.backend().SetCanVibrate(true);
+        ASSERT_NO_FATAL_FAILURE(StartGame());
+        h.backend().ClearVibrations();
+        ASSERT_NO_FATAL_FAILURE(PlaceDanceAndAdventures());
+        PressOk();  // DANCE and ADVENTURES lock
+        ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 2400));
+        EXPECT_EQ(h.backend().vibrations(), c.words);
+        h.backend().ClearVibrations();
+        PressOk();  // the next deal goes back unplaced: five orphans
+        ASSERT_TRUE(h.StepUntil([&] { return board->state == State::PLAYERPLACE; }, 2400));
+        EXPECT_EQ(h.backend().vibrations(), c.orphans);
+    }
+}
+
+// The screen stays awake while a game is played, not while it is paused or over.
+TEST_F(GameTest, TheScreenStaysAwakeWhileAGameIsPlayed) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    EXPECT_TRUE(h.backend().screenKeptOn());
+    h.Tap(36, 732);  // pause
+    h.StepSeconds(1.2);
+    EXPECT_FALSE(h.backend().screenKeptOn());
+    h.Tap(36, 732);
+    h.Step();
+    EXPECT_TRUE(h.backend().screenKeptOn());
+    while (board->state == State::PLAYERPLACE) {
+        PressOk();
+        ASSERT_TRUE(h.StepUntil(
+            [&] {
+                return board->state == State::PLAYERPLACE || board->state == State::SLIDEONCONTROLS;
+            },
+            1200));
+    }
+    EXPECT_FALSE(h.backend().screenKeptOn()) << "the game is over";
 }
 
 TEST_F(GameTest, ScrollingStopsAtTheLimitsAndAStripScrollFollowsOnlyTheStrip) {

@@ -131,14 +131,16 @@ INSTANTIATE_TEST_SUITE_P(
         Way{"Info", "InstructScene", &MenuScene::ButtonInfo, &MenuScene::ButtonInfoPressed}),
     [](const auto& info) { return std::string(info.param.button); });
 
-TEST_F(Menu, PlayPressedTwiceCountsOneRun) {
+TEST_F(Menu, PlayPressedTwiceCountsOneRunAndAsksForFullScreenOnce) {
     const int runs = eng::Prefs::GetInt("RunCount");
     EXPECT_EQ(runs, 1) << "the start-up's own count";
+    EXPECT_EQ(h.backend().fullScreenRequests(), 0);
     TapGui(menu->ButtonPlay.gRect.center());
     TapGui(menu->ButtonPlay.gRect.center());
     EXPECT_EQ(eng::Prefs::GetInt("RunCount"), runs + 1);
     EXPECT_EQ(h.CountMessage("LoadScene GameScene"), 1);
     EXPECT_EQ(Clicks(), 1);
+    EXPECT_EQ(h.backend().fullScreenRequests(), 1) << "in the press itself, the player's gesture";
 }
 
 TEST_F(Menu, ScoresLeavesNoScoreToEnterInTheSavedStore) {

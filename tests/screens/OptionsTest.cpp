@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "glue/Gen.h"
+#include "glue/Vibration.h"
 #include "platform/gui.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -234,6 +235,53 @@ TEST(OptionsFlow, VolumesChosenByFingerAreKeptAndStartUpNoLongerWritesTheDefault
     EXPECT_FLOAT_EQ(Gen::MUS_Volume, static_cast<float>(mus) / 100);
     ASSERT_NE(f.menu->audio(), nullptr);
     EXPECT_FLOAT_EQ(f.menu->audio()->volume, Gen::SFX_Volume);
+}
+
+// The vibration switch shows only where the device vibrates; a tap turns it over (and
+// buzzes when it turns on), and the choice is kept for the next start.
+TEST(OptionsVibration, TheSwitchShowsWhereTheDeviceVibratesAndItsChoiceIsKept) {
+    screenstest::ScreenFixture f;
+    ASSERT_TRUE(f.StartMenu());
+    auto* options = f.Open<OptionsScene>(f.menu->ButtonOptions, "OptionsScene", "OptionsRoot");
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(f.Drawn("slider-track").size(), 2u) << "no motor, no switch";
+
+    f.h.backend().SetCanVibrate(true);
+    const auto label = [](std::string_view text) {
+        for (const eng::GuiDrawCommand& c : eng::Gui::drawList())
+            if (c.kind == eng::GuiDrawCommand::Kind::Label && c.text == text) return true;
+        return false;
+    };
+    const eng::Rect track = options->VibrationSwitch.gRect;
+    const auto knobAt = [&] {
+        for (const eng::GuiDrawCommand& c : f.Drawn("slider-thumb-sound"))
+            if (c.rect.y == track.y) return c.rect.x;
+        return -1.0f;
+    };
+    struct Step {
+        bool on;
+        std::vector<int> buzzes;
+    };
+    // On until chosen; then off, on again, and off.
+    const Step steps[] = {{true, {}}, {false, {}}, {true, {Vibration::kWordMs}}, {false, {}}};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0) f.TapGui(track.center());
+        f.h.Step();
+        EXPECT_EQ(Vibration::On(), steps[i].on);
+        EXPECT_EQ(f.Drawn("slider-track").size(), 3u);
+        EXPECT_TRUE(label("Vibration"));
+        EXPECT_TRUE(label(steps[i].on ? "On" : "Off"));
+        EXPECT_EQ(knobAt(), steps[i].on ? track.xMax() - track.height : track.x);
+        EXPECT_EQ(f.h.backend().vibrations(), steps[i].buzzes);
+        f.h.backend().ClearVibrations();
+    }
+
+    f.TapGui(options->ButtonMenu.gRect.center());
+    ASSERT_TRUE(f.BackOnTheMenu());
+    f.h.Restart();
+    ASSERT_TRUE(f.StartMenu());
+    EXPECT_FALSE(Vibration::On()) << "kept for the next start";
 }
 
 }  // namespace
