@@ -45,6 +45,7 @@ cleanup() {
   wait 2>/dev/null || true
   "$root/tools/pg-test-cluster.sh" stop "$work/pg" >/dev/null 2>&1 || true
   [ -f "$work/nginx.pid" ] && kill "$(cat "$work/nginx.pid")" 2>/dev/null || true
+  [ -f "$work/lb.pid" ] && kill "$(cat "$work/lb.pid")" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -239,6 +240,56 @@ for backend in sqlite postgresql; do
   done
   note "$("$fsync_cost" "$work") after the posts, load $(cut -d' ' -f1 /proc/loadavg)"
   stop_server
+done
+
+# Several instances on one PostgreSQL behind nginx as their load balancer, against one
+# instance behind the same nginx: posts at 64 connections. An instance that posts
+# makes the others read their top 100 only when the post changed it, so three
+# instances should post at about one's rate on one database, not half of it.
+start_lb() {  # instance ports...; sets lb_port
+  lb_port=$(( 20000 + RANDOM % 30000 ))
+  local upstreams="" p
+  for p in "$@"; do upstreams+="server 127.0.0.1:$p; "; done
+  cat > "$work/lb.conf" <<NGINX
+worker_processes 4;
+pid $work/lb.pid;
+error_log $work/lb-error.log;
+daemon on;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $work/nginx-body;
+  proxy_temp_path $work/nginx-proxy;
+  fastcgi_temp_path $work/nginx-fastcgi;
+  uwsgi_temp_path $work/nginx-uwsgi;
+  scgi_temp_path $work/nginx-scgi;
+  upstream scores { $upstreams keepalive 64; keepalive_timeout 4s; }
+  server {
+    listen 127.0.0.1:$lb_port;
+    location / {
+      proxy_pass http://scores;
+      proxy_http_version 1.1;
+      proxy_set_header Connection "";
+      proxy_set_header X-Forwarded-For \$remote_addr;
+    }
+  }
+}
+NGINX
+  "$nginx_bin" -c "$work/lb.conf" -p "$work" 2>/dev/null
+  sleep 0.3
+}
+stop_lb() { kill "$(cat "$work/lb.pid")"; sleep 0.5; rm -f "$work/lb.pid"; }
+for n in 1 3; do
+  ports=(); instance_pids=()
+  for _ in $(seq 1 "$n"); do
+    start_server "$pg_url" --trust-proxy 127.0.0.1
+    ports+=("$port"); instance_pids+=("$server_pid")
+  done
+  start_lb "${ports[@]}"
+  run_wrk "post postgresql x$n, nginx" 64 "http://127.0.0.1:$lb_port$post_path" "$work/post.lua" \
+    $(( n == 1 ? 0 : 300000 ))
+  stop_lb
+  for server_pid in "${instance_pids[@]}"; do stop_server; done
 done
 
 # Memory with 10,000 idle keep-alive connections (each made one fetch first).
