@@ -2,7 +2,8 @@
 # Takes the README's screenshots of the desktop game under Xvfb: the menu with its banner,
 # a game in progress, the same game paused, the game-over screen, the options, the
 # instructions, the more-games screen and the high-score screen (its table, and its
-# keyboard for a new score), into docs/screenshots/.
+# keyboard for a new score), into docs/screenshots/; the menu's screens also on a phone
+# held upright and sideways.
 #   tools/screenshots.sh [path/to/glyphery]
 set -euo pipefail
 
@@ -109,5 +110,104 @@ cat > "$work/type.txt" <<'TOUCHES'
 TOUCHES
 run --start-scene ScoreTestScene --score-url http://127.0.0.1:9 --touches "$work/type.txt" \
   --frames 240 --screenshot 230:"$out/highscores-keyboard.png"
+# The menu's screens on a phone held upright (390 x 844) and sideways (844 x 390): the
+# menu, the options, the instructions, more games, the high-score table and its
+# keyboard with a name typed, as NAME-tall.png and NAME-wide.png. Where a key or a
+# button stands in a shape is read from a headless run's report of the same steps.
+headless_report() {  # size frame report-file args...
+  local size=$1 frame=$2 file=$3
+  shift 3
+  rm -rf "$work/data"
+  "$app" --headless --screen "$size" --data-dir "$work/data" --seed 11 --frames $((frame + 2)) \
+    --report "$frame:$file" "$@" >/dev/null
+}
+for shape in tall:390x844 wide:844x390; do
+  name=${shape%%:*} size=${shape#*:}
+  w=${size%x*} h=${size#*x}
+  run --screen "$size" --frames 150 --screenshot 140:"$out/menu-$name.png"
+  rm -rf "$work/data"
+  run --screen "$size" --start-scene OptionsScene --touches "$work/still.txt" --frames 100 \
+    --screenshot 90:"$out/options-$name.png"
+  run --screen "$size" --start-scene InstructScene --touches "$work/still.txt" --frames 100 \
+    --screenshot 90:"$out/instructions-$name.png"
+  run --screen "$size" --start-scene AdvertScene --touches "$work/still.txt" --frames 345 \
+    --screenshot 334:"$out/moregames-$name.png"
+
+  # The local table: Local pressed where this shape has it (canvas units, y up, at one
+  # scale: the screen's width over 1024 upright, its height over 768 sideways).
+  mkdir -p "$work/seed"
+  python3 - "$work/seed/prefs.json" <<'PY'
+import json, sys
+names = ["ALEX", "MIRA", "SAM 7", "JO", "KATRINA", "LEE", "NOOR", "BEN", "ROSA", "TOM", "ADA"]
+prefs = {"RunCount": 9}
+for i in range(100):
+    name, score = (names[i], 48210 - 3975 * i) if i < len(names) else ("- Empty -", 0)
+    for table in ("L", "G"):
+        prefs[f"{i}{table}Score"] = score
+        prefs[f"{i}{table}ScoreName"] = name
+json.dump(prefs, open(sys.argv[1], "w"), indent=1)
+PY
+  rm -rf "$work/data" && mkdir -p "$work/data" && cp "$work/seed/prefs.json" "$work/data/"
+  "$app" --headless --screen "$size" --data-dir "$work/data" --seed 11 --frames 102 \
+    --report "100:$work/table.txt" --start-scene HighScoresScene \
+    --score-url http://127.0.0.1:9 --touches "$work/still.txt" >/dev/null
+  python3 - "$work/table.txt" "$w" "$h" "$name" "$work/local-$name.txt" <<'PY'
+import re, sys
+report, w, h, name, out = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), sys.argv[4], sys.argv[5]
+scale = w / 1024 if name == "tall" else h / 768
+for line in open(report):
+    m = re.match(r'uiimage "LocalButton" sprite \S+ at (\S+) (\S+) ', line)
+    if m:
+        x, y = float(m.group(1)) * scale, float(m.group(2)) * scale
+        open(out, "w").write(f"120 0 began {x:.0f} {y:.0f}\n122 0 ended {x:.0f} {y:.0f}\n")
+        break
+else:
+    sys.exit("screenshots: no Local button in the report")
+PY
+  rm -rf "$work/data" && mkdir -p "$work/data" && cp "$work/seed/prefs.json" "$work/data/"
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" \
+    --seed 11 --screen "$size" --start-scene HighScoresScene --score-url http://127.0.0.1:9 \
+    --touches "$work/local-$name.txt" --frames 200 --screenshot 190:"$out/highscores-$name.png" \
+    >/dev/null
+
+  # A new score typed on the keyboard: the test screen (laid out for the classic shape
+  # only, so boxed in the window and stretched on the headless screen) hands it over.
+  python3 - "$w" "$h" "$work/submit-headless.txt" "$work/submit-window.txt" <<'PY'
+import sys
+w, h = float(sys.argv[1]), float(sys.argv[2])
+k = min(w / 1024, h / 768)
+lines = lambda x, y: f"90 0 began {x:.0f} {y:.0f}\n92 0 ended {x:.0f} {y:.0f}\n"
+open(sys.argv[3], "w").write(lines(672 * w / 1024, 240 * h / 768))
+open(sys.argv[4], "w").write(lines(672 * k, 240 * k))
+PY
+  headless_report "$size" 148 "$work/keys.txt" --start-scene ScoreTestScene \
+    --score-url http://127.0.0.1:9 --touches "$work/submit-headless.txt"
+  python3 - "$work/keys.txt" "$work/submit-window.txt" "$work/type-$name.txt" <<'PY'
+import re, sys
+keys, last = {}, None
+for line in open(sys.argv[1]):
+    m = re.match(r'label "Legend" "(\S+)" ', line)
+    if m:
+        last = m.group(1)
+        continue
+    m = re.match(r'screen label "Legend" (\S+) (\S+) ', line)
+    if m and last:
+        keys[last] = (float(m.group(1)), float(m.group(2)))
+    last = None
+script = open(sys.argv[2]).read()
+frame = 150
+for letter in "ALEX":
+    x, y = keys[letter]
+    script += f"{frame} 0 began {x:.0f} {y:.0f}\n{frame + 2} 0 ended {x:.0f} {y:.0f}\n"
+    frame += 12
+open(sys.argv[3], "w").write(script)
+PY
+  rm -rf "$work/data"
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" \
+    --seed 11 --screen "$size" --start-scene ScoreTestScene --score-url http://127.0.0.1:9 \
+    --touches "$work/type-$name.txt" --frames 240 \
+    --screenshot 230:"$out/highscores-keyboard-$name.png" >/dev/null
+done
 echo "screenshots: wrote $out/menu.png, game.png, paused.png, gameover.png, options.png," \
-  "instructions.png, moregames.png, highscores.png, highscores-keyboard.png"
+  "instructions.png, moregames.png, highscores.png, highscores-keyboard.png, and the menu's" \
+  "screens as NAME-tall.png and NAME-wide.png"
