@@ -232,6 +232,7 @@ void Gen::Init() {
 void Gen::Service() {
     if (CheckOrientation()) Init();
     cursor_getpressed();
+    ServiceButtons();
     Pulse.x += eng::Time::deltaTime();
     if (HighlightFrameMat) {
         if (First::instance) HighlightFrameMat->mainTexture = First::instance->HighlightTexture;

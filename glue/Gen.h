@@ -141,6 +141,16 @@ class Gen {
     static void ScaleVector3(eng::Vec3& v);
     // Surrounds the button with a new highlight frame (an earlier frame stays).
     static void HighlightButton(const MyTexture2D& button);
+    // The buttons of the menu screens answer the keyboard and the mouse: arrows and Tab
+    // move the highlight frame among the buttons drawn last frame, Enter and Space
+    // press the one it surrounds, and the pointer is a hand over any of them. Once a
+    // frame, before the GUI pass.
+    static void ServiceButtons();
+    // A button drawn in this GUI pass (not the layout event); true when the keyboard
+    // presses it.
+    static bool NoteButton(const eng::Rect& guiRect);
+    // A mouse is over the rectangle (GUI units).
+    static bool MouseOver(const eng::Rect& guiRect);
     // A plane that exactly fills the main camera's view at that distance from it.
     static eng::GameObject* CreateBackgroundPlane(std::string_view name, eng::Transform* parent,
                                                   float depth, const eng::MaterialRef& mat,

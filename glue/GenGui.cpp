@@ -1,14 +1,19 @@
 // Gen's drawing helpers: reference-to-pixel scaling, the highlight frame and the
 // background plane.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "glue/Gen.h"
 #include "glue/MyTexture2D.h"
 #include "platform/camera.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
+#include "platform/screen.h"
+#include "platform/time.h"
 
 eng::Ref<eng::Line> Gen::HighlightFrame;
 std::vector<eng::Vec3> Gen::HighlightFramePoints;
@@ -26,20 +31,105 @@ void Gen::ScaleVector3(eng::Vec3& v) {
     v.z *= RatioY;
 }
 
-void Gen::HighlightButton(const MyTexture2D& button) {
-    const eng::Rect& r = button.gRect;
+namespace {
+
+// The buttons drawn in this frame's GUI pass and in the last one (reading order), the
+// one the keyboard has moved the highlight to (none: the screen's default), and whether
+// Enter or Space presses it in this frame's pass.
+std::vector<eng::Rect> drawnButtons;
+std::vector<eng::Rect> lastButtons;
+std::optional<eng::Rect> keyFocus;
+bool keyPress = false;
+
+void FramePoints(const eng::Rect& r) {
     // The GUI's y grows downwards, the scene's upwards (the reference camera shows the
     // reference space in scene units); depth 150 keeps the frame in front of the
     // background planes at 200 and 300.
-    const float top = RefH - r.y;
-    const float bottom = RefH - r.y - r.height;
+    const float top = Gen::RefH - r.y;
+    const float bottom = Gen::RefH - r.y - r.height;
     constexpr float kDepth = 150;
-    HighlightFramePoints.clear();
-    HighlightFramePoints.push_back({r.x, top, kDepth});
-    HighlightFramePoints.push_back({r.x, bottom, kDepth});
-    HighlightFramePoints.push_back({r.x + r.width, bottom, kDepth});
-    HighlightFramePoints.push_back({r.x + r.width, top, kDepth});
-    HighlightFramePoints.push_back({r.x, top, kDepth});
+    auto& points = Gen::HighlightFramePoints;
+    points.clear();
+    points.push_back({r.x, top, kDepth});
+    points.push_back({r.x, bottom, kDepth});
+    points.push_back({r.x + r.width, bottom, kDepth});
+    points.push_back({r.x + r.width, top, kDepth});
+    points.push_back({r.x, top, kDepth});
+}
+
+bool SameRect(const eng::Rect& a, const eng::Rect& b) {
+    return std::abs(a.x - b.x) < 0.5f && std::abs(a.y - b.y) < 0.5f &&
+           std::abs(a.width - b.width) < 0.5f && std::abs(a.height - b.height) < 0.5f;
+}
+
+// The button the highlight frame surrounds: the keyboard's, else the screen's default.
+std::optional<eng::Rect> Highlighted() {
+    if (keyFocus) return keyFocus;
+    const auto& p = Gen::HighlightFramePoints;
+    if (p.size() != 5) return std::nullopt;
+    return eng::Rect{p[0].x, Gen::RefH - p[0].y, p[2].x - p[0].x, p[0].y - p[1].y};
+}
+
+eng::Vec2 MouseGui() {
+    const eng::Vec2 m = eng::Input::mousePosition();
+    const float screenHeight = static_cast<float>(eng::Screen::height());
+    return {m.x / Gen::RatioX, (screenHeight - m.y) / Gen::RatioY};
+}
+
+}  // namespace
+
+void Gen::ServiceButtons() {
+    lastButtons.swap(drawnButtons);
+    drawnButtons.clear();
+    std::stable_sort(lastButtons.begin(), lastButtons.end(),
+                     [](const eng::Rect& a, const eng::Rect& b) {
+                         return a.y + a.height / 2 < b.y || (a.y < b.y + b.height / 2 && a.x < b.x);
+                     });
+    bool overButton = false;
+    for (const eng::Rect& r : lastButtons) overButton = overButton || MouseOver(r);
+    eng::Application::SetPointerHand(overButton);
+
+    keyPress = false;
+    if (lastButtons.empty()) return;
+    const bool next = eng::Input::GetKeyDown(eng::Key::Tab) ||
+                      eng::Input::GetKeyDown(eng::Key::Right) ||
+                      eng::Input::GetKeyDown(eng::Key::Down);
+    const bool prev =
+        eng::Input::GetKeyDown(eng::Key::Left) || eng::Input::GetKeyDown(eng::Key::Up);
+    if (next != prev) {
+        const int n = static_cast<int>(lastButtons.size());
+        int at = -1;
+        if (const auto h = Highlighted())
+            for (int i = 0; i < n && at < 0; ++i)
+                if (SameRect(lastButtons[static_cast<std::size_t>(i)], *h)) at = i;
+        at = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
+        keyFocus = lastButtons[static_cast<std::size_t>(at)];
+        FramePoints(*keyFocus);
+        if (eng::Line* line = HighlightFrame.get()) {
+            line->points = HighlightFramePoints;
+            line->Draw3D();
+        }
+    }
+    keyPress = eng::Input::GetKeyDown(eng::Key::Enter) || eng::Input::GetKeyDown(eng::Key::Space);
+}
+
+bool Gen::MouseOver(const eng::Rect& guiRect) {
+    return eng::Input::mouseOver() && guiRect.Contains(MouseGui());
+}
+
+bool Gen::NoteButton(const eng::Rect& guiRect) {
+    drawnButtons.push_back(guiRect);
+    if (!keyPress) return false;
+    const auto h = Highlighted();
+    if (!h || !SameRect(*h, guiRect)) return false;
+    keyPress = false;
+    return true;
+}
+
+void Gen::HighlightButton(const MyTexture2D& button) {
+    // A new screen's default: the keyboard starts from it.
+    keyFocus.reset();
+    FramePoints(button.gRect);
 
     eng::Line* line = eng::Lines::Make("HighlightFrame", HighlightFramePoints, HighlightFrameMat,
                                        29, eng::LineType::Continuous, eng::LineJoins::Weld);

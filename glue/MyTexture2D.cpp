@@ -12,10 +12,25 @@ MyTexture2D::MyTexture2D(eng::Rect theRect, eng::TextureRef theTex, eng::Color t
 
 void MyTexture2D::Draw() const {
     if (!enabled) return;
+    DrawInto(gRect);
+}
+
+void MyTexture2D::DrawInto(const eng::Rect& r) const {
     const eng::Color saved = eng::Gui::color();
     eng::Gui::SetColor(color);
-    eng::Gui::DrawTexture(gRect, tex);
+    eng::Gui::DrawTexture(r, tex);
     eng::Gui::SetColor(saved);
+}
+
+void MyTexture2D::DrawLit() const {
+    if (!Gen::MouseOver(gRect)) {
+        DrawInto(gRect);
+        return;
+    }
+    // Under the mouse the button stands a little forward, so it answers before the press.
+    constexpr float kGrowth = 0.04f;
+    const float gx = gRect.width * kGrowth, gy = gRect.height * kGrowth;
+    DrawInto({gRect.x - gx, gRect.y - gy, gRect.width + 2 * gx, gRect.height + 2 * gy});
 }
 
 bool MyTexture2D::PressedAt(eng::Vec2 pos) const {
@@ -28,9 +43,10 @@ bool MyTexture2D::PressedAt(eng::Vec2 pos) const {
 
 bool MyTexture2D::Button(eng::Vec2 pos) const {
     if (!enabled) return false;
-    Draw();
+    DrawLit();
     if (eng::Gui::currentEventType() == eng::GuiEventType::Layout) return false;
-    return PressedAt(pos);
+    const bool byKey = Gen::NoteButton(gRect);
+    return PressedAt(pos) || byKey;
 }
 
 bool MyTexture2D::ButtonEx(eng::Vec2 pos, float angle) const {
@@ -38,7 +54,9 @@ bool MyTexture2D::ButtonEx(eng::Vec2 pos, float angle) const {
     const eng::Mat4 saved = eng::Gui::matrix();
     const eng::Vec2 centre = gRect.center();
     eng::Gui::RotateAroundPivot(angle, {centre.x * Gen::RatioX, centre.y * Gen::RatioY});
-    Draw();
+    DrawLit();
     eng::Gui::SetMatrix(saved);
-    return PressedAt(pos);
+    const bool byKey =
+        eng::Gui::currentEventType() != eng::GuiEventType::Layout && Gen::NoteButton(gRect);
+    return PressedAt(pos) || byKey;
 }

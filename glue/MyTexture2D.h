@@ -19,7 +19,8 @@ class MyTexture2D {
     // Draws tex stretched into gRect with its own tint; the GUI tint is restored after.
     void Draw() const;
     // Draws, then reports a press of pointer 0 (pos in screen pixels, y up) inside
-    // gRect. Never reports during the layout event.
+    // gRect, or of Enter or Space while the highlight frame surrounds it (Gen's
+    // keyboard focus). Never reports during the layout event.
     bool Button(eng::Vec2 pos) const;
     // Draws rotated by angle degrees about the centre of gRect. The press test ignores
     // the rotation and, unlike Button, also reports during the layout event.
@@ -27,4 +28,7 @@ class MyTexture2D {
 
   private:
     bool PressedAt(eng::Vec2 pos) const;
+    void DrawInto(const eng::Rect& r) const;
+    // As Draw, a little larger while a mouse is over it.
+    void DrawLit() const;
 };

@@ -10,7 +10,9 @@ std::string& Current() {
 }
 }  // namespace
 
-const std::string& BaseUrl() { return Current(); }
+const std::string& BaseUrl() {
+    return Current();
+}
 
 void SetBaseUrl(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();

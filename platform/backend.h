@@ -41,6 +41,8 @@ class Backend {
 
     virtual void SetMasterVolume(float volume) = 0;
     virtual void SetCursorVisible(bool visible) = 0;
+    // The pointer as a hand (over something that can be pressed) or as the arrow.
+    virtual void SetPointerHand(bool hand) { (void)hand; }
     virtual void SetTargetFrameRate(int framesPerSecond) = 0;
 
     // Hands a checked http: or https: address to the system's browser; false (logged)

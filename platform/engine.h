@@ -58,6 +58,8 @@ class Engine {
     void RequestQuit() { quit_ = true; }
     bool cursorVisible() const { return cursorVisible_; }
     void SetCursorVisible(bool v);
+    bool pointerHand() const { return pointerHand_; }
+    void SetPointerHand(bool hand);
     float masterVolume() const { return masterVolume_; }
     void SetMasterVolume(float v);
 
@@ -135,6 +137,7 @@ class Engine {
     GuiEventType guiEvent_ = GuiEventType::None;
     bool quit_ = false;
     bool cursorVisible_ = true;
+    bool pointerHand_ = false;
     float masterVolume_ = 1;
 
     std::string activeScene_;

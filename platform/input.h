@@ -35,6 +35,9 @@ struct InputFrame {
     std::size_t touchCount = 0;
 
     Vec2 mousePosition{};
+    // A mouse is over the window (it has moved there and not left): buttons under it
+    // may answer to it before a press.
+    bool mouseOver = false;
     std::array<bool, 3> mouseHeld{};
     std::array<bool, 3> mouseWentDown{};
     std::array<bool, 3> mouseWentUp{};
@@ -63,6 +66,8 @@ namespace Input {
 int touchCount();
 Touch GetTouch(int index);
 Vec2 mousePosition();
+// True while a mouse is over the window.
+bool mouseOver();
 bool GetMouseButton(int button);
 bool GetMouseButtonDown(int button);
 bool GetMouseButtonUp(int button);

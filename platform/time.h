@@ -39,6 +39,9 @@ bool quitRequested();
 // Shows or hides the system's mouse cursor.
 void SetCursorVisible(bool visible);
 bool cursorVisible();
+// The mouse pointer as a hand, over something that can be pressed, or as the arrow.
+void SetPointerHand(bool hand);
+bool pointerHand();
 // The render quality level (0 is the lowest); the renderer may read it to trim effects.
 int qualityLevel();
 void SetQualityLevel(int level);

@@ -81,6 +81,12 @@ void Engine::SetCursorVisible(bool v) {
     backend_.SetCursorVisible(v);
 }
 
+void Engine::SetPointerHand(bool hand) {
+    if (hand == pointerHand_) return;
+    pointerHand_ = hand;
+    backend_.SetPointerHand(hand);
+}
+
 void Engine::SetMasterVolume(float v) {
     masterVolume_ = std::clamp(v, 0.0f, 1.0f);
     backend_.SetMasterVolume(masterVolume_);

@@ -99,6 +99,12 @@ void Application::SetCursorVisible(bool visible) {
 bool Application::cursorVisible() {
     return !E() || E()->cursorVisible();
 }
+void Application::SetPointerHand(bool hand) {
+    if (E()) E()->SetPointerHand(hand);
+}
+bool Application::pointerHand() {
+    return E() && E()->pointerHand();
+}
 namespace {
 int g_qualityLevel = 0;
 }
@@ -194,6 +200,9 @@ Touch Input::GetTouch(int index) {
 }
 Vec2 Input::mousePosition() {
     return In().mousePosition;
+}
+bool Input::mouseOver() {
+    return In().mouseOver;
 }
 static bool MouseFlag(const std::array<bool, 3>& flags, int b) {
     return b >= 0 && b < 3 && flags[static_cast<std::size_t>(b)];

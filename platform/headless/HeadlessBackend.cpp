@@ -139,6 +139,8 @@ void HeadlessBackend::BuildInput(std::int64_t frame) {
     const Vec2 mousePos = frame_.mousePosition;
     const auto held = frame_.mouseHeld;
     frame_ = InputFrame{};
+    frame_.mouseOver = mouseQueued_ || mouseOver_;
+    mouseOver_ = frame_.mouseOver;
     if (mouseQueued_) {
         frame_.mousePosition = mouse_.mousePosition;
         frame_.mouseHeld = mouse_.mouseHeld;

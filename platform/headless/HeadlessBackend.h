@@ -125,6 +125,7 @@ class HeadlessBackend final : public Backend {
     std::string queuedTyped_;
     std::vector<Finger> fingers_;  // in the order they went down
     bool mouseQueued_ = false;
+    bool mouseOver_ = false;  // a mouse has been queued: it stays over the screen
     InputFrame mouse_{};
 };
 

@@ -96,7 +96,8 @@ std::string SceneReport(const Engine& engine) {
     Number(out, engine.timeScale());
     out += "\nvolume ";
     Number(out, engine.masterVolume());
-    out += engine.cursorVisible() ? "\ncursor shown\n" : "\ncursor hidden\n";
+    out += engine.cursorVisible() ? "\ncursor shown" : "\ncursor hidden";
+    out += engine.pointerHand() ? " hand\n" : "\n";
 
     for (const auto& object : engine.objects()) {
         const GameObject& o = *object;

@@ -37,6 +37,8 @@ bool HasText(const char* s) {
 SdlBackend::SdlBackend() = default;
 
 SdlBackend::~SdlBackend() {
+    if (handCursor_) SDL_FreeCursor(handCursor_);
+    if (arrowCursor_) SDL_FreeCursor(arrowCursor_);
     if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
     if (context_) {
         SDL_GL_MakeCurrent(window_, context_);
@@ -138,6 +140,13 @@ bool SdlBackend::OpenURL(const std::string& url) {
 
 void SdlBackend::SetCursorVisible(bool visible) {
     if (sdlStarted_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlBackend::SetPointerHand(bool hand) {
+    if (!sdlStarted_) return;
+    if (hand && !handCursor_) handCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+    if (!hand && !arrowCursor_) arrowCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    if (SDL_Cursor* c = hand ? handCursor_ : arrowCursor_) SDL_SetCursor(c);
 }
 
 void SdlBackend::SetResolution(int width, int height, bool fullScreen) {
@@ -283,6 +292,7 @@ void SdlBackend::PollEvents() {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateSize();
+                if (e.window.event == SDL_WINDOWEVENT_LEAVE) mouseOver_ = false;
                 // A press whose release went to another window would hold a letter for
                 // ever; losing the focus lets go where the pointer was.
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseHeld_) {
@@ -319,6 +329,7 @@ void SdlBackend::PollEvents() {
                 const Vec2 at = WindowToDrawable(static_cast<float>(e.motion.x),
                                                  static_cast<float>(e.motion.y));
                 mousePixels_ = DrawableToGame(at.x, at.y);
+                mouseOver_ = InBox(at.x, at.y);
                 if (!scripted_ && mouseHeld_) pointers_.Push(0, TouchPhase::Moved, mousePixels_);
                 break;
             }
@@ -366,6 +377,7 @@ void SdlBackend::BuildInput(std::int64_t frame) {
     const bool wasHeld = frame_.mouseHeld[0];
     frame_ = InputFrame{};
     frame_.mousePosition = mousePixels_;
+    frame_.mouseOver = mouseOver_ && !scripted_;
     frame_.mouseHeld[0] = mouseHeld_;
     frame_.mouseWentDown[0] = mouseHeld_ && !wasHeld;
     frame_.mouseWentUp[0] = !mouseHeld_ && wasHeld;

@@ -15,6 +15,7 @@
 #include "platform/gl/Geometry.h"
 
 struct SDL_Window;
+struct SDL_Cursor;
 
 namespace eng {
 class Engine;
@@ -53,6 +54,7 @@ class SdlBackend final : public Backend {
     double realtimeSinceStartup() const override;
     void SetMasterVolume(float volume) override { masterVolume_ = volume; }
     void SetCursorVisible(bool visible) override;
+    void SetPointerHand(bool hand) override;
     void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
     bool OpenURL(const std::string& url) override;
 
@@ -136,8 +138,11 @@ class SdlBackend final : public Backend {
     Vec2 mousePixels_{};
     bool mouseHeld_ = false;
     std::array<bool, kKeyCount> keysDown_{};  // since the last frame
-    float wheel_ = 0;                         // notches since the last frame
-    std::string typed_;                       // characters since the last frame
+    bool mouseOver_ = false;                  // the mouse moved over the picture last
+    SDL_Cursor* handCursor_ = nullptr;
+    SDL_Cursor* arrowCursor_ = nullptr;
+    float wheel_ = 0;    // notches since the last frame
+    std::string typed_;  // characters since the last frame
 
     std::vector<std::pair<std::int64_t, std::string>> screenshots_;
     std::vector<std::uint8_t> pixels_;

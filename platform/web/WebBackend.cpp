@@ -81,9 +81,10 @@ EM_JS(double, glyphery_safe_inset, (int side), {
     return parseFloat(v) || 0;
 });
 
-EM_JS(void, glyphery_set_cursor, (const char* selector, int visible), {
+// mode 0: no cursor, 1: the arrow, 2: the hand over something that can be pressed.
+EM_JS(void, glyphery_set_cursor, (const char* selector, int mode), {
     const canvas = document.querySelector(UTF8ToString(selector));
-    if (canvas) canvas.style.cursor = visible ? "" : "none";
+    if (canvas) canvas.style.cursor = mode == 0 ? "none" : mode == 2 ? "pointer" : "";
 });
 EM_JS(void, glyphery_saves_mount, (const char* path), {
     const dir = UTF8ToString(path);
@@ -319,7 +320,13 @@ void WebBackend::Vibrate(int milliseconds) {
 }
 
 void WebBackend::SetCursorVisible(bool visible) {
-    glyphery_set_cursor(selector_.c_str(), visible ? 1 : 0);
+    cursorVisible_ = visible;
+    glyphery_set_cursor(selector_.c_str(), !visible ? 0 : pointerHand_ ? 2 : 1);
+}
+
+void WebBackend::SetPointerHand(bool hand) {
+    pointerHand_ = hand;
+    SetCursorVisible(cursorVisible_);
 }
 
 void WebBackend::UpdateSize() {
@@ -416,6 +423,7 @@ int WebBackend::OnMouse(int type, const EmscriptenMouseEvent* event, void* self)
             return EM_FALSE;
         case EMSCRIPTEN_EVENT_MOUSEMOVE:
             b.mouseGame_ = b.ToGame(x, y);
+            b.mouseOver_ = b.InBox(x, y);
             if (b.mouseHeld_) b.pointers_.Push(0, TouchPhase::Moved, b.mouseGame_);
             return EM_FALSE;
         default:
@@ -525,6 +533,7 @@ void WebBackend::BuildInput() {
     const bool held = pointers_.down(0);
     frame_ = InputFrame{};
     frame_.mousePosition = mouseGame_;
+    frame_.mouseOver = mouseOver_;
     frame_.mouseHeld[0] = held;
     frame_.mouseWentDown[0] = held && !wasHeld;
     frame_.mouseWentUp[0] = !held && wasHeld;

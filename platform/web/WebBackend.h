@@ -61,6 +61,7 @@ class WebBackend final : public Backend {
     double realtimeSinceStartup() const override;
     void SetMasterVolume(float volume) override { masterVolume_ = volume; }
     void SetCursorVisible(bool visible) override;
+    void SetPointerHand(bool hand) override;
     // The browser paces frames to the display; the game's wish is noted only.
     void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
     // A new tab, which gets no hold on this page.
@@ -123,8 +124,11 @@ class WebBackend final : public Backend {
     // Touch identifiers of the page's fingers; their pointers count from 1, the mouse is 0.
     std::vector<std::pair<long, int>> touchIds_;
     std::array<bool, kKeyCount> keysDown_{};
-    float wheel_ = 0;    // notches since the last frame
-    std::string typed_;  // characters since the last frame
+    bool cursorVisible_ = true;
+    bool pointerHand_ = false;
+    bool mouseOver_ = false;  // the mouse moved over the picture last
+    float wheel_ = 0;         // notches since the last frame
+    std::string typed_;       // characters since the last frame
     Vec2 mouseGame_{};
     bool mouseHeld_ = false;
 };

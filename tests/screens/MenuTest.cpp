@@ -13,6 +13,7 @@
 #include "platform/prefs.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 #include "prefs/VaultStore.h"
 #include "screens/MenuScene.h"
 #include "tests/harness/Harness.h"
@@ -167,6 +168,31 @@ TEST_F(Menu, APressBetweenButtonsOrOnTheTitleDoesNothing) {
     EXPECT_EQ(eng::Prefs::GetInt("RunCount"), runs);
     EXPECT_EQ(Clicks(), 0);
     EXPECT_EQ(eng::Scenes::activeName(), "MenuScene");
+}
+
+// The button under a mouse stands a little forward and the pointer is a hand; away from
+// the buttons, or with fingers alone, neither.
+TEST_F(Menu, TheButtonUnderTheMouseAnswersAndThePointerIsAHand) {
+    const eng::Rect play = menu->ButtonPlay.gRect;
+    auto drawnPlay = [&] {
+        for (const eng::GuiDrawCommand& c : eng::Gui::drawList())
+            if (c.texture == menu->ButtonPlay.tex) return c.rect;
+        return eng::Rect{};
+    };
+    EXPECT_EQ(drawnPlay(), play);
+    EXPECT_FALSE(eng::Application::pointerHand()) << "no mouse yet";
+    // The mouse passes over Play without pressing.
+    h.backend().QueueMouse(ToScreen(play.center()), 0, false, false, false);
+    h.Step(2);
+    EXPECT_TRUE(eng::Application::pointerHand());
+    const eng::Rect lit = drawnPlay();
+    EXPECT_LT(lit.x, play.x);
+    EXPECT_GT(lit.width, play.width);
+    EXPECT_NEAR(lit.center().x, play.center().x, 0.01);
+    h.backend().QueueMouse(ToScreen(menu->FreeImage.gRect.center()), 0, false, false, false);
+    h.Step(2);
+    EXPECT_FALSE(eng::Application::pointerHand());
+    EXPECT_EQ(drawnPlay(), play);
 }
 
 TEST_F(Menu, TheClickPlaysAtTheEffectsVolumeOfTheMenusCreation) {
