@@ -49,7 +49,8 @@ class Statement {
 class Connection {
   public:
     // synchronous: FULL flushes the WAL at each commit; NORMAL leaves that to sync().
-    Connection(const std::string& path, const char* synchronous) {
+    // busy_ms: how long a statement waits for another connection's lock.
+    Connection(const std::string& path, const char* synchronous, int busy_ms) {
         const int rc = sqlite3_open_v2(
             path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
             nullptr);
@@ -59,7 +60,7 @@ class Connection {
             throw StorageError("cannot open SQLite database " + path + ": " + msg);
         }
         try {
-            sqlite3_busy_timeout(db_, 10000);
+            sqlite3_busy_timeout(db_, busy_ms);
             exec("PRAGMA journal_mode=WAL");
             wal_ = journal_mode() == "wal";
             // Without a WAL (a database that cannot have one) every commit flushes.
@@ -133,7 +134,10 @@ constexpr const char* kMigrations[] = {
 class SqliteStorage final : public Storage {
   public:
     SqliteStorage(const std::string& path, const StorageOptions& options)
-        : path_(path), writer_(path, "NORMAL"), reader_(path, "FULL"), checkpointer_(path, "FULL") {
+        : path_(path),
+          writer_(path, "NORMAL", options.db_timeout_ms),
+          reader_(path, "FULL", options.db_timeout_ms),
+          checkpointer_(path, "FULL", options.db_timeout_ms) {
         try {
             if (options.quick_check) {
                 const std::string verdict = reader_.quick_check();
