@@ -1,0 +1,86 @@
+# Reads every #include "folder/..." of the tree below ROOT and fails on one that climbs a
+# floor (the floors are in the top CMakeLists.txt's opening comment), that reaches a
+# sibling on the same floor, that reaches a backend from the game's folders, or that
+# reaches a backend from the platform's own headers and core.
+#   cmake -DROOT=<tree> -P CheckIncludes.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT ROOT)
+  message(FATAL_ERROR "CheckIncludes: ROOT must name the tree to read")
+endif()
+
+# The floor of each folder; a folder may include its own files and those of lower floors.
+set(_floor_platform 0)
+set(_floor_glue 1)
+set(_floor_prefs 2)
+set(_floor_board 3)
+set(_floor_screens 3)
+set(_floor_highscores 3)
+set(_floor_content 4)
+set(_floor_app 5)
+set(_game_folders glue prefs board screens highscores content)
+# The platform's subfolders that are not backends: its engine, and the GL renderer the
+# desktop and browser backends share (which only they include).
+set(_platform_core core)
+
+set(_faults "")
+set(_files 0)
+foreach(_folder platform ${_game_folders} app server)
+  file(GLOB_RECURSE _sources RELATIVE ${ROOT} ${ROOT}/${_folder}/*.h ${ROOT}/${_folder}/*.cpp)
+  foreach(_file ${_sources})
+    math(EXPR _files "${_files} + 1")
+    file(STRINGS ${ROOT}/${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/")
+    # platform/x.h, platform/core/..., platform/sdl/...: the file's own place.
+    set(_own_sub "")
+    if(_file MATCHES "^platform/([^/]+)/")
+      set(_own_sub "${CMAKE_MATCH_1}")
+    endif()
+    foreach(_line ${_lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" _target "${_line}")
+      string(REGEX REPLACE "/.*" "" _to "${_target}")
+      set(_why "")
+      if(_to STREQUAL "glyphery")
+        # The generated build_config.h, open to every floor.
+      elseif(_folder STREQUAL "server" OR _to STREQUAL "server")
+        if(NOT _folder STREQUAL _to)
+          set(_why "the score service stands apart from the game")
+        endif()
+      elseif(NOT DEFINED _floor_${_to})
+        # Not one of the floored folders (tests/, a system path written with quotes).
+      elseif(NOT _to STREQUAL _folder AND NOT _floor_${_to} LESS _floor_${_folder})
+        if(_floor_${_to} EQUAL _floor_${_folder})
+          set(_why "${_folder}/ and ${_to}/ share a floor and stay apart")
+        else()
+          set(_why "${_to}/ is on a higher floor than ${_folder}/")
+        endif()
+      elseif(_to STREQUAL "platform")
+        set(_sub "")
+        if(_target MATCHES "^platform/([^/]+)/")
+          set(_sub "${CMAKE_MATCH_1}")
+        endif()
+        if(_sub STREQUAL "")
+          # A kind's header: open to every floor.
+        elseif(_folder IN_LIST _game_folders)
+          set(_why "the game reaches the platform through its headers, not platform/${_sub}/")
+        elseif(_folder STREQUAL "platform" AND NOT _sub STREQUAL _own_sub
+               AND NOT _sub IN_LIST _platform_core)
+          if(_own_sub STREQUAL "" OR _own_sub IN_LIST _platform_core)
+            set(_why "the platform's headers and core reach no backend")
+          elseif(NOT _sub STREQUAL "gl")
+            set(_why "one backend reaches no other (but the shared gl/)")
+          endif()
+        endif()
+      endif()
+      if(_why)
+        string(APPEND _faults "  ${_file}: #include \"${_target}\": ${_why}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(_faults)
+  message(FATAL_ERROR "Includes that cross the floors:\n${_faults}")
+endif()
+if(_files EQUAL 0)
+  message(FATAL_ERROR "CheckIncludes: no sources below ${ROOT}")
+endif()
+message(STATUS "${_files} files, every include on its floor")
