@@ -1,6 +1,7 @@
-// The page as an app: installable, started and played with the network off, and a new
-// build taken on the next reload with the old one's files dropped. The page is served
-// from a copy of the build, which the update test replaces with a build of its own.
+// The page as an app: installable, started and played with the network off, a score made
+// offline sent once the service answers again, and a new build taken on the next reload
+// with the old one's files dropped. The page is served from a copy of the build, which
+// the update test replaces with a build of its own.
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
@@ -140,5 +141,46 @@ describe('the page as an app', () => {
     assert.deepEqual(Object.keys(now), [newCache], JSON.stringify(now));
     assert.ok(!now[newCache].includes(oldJs), 'build A\'s script is gone');
     assert.ok(c[newCache].includes(newJs));
+  });
+});
+
+describe('a score made offline', {skip: !process.env.GLYPHERY_SCORES && 'no score service'}, () => {
+  let browser, server, url, page, context;
+
+  before(async () => {
+    ({server, url} = await g.servePageWithScores());
+    browser = await g.launch();
+    context = await browser.newContext({viewport: g.kScreen});
+    page = await context.newPage();
+    await page.goto(url);
+    await g.waitForScene(page, 'MenuScene');
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+
+  it('waits in the queue and goes out when the service answers again', async () => {
+    await waitForCache(page, g.pageDir());
+    await context.setOffline(true);
+    let score;
+    try {
+      await page.reload();
+      await g.waitForScene(page, 'MenuScene');
+      await g.click(page, {x: 512, y: 276});
+      await g.waitForScene(page, 'GameScene');
+      score = await g.playToNewBest(page, 'off');
+      await page.waitForTimeout(2000);  // the post's tries fail meanwhile
+      assert.doesNotMatch(await g.globalTable(url), /(^|[\t\n])off\t/i, 'nothing reached the service');
+    } finally {
+      await context.setOffline(false);
+    }
+    const row = new RegExp(`(^|[\t\n])off\t${score}([\t\n]|$)`, 'i');
+    for (const until = Date.now() + 90000; ;) {
+      const table = await g.globalTable(url);
+      if (row.test(table)) break;
+      assert.ok(Date.now() < until, `OFF ${score} never reached the service: ${table}`);
+      await page.waitForTimeout(500);
+    }
   });
 });

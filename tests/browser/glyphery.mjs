@@ -189,3 +189,39 @@ export async function click(page, at) {
   await page.mouse.up();
   await nextFrames(page);
 }
+
+// A whole game on a 1024 x 768 page that ends on the high-score screen with `name`
+// entered for the new best: a word through the opening row scores, and every later deal
+// goes back unplaced until the orphans take the lives. Resolves to the score.
+export async function playToNewBest(page, name) {
+  let word = null, board = null;
+  for (let turn = 0; !word && turn < 6; ++turn) {
+    board = (await waitForProbe(page, (p) => p.board && p.board.state === 3)).board;
+    word = findWord(board);
+    if (!word) {
+      await click(page, kOk);
+      await waitForProbe(page, (p) => p.board.state !== 3, 10000, 'the turn to end');
+    }
+  }
+  if (!word) throw new Error('no deal with a three-letter word in six turns');
+  for (const m of word.moves)
+    await drag(page, inFrame(m.index, board.dealt.length), onCell(m.column, m.row, board.offsetY));
+  await click(page, kOk);
+  let score = Number((await waitForProbe(page, (q) => q.board && Number(q.board.score) > 0, 30000,
+                                          `a score for ${word.word}`)).board.score);
+  for (const until = Date.now() + 120000; ;) {
+    const p = await probe(page);
+    if (p.scene === 'HighScoresScene') break;
+    if (p.board) score = Math.max(score, Number(p.board.score));
+    if (Date.now() > until) throw new Error(`no game over: ${JSON.stringify(p)}`);
+    if (p.board && p.board.state === 3) await click(page, kOk);
+    await page.waitForTimeout(200);
+  }
+  const p = await waitForProbe(page, (q) => q.highScores && q.highScores.keyboardUp, 30000,
+                               'the keyboard');
+  const key = (k) => ({x: p.highScores.keys[k][0], y: kScreen.height - p.highScores.keys[k][1]});
+  for (const k of name) await click(page, key(k));
+  await click(page, key('done'));
+  await waitForProbe(page, (q) => q.highest === score, 10000, 'the best score');
+  return score;
+}
