@@ -28,6 +28,24 @@ add_custom_command(
   VERBATIM)
 add_custom_target(glyphery-web-font DEPENDS ${_font})
 
+# The word list packed (board/WordPack.h): 263 KB with brotli as text, 159 KB packed; the
+# game unpacks it at load into the same text.
+add_executable(glyphery-pack-words ${CMAKE_SOURCE_DIR}/tools/pack-words.cpp
+               ${CMAKE_SOURCE_DIR}/board/WordPack.cpp)
+target_link_libraries(glyphery-pack-words PRIVATE glyphery_options)
+target_link_options(glyphery-pack-words PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1
+                    -sALLOW_MEMORY_GROWTH=1)
+set(_words ${CMAKE_BINARY_DIR}/web-assets/dictionary.pack)
+add_custom_command(
+  OUTPUT ${_words}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-assets
+  COMMAND ${GLYPHERY_NODE_EXECUTABLE} --no-experimental-fetch
+          $<TARGET_FILE:glyphery-pack-words> ${_assets}/dictionary.txt ${_words}
+  DEPENDS glyphery-pack-words ${_assets}/dictionary.txt
+  COMMENT "Packing the word list for the page"
+  VERBATIM)
+add_custom_target(glyphery-web-words DEPENDS ${_words})
+
 # The page's tests read the game through a probe (WebProbe.cpp); the page that ships
 # has none.
 option(GLYPHERY_WEB_PROBE "Build the page with the probe its tests read the game through" OFF)
@@ -42,16 +60,16 @@ set_target_properties(glyphery-web PROPERTIES OUTPUT_NAME glyphery
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 target_link_libraries(glyphery-web PRIVATE glyphery_content glyphery_web
                       nlohmann_json::nlohmann_json)
-add_dependencies(glyphery-web glyphery-web-font)
+add_dependencies(glyphery-web glyphery-web-font glyphery-web-words)
 target_link_options(glyphery-web PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
   "-sEXPORTED_FUNCTIONS=${_exports}"
   "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
-  "SHELL:--preload-file ${_assets}/dictionary.txt@/assets/dictionary.txt"
+  "SHELL:--preload-file ${_words}@/assets/dictionary.pack"
   "SHELL:--preload-file ${_assets}/deal-exclusions.txt@/assets/deal-exclusions.txt"
   "SHELL:--preload-file ${_font}@/assets/fonts/DejaVuSans-Bold.ttf")
 set_property(TARGET glyphery-web APPEND PROPERTY LINK_DEPENDS
-             ${_assets}/dictionary.txt ${_assets}/deal-exclusions.txt ${_font})
+             ${_words} ${_assets}/deal-exclusions.txt ${_font})
 # The icons, drawn by the desktop's icon tool (run by node): 192 and 512 pixels, and a
 # maskable one on the night backdrop for home screens that cut their own shape.
 add_executable(glyphery-make-icon ${CMAKE_SOURCE_DIR}/tools/make-icon.cpp

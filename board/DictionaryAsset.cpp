@@ -3,11 +3,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "board/WordPack.h"
 #include "platform/files.h"
 #include "platform/log.h"
 
 namespace {
 constexpr char kFileName[] = "dictionary.txt";
+// The same list packed (board/WordPack.h), as the page ships it.
+constexpr char kPackedName[] = "dictionary.pack";
 constexpr char kExclusionsName[] = "deal-exclusions.txt";
 
 std::optional<std::string> ReadAsset(const char* name, const std::vector<std::string>& dirs) {
@@ -46,7 +49,16 @@ std::vector<std::string> DictionaryAssetDirs() {
 }
 
 std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& dirs) {
-    if (auto text = ReadAsset(kFileName, dirs)) return text;
+    // Folder by folder, so an earlier folder's list wins in either form.
+    for (const std::string& dir : dirs) {
+        if (auto text = ReadAsset(kFileName, {dir})) return text;
+        if (auto packed = ReadAsset(kPackedName, {dir})) {
+            std::string why;
+            if (auto text = WordPack::Unpack(*packed, &why)) return text;
+            eng::LogConsole::Error("Dictionary: " + dir + "/" + kPackedName + " is damaged (" +
+                                   why + ")");
+        }
+    }
     eng::LogConsole::Error(std::string("Dictionary: ") + kFileName + " not found (looked in " +
                            Tried(dirs) + "); set GLYPHERY_ASSET_DIR to the folder that holds it");
     return std::nullopt;

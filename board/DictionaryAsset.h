@@ -11,8 +11,9 @@
 // source tree's assets folder, the installed data folder.
 std::vector<std::string> DictionaryAssetDirs();
 
-// The text of the first dictionary.txt found in dirs, or none (with a log-console error
-// naming the folders tried). Reads the file on every call.
+// The text of the first dictionary.txt found in dirs, or of a dictionary.pack (the list
+// packed, board/WordPack.h) in its place, or none (with a log-console error naming the
+// folders tried). Reads the file on every call.
 std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& dirs);
 
 // The dictionary asset's text. The file is read once per process: the game scene asks

@@ -66,7 +66,8 @@ try {
         // A game in progress: Play, the first deal in, then five seconds of its frames.
         await g.click(page, {x: 512, y: 276});
         await g.waitForScene(page, 'GameScene');
-        await g.waitForProbe(page, (p) => p.board && p.board.state === 3, 30000, 'the first deal');
+        // The page that ships has no probe: the first deal is in well within 3 s.
+        await page.waitForTimeout(3000);
         const read = () => page.evaluate(() => ({
           frames: window.glyphery.frames, stepMs: window.glyphery.stepMs, at: performance.now()}));
         const a = await read();
