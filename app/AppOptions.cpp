@@ -69,6 +69,7 @@ const char* UsageText() {
            "  --frames N           stop after N frames\n"
            "  --seed N             seed of the random source\n"
            "  --data-dir DIR       folder for the preferences (default ~/.local/share/glyphery)\n"
+           "  --print-data-dir     print the folder the preferences go to, and stop\n"
            "  --touches FILE       touch script replacing the live pointer and keys: lines\n"
            "                       of \"frame pointer phase x y\" (phase: began, moved,\n"
            "                       stationary, ended, cancelled; pixels, y up) and\n"
@@ -119,6 +120,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
             out.headless = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
+        } else if (a == "--print-data-dir") {
+            out.printDataDir = true;
         } else if (a == "--screen") {
             if (!value(v) || !ParseSize(v, out.screenWidth, out.screenHeight))
                 return fail("--screen needs WIDTHxHEIGHT, for example 1024x768");

@@ -12,6 +12,8 @@ namespace app {
 struct AppOptions {
     bool headless = false;
     bool help = false;
+    // Print the data folder this run would use, and stop.
+    bool printDataDir = false;
     int screenWidth = 1024;
     int screenHeight = 768;
     std::optional<std::int64_t> frames;

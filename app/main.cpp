@@ -118,6 +118,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (opts.printDataDir) {
+        // As the run would decide it, but nothing is made or locked.
+        const std::string& dir = opts.dataDir.empty() ? eng::Files::DataPath() : opts.dataDir;
+        std::printf("%s\n", dir.c_str());
+        return 0;
+    }
+
     std::vector<eng::TouchEvent> touches;
     if (!opts.touchesFile.empty()) {
         auto text = eng::Files::ReadText(opts.touchesFile, &error);

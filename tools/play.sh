@@ -20,23 +20,17 @@ cmake --build "$build" -j "$(nproc)" --target glyphery-scores >&2 || {
   scores=
 }
 
-# Where the game will look for the service and keep its data, as it decides itself.
+# Where the game will look for the service and keep its data: the game says which folder.
 url=$(sed -n 's/^GLYPHERY_SCORE_BASE_URL:[A-Z]*=//p' "$build/CMakeCache.txt")
-xdg=${XDG_DATA_HOME:-}
-if [ -n "${GLYPHERY_DATA_DIR:-}" ]; then
-  data=$GLYPHERY_DATA_DIR
-elif [[ $xdg == /* ]]; then  # a relative one does not count
-  data=$xdg/glyphery
-else
-  data=${HOME:-.}/.local/share/glyphery
-fi
+data_args=()
 args=("$@")
 for ((i = 0; i + 1 < ${#args[@]}; i++)); do
   case ${args[i]} in
     --score-url) url=${args[i + 1]} ;;
-    --data-dir) data=${args[i + 1]} ;;
+    --data-dir) data_args=(--data-dir "${args[i + 1]}") ;;
   esac
 done
+data=$("$build/app/glyphery" --print-data-dir "${data_args[@]}")
 
 # http://HOST[:PORT][/...] on this machine: the host and port to serve; nothing else.
 local_address() {
