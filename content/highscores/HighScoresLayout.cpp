@@ -665,7 +665,7 @@ void BuildHighScoresScene() {
 
     eng::GameObject* root = Make("HighScoresSceneRoot", {0, 0, 0}, nullptr);
     eng::GameObject* backdrop = Gen::CreateBackgroundPlane("Background", &root->transform(), 20,
-                                                           PictureMaterial("menu-background"), 1);
+                                                           MenuBackdrop(), 1);
     (void)backdrop;
 
     Parts parts;

@@ -94,7 +94,7 @@ void RegisterInstructScene() {
         eng::GameObject* root = eng::CreateGameObject("InstructRoot");
         root->AddComponent<eng::AudioSource>();
         auto* screen = root->AddComponent<Instruct1>();
-        screen->BackgroundMaterial = PictureMaterial("menu-background");
+        screen->BackgroundMaterial = MenuBackdrop();
         screen->SFX_Play = Sound("click");
         screen->ButtonMenu = MyTexture2D({}, Picture("button-menu"), {1, 1, 1, 1}, true);
         screen->ButtonMenuPressed =

@@ -26,18 +26,22 @@ namespace {
 using namespace kit;
 
 // Painted at half the reference size and stretched: a soft backdrop loses nothing, and
-// this would otherwise be the largest picture of the set.
-Canvas MenuBackground() {
+// this would otherwise be the largest picture of the set. The night over a space of
+// `unitsW` x `unitsH` (the classic 1024 x 768, or the widest and tallest shapes' spaces,
+// which the screens cut down evenly to theirs): the glow behind the title, the tiles
+// drifting around its edges, the twinkles as thick as on the classic one.
+Canvas MenuBackground(float unitsW = 1024, float unitsH = 768) {
     constexpr float k = 0.5f;
-    const int w = 512, h = 384;
+    const int w = static_cast<int>(unitsW * k), h = static_cast<int>(unitsH * k);
+    const float sx = unitsW / 1024, sy = unitsH / 768;
     Canvas c(w, h);
     // The night gradient with a soft glow behind the title, in one pass.
     c.Fill(
         c.All(), [](float, float) { return -1.f; },
         [&](float x, float y) {
             const Color sky = Mix(pal::kNightHigh, pal::kNightDeep, y / static_cast<float>(h));
-            const float g =
-                std::clamp(1 - paint::Len(x - 512 * k, (y - 150 * k) * 1.6f) / (420 * k), 0.f, 1.f);
+            const float g = std::clamp(
+                1 - paint::Len(x - unitsW / 2 * k, (y - 150 * k) * 1.6f) / (420 * k), 0.f, 1.f);
             return Mix(sky, pal::kPurple, 0.3f * g * g);
         });
     // Faint tiles drifting around the edges, out of the buttons' way.
@@ -56,7 +60,7 @@ Canvas MenuBackground() {
         const Candy& candy = kRainbow[i++ % kRainbow.size()];
         const Canvas t =
             CandyTile(candy.colour, candy.deep, std::string_view(&d.letter, 1), 96 * k * d.scale);
-        c.Draw(t, d.x * k, d.y * k, d.turn, 1, {1, 1, 1, 0.16f});
+        c.Draw(t, d.x * sx * k, d.y * sy * k, d.turn, 1, {1, 1, 1, 0.16f});
     }
     // Twinkles.
     std::uint32_t seed = 12345u;
@@ -64,7 +68,8 @@ Canvas MenuBackground() {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / 16777216.0f;
     };
-    for (int s = 0; s < 60; ++s) {
+    const int twinkles = static_cast<int>(60 * sx * sy);
+    for (int s = 0; s < twinkles; ++s) {
         const float x = next() * static_cast<float>(w), y = next() * static_cast<float>(h);
         const float r = (1 + next() * 2.2f) * k * 1.4f, a = 0.25f + next() * 0.5f;
         if (r > 2.6f * k * 1.4f)
@@ -86,7 +91,9 @@ Canvas BackToMenuButton(bool pressed) {
 }
 
 const NamedPicture kShared[] = {
-    {"menu-background", MenuBackground},
+    {"menu-background", [] { return MenuBackground(); }},
+    {"menu-background-wide", [] { return MenuBackground(1792, 768); }},
+    {"menu-background-tall", [] { return MenuBackground(1024, 2389); }},
     {"button-menu", [] { return BackToMenuButton(false); }},
     {"button-menu-pressed", [] { return BackToMenuButton(true); }},
 };

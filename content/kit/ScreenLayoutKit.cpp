@@ -9,6 +9,7 @@
 #include "glue/ScreenLayout.h"
 #include "platform/camera.h"
 #include "platform/lines.h"
+#include "platform/renderer.h"
 #include "screens/ReferenceCamera.h"
 
 namespace content {
@@ -19,9 +20,36 @@ eng::AudioSource* MakeMenuBackdrop(const char* name) {
     auto* source = music->AddComponent<eng::AudioSource>();
     auto* background = music->AddComponent<Background>();
     background->SFXBackgound = Sound("music");
-    background->BackBackgroundMaterial = PictureMaterial("menu-background");
+    background->BackBackgroundMaterial = MenuBackdrop();
     return source;
 }
+
+eng::MaterialRef MenuBackdrop() {
+    switch (Gen::shape) {
+        case ScreenShape::WIDE:
+            return PictureMaterial("menu-background-wide");
+        case ScreenShape::TALL:
+            return PictureMaterial("menu-background-tall");
+        case ScreenShape::CLASSIC:
+            break;
+    }
+    return PictureMaterial("menu-background");
+}
+
+namespace {
+
+// The scene's backdrop planes (the screen's own and the music's) take the night sky
+// painted for the new shape; they refit themselves to the view after this.
+void RefitBackdrops() {
+    for (const char* name : {"Background", "BackgroundPlane"}) {
+        eng::GameObject* plane = eng::Find(name);
+        auto* r = plane ? plane->GetComponent<eng::MeshRenderer>() : nullptr;
+        const eng::Texture* t = r && r->material ? r->material->mainTexture.get() : nullptr;
+        if (t && t->name.starts_with("menu-background")) r->material = MenuBackdrop();
+    }
+}
+
+}  // namespace
 
 void FitSceneCamera() {
     if (eng::GameObject* camera = eng::Find("Main Camera")) {
@@ -36,6 +64,7 @@ void FitSceneCamera() {
 void Relayout(eng::GameObject* owner, std::function<void()> layOut) {
     auto all = [layOut = std::move(layOut)] {
         FitSceneCamera();
+        RefitBackdrops();
         if (layOut) layOut();
     };
     all();

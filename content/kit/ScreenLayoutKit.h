@@ -11,6 +11,7 @@
 #include "glue/MyTexture2D.h"
 #include "glue/SceneHelpers.h"
 #include "platform/audio.h"
+#include "platform/material.h"
 #include "platform/math.h"
 #include "platform/object.h"
 
@@ -23,6 +24,10 @@ eng::AudioSource* MakeMenuBackdrop(const char* name);
 
 // The scene's main camera, pointed at the reference space as it now stands.
 void FitSceneCamera();
+
+// The menu's night sky painted for the shape in force (the screens cut it down to their
+// own proportions); the backdrops of the scene take it whenever the shape changes.
+eng::MaterialRef MenuBackdrop();
 
 // Lays the screen out now and again whenever the game's screen changes: `layOut`
 // writes the places of the shape in force into the screen's fields. The scene's camera

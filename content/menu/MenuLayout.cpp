@@ -127,7 +127,7 @@ void RegisterMenuScene() {
         eng::GameObject* music = eng::CreateGameObject("MenuMusic");
         auto* background = music->AddComponent<Background>();
         background->SFXBackgound = Sound("music");
-        background->BackBackgroundMaterial = PictureMaterial("menu-background");
+        background->BackBackgroundMaterial = MenuBackdrop();
 
         eng::GameObject* root = eng::CreateGameObject("MenuRoot");
         root->AddComponent<eng::AudioSource>();
@@ -135,7 +135,7 @@ void RegisterMenuScene() {
         menu->SFX_Play = Sound("click");
         static const eng::GuiSkinRef skin = std::make_shared<eng::GuiSkin>();
         menu->customskin = skin;
-        menu->BackgroundMaterial = PictureMaterial("menu-background");
+        menu->BackgroundMaterial = MenuBackdrop();
         menu->FreeImage = MyTexture2D({}, Picture("title"), {1, 1, 1, 1}, true);
         Pair(menu->ButtonPlay, menu->ButtonPlayPressed, "button-play");
         Pair(menu->ButtonScores, menu->ButtonScoresPressed, "button-scores");

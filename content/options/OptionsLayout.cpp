@@ -168,7 +168,7 @@ void RegisterOptionsScene() {
         eng::GameObject* root = eng::CreateGameObject("OptionsRoot");
         root->AddComponent<eng::AudioSource>();
         auto* options = root->AddComponent<OptionsScene>();
-        options->BackgroundMaterial = PictureMaterial("menu-background");
+        options->BackgroundMaterial = MenuBackdrop();
         options->SFX_Play = Sound("click");
         options->Music = music;
         options->FreeImage = MyTexture2D({}, Picture("options-panel"), {1, 1, 1, 1}, true);
