@@ -24,7 +24,7 @@ trap 'rm -rf "$work"' EXIT
 # run with --screenshot does), so an unchanged tree gives the same pictures byte for byte.
 run() {
   rm -rf "$work/data"
-  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" \
+  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 ${xscreen:-1280x1024x24}" "$app" --data-dir "$work/data" \
     --seed 11 "$@" >/dev/null
 }
 
@@ -63,6 +63,67 @@ PY
 # Lives run out by frame 2000 or so (every dealt letter an orphan, score 0, so no new best):
 # at 2390 the explosion is over and the Replay, Scores and Menu controls stand.
 run --start-scene GameScene --touches "$work/ok.txt" --frames 2400 --screenshot 2390:"$out/gameover.png"
+# The game on a phone held upright and sideways (390 x 844 and 844 x 390 points at two
+# pixels a point): the same three letters dragged, the pause, the game over. Where the
+# letters and buttons lie comes from a headless run's report of the same game.
+phone_game() {
+  local size=$1 name=$2
+  rm -rf "$work/data"
+  "$app" --headless --data-dir "$work/data" --seed 11 --start-scene GameScene --screen "$size" \
+    --frames 300 --report 290:"$work/report.txt" >/dev/null
+  python3 - "$work/report.txt" "$size" "$work" <<'PY'
+import re, sys
+report, size, work = sys.argv[1], sys.argv[2], sys.argv[3]
+w, h = map(int, size.split("x"))
+lines = open(report).read().splitlines()
+dealt, locked, named = [], [], {}
+for prev, line in zip(lines, lines[1:]):
+    m = re.match(r'screen (sprite|quad) "([^"]*)" (\S+) (\S+) (\S+) (\S+)', line)
+    if not m:
+        continue
+    r = tuple(float(v) for v in m.groups()[2:])
+    if " face dealt/" in prev:
+        dealt.append(r)
+    elif " face locked/" in prev:
+        locked.append(r)
+    else:
+        named[m.group(2)] = r
+dealt.sort(); locked.sort()
+cell = locked[0][2]
+# A dragged letter rides above the finger: 100 board units upright, 60 sideways.
+lift = (100 if h > w else 60) * cell / 64
+centre = lambda r: (r[0] + r[2] / 2, r[1] + r[3] / 2)
+out, frame = [], 300
+for i in range(3):
+    sx, sy = centre(dealt[i])
+    lx, ly, lw, lh = locked[2 + i]
+    tx, ty = lx + lw / 2, ly + lh * 1.5 - lift   # the cell above the opening word's letter
+    out.append(f"{frame} 0 began {sx:.0f} {sy:.0f}")
+    for k in range(1, 9):
+        out.append(f"{frame + k} 0 moved {sx + (tx - sx) * k / 8:.0f} {sy + (ty - sy) * k / 8:.0f}")
+    out.append(f"{frame + 9} 0 ended {tx:.0f} {ty:.0f}")
+    frame += 20
+open(f"{work}/phone-drag.txt", "w").write("\n".join(out) + "\n")
+px, py = centre(named["PauseButton"])
+open(f"{work}/phone-pause.txt", "w").write(
+    "\n".join(out) + f"\n420 0 began {px:.0f} {py:.0f}\n421 0 ended {px:.0f} {py:.0f}\n")
+ox, oy = centre(named["ButtonOK"])
+with open(f"{work}/phone-ok.txt", "w") as f:
+    # Until the lives have run out, not after: the game-over controls rise there.
+    for fr in range(60, 1800, 15):
+        f.write(f"{fr} 0 began {ox:.0f} {oy:.0f}\n{fr + 1} 0 ended {ox:.0f} {oy:.0f}\n")
+PY
+  local xscreen=2000x2000x24  # room for the window of either shape
+  run --screen "$size" --start-scene GameScene --touches "$work/phone-drag.txt" --frames 420 \
+    --screenshot 410:"$out/game-$name.png"
+  run --screen "$size" --start-scene GameScene --touches "$work/phone-pause.txt" --frames 510 \
+    --screenshot 500:"$out/paused-$name.png"
+  run --screen "$size" --start-scene GameScene --touches "$work/phone-ok.txt" --frames 2400 \
+    --screenshot 2390:"$out/gameover-$name.png"
+}
+phone_game 780x1688 tall
+phone_game 1688x780 wide
+
 # The options at the start-up's volumes, the first page of the instructions, and the
 # more-games screen as its first tile wobbles (five seconds after it opens).
 # An empty touch script makes every frame last exactly 1/60 s, so the wobble is caught
@@ -210,4 +271,4 @@ PY
 done
 echo "screenshots: wrote $out/menu.png, game.png, paused.png, gameover.png, options.png," \
   "instructions.png, moregames.png, highscores.png, highscores-keyboard.png, and the menu's" \
-  "screens as NAME-tall.png and NAME-wide.png"
+  "screens and the game (game, paused, gameover) as NAME-tall.png and NAME-wide.png"

@@ -55,6 +55,7 @@ struct Placement {
     float trackLength = 632;
     std::array<float, 3> panelY{610, 500, 390};
     float panelScale = 1;
+    float panelZ = 20;
     std::array<float, 3> controlsX{292, 512, 732};
     float controlsScale = 1;
     // The bands over the board outside its area (world rectangles; none when empty).
@@ -107,9 +108,12 @@ Placement Tall() {
     v.capBottom = 0;
     v.capTop = std::min(0.0f, v.area.yMax() - 2048 - 16);
     const float hudY = H - s.top - hudBand / 2 + v.origin.y;
-    v.panelOnX = 512 - 320;
+    // The score over the HUD's own score and best (it alone stays out at game over), the
+    // words in the middle, the bonus over pause and lives; all in front of the HUD.
+    v.panelOnX = 512 + 320;
     v.winOnX = 512;
-    v.bonusOnX = 512 + 320;
+    v.bonusOnX = 512 - 320;
+    p.panelZ = 15;
     v.panelOffX = W + 240;
     v.controlsOnY = rackY + 64 + v.origin.y;
     v.controlsOffY = v.origin.y - 140;
@@ -139,7 +143,9 @@ Placement Tall() {
     p.trackLength = v.area.height - 24;
     p.panelY = {hudY, hudY, hudY};
     p.panelScale = 1.35f;
-    p.controlsX = {512 - 340, 512, 512 + 340};
+    // Replay on the right, under OK's corner: a tap meant for OK as the game ends starts
+    // a new game at worst, never leaves it.
+    p.controlsX = {512 + 340, 512, 512 - 340};
     p.controlsScale = 1.65f;
     p.hud = true;
     p.hudAt = {W - s.right - 24 - 200, hudY};
@@ -207,8 +213,12 @@ Placement Wide() {
     }
     p.trackAt = {1004, v.area.y + v.area.height / 2};
     p.trackLength = v.area.height - 136;
-    const float panelTop = v.area.yMax();
-    p.panelY = {panelTop - 158, panelTop - 268, panelTop - 378};
+    // The score panel exactly over the HUD's score and best (it alone stays out at game
+    // over), the others below it; all in front of the HUD.
+    p.panelScale = 440 * p.hudScale / 224;
+    const float step = 88 * p.panelScale + 8;
+    p.panelY = {p.hudAt.y, p.hudAt.y - step, p.hudAt.y - 2 * step};
+    p.panelZ = 15;
     p.hudAreas.clear();
     return p;
 }
@@ -271,13 +281,14 @@ void PlaceGame(GameParts& g) {
     Move(g.livesValue.get(), p.livesValueAt);
     SetLabel(g.livesValue.get(), p.livesSize);
 
+    // The paused display first: its children follow it, then take their own places.
+    Move(g.paused.get(), mid);
     Move(g.pauseButton.get(), p.pauseAt);
     SetQuad(g.pauseButton.get(), {p.pauseSize, p.pauseSize});
     Move(g.resume.get(), p.pauseAt);
     SetQuad(g.resume.get(), {p.pauseSize, p.pauseSize});
     Move(g.overlay.get(), mid);
     SetQuad(g.overlay.get(), {viewW, viewH});
-    Move(g.paused.get(), mid);
     Move(g.pausedWord.get(), {mid.x, mid.y + 36 * p.pausedWordSize / 96});
     SetLabel(g.pausedWord.get(), p.pausedWordSize);
     Move(g.pausedHint.get(), {mid.x, mid.y - 48 * p.pausedHintSize / 30});
@@ -298,7 +309,7 @@ void PlaceGame(GameParts& g) {
     for (std::size_t i = 0; i < g.panels.size(); ++i)
         if (eng::GameObject* panel = g.panels[i].get()) {
             const eng::Vec3 at = panel->transform().position();
-            panel->transform().SetPosition({at.x, p.panelY[i], at.z});
+            panel->transform().SetPosition({at.x, p.panelY[i], p.panelZ});
             panel->transform().localScale = {p.panelScale, p.panelScale, 1};
         }
 
