@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/Board.h"
+#include "glue/Gen.h"
 #include "highscores/HighScoresView.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -14,6 +15,7 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/screen.h"
 #include "platform/text.h"
 #include "prefs/VaultStore.h"
 
@@ -66,6 +68,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
     j["runCount"] = eng::Prefs::GetInt("RunCount", 0);
     j["highest"] = VaultStore::GetInt("Highest", 0);
     j["currentScore"] = VaultStore::GetInt("CurrentScore", 0);
+    j["screen"] = {eng::Screen::width(), eng::Screen::height()};
     eng::GameObject* boardObject = eng::Find("Board");
     if (auto* board = boardObject ? boardObject->GetComponent<Board>() : nullptr) {
         nlohmann::json b;
@@ -78,6 +81,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
         }
         b["inFrame"] = inFrame;
         b["offsetY"] = board->MovingOffset.y;
+        // What turns a world point of the board into the screen's pixels, for every shape:
+        // pixels = (world - origin) * ratio * zoom; a dragged letter drops into the cell
+        // `lift` units above the finger.
+        const Board::BoardView& v = board->View;
+        b["view"] = {{"ox", v.origin.x},  {"oy", v.origin.y},  {"zoom", v.zoom},
+                     {"rx", Gen::RatioX}, {"ry", Gen::RatioY}, {"lift", v.lift}};
+        // The world middle of each dealt letter's tile.
+        nlohmann::json tiles = nlohmann::json::array();
+        for (std::size_t i = 0; i < board->NewWord.size(); ++i) {
+            const auto& letter = board->PlacedLetters[i];
+            eng::GameObject* tile = letter ? letter->Tile.get() : nullptr;
+            if (!tile) {
+                tiles.push_back(nullptr);
+                continue;
+            }
+            const eng::Vec3 at = tile->transform().position();
+            const float half = 32 * tile->transform().localScale.x;
+            tiles.push_back(nlohmann::json::array({at.x + half, at.y + half}));
+        }
+        b["tiles"] = tiles;
         // Rows 0 to 7: the opening word's row and what is placed around it.
         nlohmann::json rows = nlohmann::json::array();
         for (int r = 0; r < 8; ++r) {

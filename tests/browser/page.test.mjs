@@ -179,7 +179,6 @@ describe('the page on a desktop', () => {
 describe('the page on a phone held upright', () => {
   let browser, server, url, page, client;
   const viewport = {width: 390, height: 844};
-  const b = box(viewport.width, viewport.height);
 
   before(async () => {
     ({server, url} = await g.servePage());
@@ -197,15 +196,28 @@ describe('the page on a phone held upright', () => {
     server?.close();
   });
 
-  it('asks for a turn and shows the game letterboxed', async () => {
-    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('turn')).display),
-                 'block');
-    const play = gui(b, 640, 276);
-    const [above, below, button] = await g.pixels(page, [
-      [viewport.width / 2, b.top - 20], [viewport.width / 2, viewport.height - b.top + 20],
-      [play.x, play.y]]);
-    assert.ok(near(above, kBackdrop) && near(below, kBackdrop), `bars: ${above} ${below}`);
-    assert.ok(button[1] > button[0] + 40, `Play is green in the band: ${button}`);
+  // Play's green, found down the middle of the screen, and its width there.
+  let play;
+  it('lays the menu out upright over the whole screen', async () => {
+    assert.equal(await page.evaluate(() => document.getElementById('turn')), null,
+                 'no note asks for a turn');
+    const x = viewport.width / 2;
+    const column = [];
+    for (let y = 4; y < viewport.height; y += 4) column.push([x, y]);
+    const down = await g.pixels(page, column);
+    const green = (c) => c[1] > c[0] + 40 && c[1] > c[2] + 40;
+    const rows = column.filter((_, i) => green(down[i])).map(([, y]) => y);
+    assert.ok(rows.length > 0, 'Play is on the screen');
+    const y = (rows[0] + rows[rows.length - 1]) / 2;
+    assert.ok(rows[rows.length - 1] - rows[0] >= 44, `Play is a thumb tall: ${rows}`);
+    const across = [];
+    for (let ax = 2; ax < viewport.width; ax += 2) across.push([ax, y]);
+    const row = await g.pixels(page, across);
+    const xs = across.filter((_, i) => green(row[i])).map(([ax]) => ax);
+    assert.ok(xs[xs.length - 1] - xs[0] >= 44, `Play is a thumb wide: ${xs}`);
+    // The picture reaches the screen's edges: the tall layout's own, no 4:3 band.
+    assert.ok(y < viewport.height / 2 && y > viewport.height * 0.15, `Play at ${y}`);
+    play = {x, y};
     assert.equal(await page.evaluate(() => document.documentElement.scrollHeight),
                  viewport.height, 'no scrolling');
     await shoot(page, 'web-phone');
@@ -214,25 +226,33 @@ describe('the page on a phone held upright', () => {
   const touch = async (type, points) =>
     client.send('Input.dispatchTouchEvent', {type, touchPoints: points});
 
+  // A world point of the board to the viewport's CSS pixels, through the board's view.
+  function toCss(p, at) {
+    const v = p.board.view;
+    const [w, h] = p.screen;
+    const sx = (at[0] - v.ox) * v.rx * v.zoom, sy = (at[1] - v.oy) * v.ry * v.zoom;
+    return {x: sx * viewport.width / w, y: viewport.height - sy * viewport.height / h};
+  }
+
   it('plays with a finger', async () => {
-    const play = gui(b, 512, 276);
     await touch('touchStart', [{x: play.x, y: play.y}]);
     await g.nextFrames(page);
     await touch('touchEnd', []);
     await g.waitForScene(page, 'GameScene');
-    const board = (await g.waitForProbe(page, (p) => p.board && p.board.state === 3)).board;
+    const p = await g.waitForProbe(page, (q) => q.board && q.board.state === 3);
+    const board = p.board;
     // The tap on Play asked for the whole screen, and the game keeps the screen awake.
     assert.ok(await page.evaluate(() => document.fullscreenElement !== null), 'full screen');
     assert.equal(await page.evaluate(() => Module.glypheryWake && Module.glypheryWake.on), true);
-    // The first dealt letter, dragged by a finger onto the cell above the opening row.
-    const from = g.inFrame(0, board.dealt.length);
-    const to = g.onCell(7, 3, board.offsetY);
-    const css = (p) => gui(b, p.x, p.y);
-    await touch('touchStart', [css(from)]);
+    // The first dealt letter, dragged by a finger onto the cell above the opening row: the
+    // finger stays under the letter, which is drawn above it.
+    const from = toCss(p, board.tiles[0]);
+    const to = toCss(p, [64 + 64 * 7, 64 + 64 * 3 + board.offsetY - board.view.lift]);
+    await touch('touchStart', [from]);
     await g.nextFrames(page);
-    await touch('touchMove', [css({x: (from.x + to.x) / 2, y: (from.y + to.y) / 2})]);
+    await touch('touchMove', [{x: (from.x + to.x) / 2, y: (from.y + to.y) / 2}]);
     await g.nextFrames(page);
-    await touch('touchMove', [css(to)]);
+    await touch('touchMove', [to]);
     await g.nextFrames(page);
     await touch('touchEnd', []);
     await g.nextFrames(page);
@@ -240,3 +260,4 @@ describe('the page on a phone held upright', () => {
     assert.equal(now.rows[3][7], board.dealt[0], JSON.stringify(now));
   });
 });
+
