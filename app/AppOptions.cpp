@@ -78,6 +78,11 @@ const char* UsageText() {
            "                       \"frame wheel N\" (notches, + away from the player)\n"
            "                       and \"frame type TEXT\"; in the window every frame\n"
            "                       then lasts exactly 1/60 s\n"
+           "  --replay FILE        play a game's recording back (FILE - reads standard\n"
+           "                       input) and print its final score, the words found\n"
+           "                       and the final grid; frames of --report count from\n"
+           "                       the game's first frame (with --headless)\n"
+           "  --record FILE        write each finished game's recording to FILE\n"
            "  --screenshot N:PNG   after drawing frame N, write the window to PNG\n"
            "                       (repeatable; not with --headless)\n"
            "  --report N:FILE      after frame N, write what the player sees (faces,\n"
@@ -140,6 +145,12 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
         } else if (a == "--touches") {
             if (!value(v) || v.empty()) return fail("--touches needs a file");
             out.touchesFile = v;
+        } else if (a == "--replay") {
+            if (!value(v) || v.empty()) return fail("--replay needs a file (- for standard input)");
+            out.replayFile = v;
+        } else if (a == "--record") {
+            if (!value(v) || v.empty() || v == "-") return fail("--record needs a file");
+            out.recordFile = v;
         } else if (a == "--screenshot") {
             std::int64_t n = 0;
             if (!value(v)) return fail("--screenshot needs FRAME:PATH, for example 100:menu.png");
@@ -169,6 +180,14 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
         } else {
             return fail("unknown option \"" + a + "\" (see --help)");
         }
+    }
+    if (!out.replayFile.empty()) {
+        // A recording holds its own seed, screens and input.
+        if (!out.touchesFile.empty()) return fail("--replay and --touches do not go together");
+        if (out.seed)
+            return fail("--replay plays the recording's own seed; --seed does not go with it");
+        if (!out.startScene.empty())
+            return fail("--replay starts the game scene; --start-scene does not go with it");
     }
     return true;
 }

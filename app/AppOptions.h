@@ -20,6 +20,10 @@ struct AppOptions {
     std::optional<std::uint64_t> seed;
     std::string dataDir;
     std::string touchesFile;
+    // A game's recording to play back ("-": standard input).
+    std::string replayFile;
+    // Where each finished game's recording is written (the last game's stays).
+    std::string recordFile;
     std::string startScene;
     // Replaces the score service's base address (the build setting) for this run.
     std::string scoreUrl;

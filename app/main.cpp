@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "app/AppOptions.h"
+#include "app/ReplayRun.h"
 #include "content/Content.h"
 #include "content/kit/Palette.h"
 #include "glue/First.h"
+#include "glue/GameRecord.h"
 #include "glue/ScoreService.h"
 #if GLYPHERY_HAVE_CURL
 #include "platform/curl/CurlClient.h"
@@ -169,8 +171,14 @@ int main(int argc, char** argv) {
             return Fail("no scene named \"" + opts.startScene + "\"");
         First::startScene = opts.startScene.c_str();
     }
-    eng::Random::Seed(opts.seed ? *opts.seed : std::random_device{}());
+    // --seed N makes the first game's seed N, so a touch script meets the same deals.
+    std::random_device device;
+    const std::uint64_t seed =
+        opts.seed ? *opts.seed : (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    eng::Random::Seed(seed);
+    GameRecord::SeedGames(seed);
     if (!opts.scoreUrl.empty()) ScoreService::SetBaseUrl(opts.scoreUrl);
+    if (!opts.recordFile.empty()) GameRecord::SetRecordFile(opts.recordFile);
 
 #if GLYPHERY_HAVE_CURL
     // Both backends talk to the score service through libcurl; it outlives the engine.
@@ -180,6 +188,11 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
 
+    if (!opts.replayFile.empty()) {
+        // The replay keeps its preferences in a scratch folder of its own and drops them.
+        if (!opts.headless) return Fail("--replay works with --headless");
+        return app::RunReplay(opts, g_stop);
+    }
     if (opts.headless && !opts.screenshots.empty())
         return Fail("--screenshot needs the window; it does not work with --headless");
     if (!opts.headless && !opts.reports.empty()) return Fail("--report works with --headless only");

@@ -9,6 +9,7 @@
 
 #include "content/Content.h"
 #include "content/kit/Palette.h"
+#include "glue/GameRecord.h"
 #include "glue/ScoreService.h"
 #include "glyphery/build_config.h"
 #include "platform/engine.h"
@@ -81,7 +82,10 @@ int main() {
     ::setenv("GLYPHERY_ASSET_DIR", "/assets", 1);
     eng::Files::SetDataPath(kDataDir);
     content::RegisterAll();
-    eng::Random::Seed(std::random_device{}());
+    std::random_device device;
+    const std::uint64_t seed = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    eng::Random::Seed(seed);
+    GameRecord::SeedGames(seed);
     // One origin for the page and its scores, unless the build names another service.
     if (glyphery::build::kWebScoreBaseUrl[0]) {
         ScoreService::SetBaseUrl(glyphery::build::kWebScoreBaseUrl);

@@ -1,5 +1,6 @@
 // The board's creation, its grid and tiles, the deal and its reveal, the dumps.
 #include "board/Board.h"
+#include "glue/GameRecord.h"
 
 #include <algorithm>
 #include <utility>
@@ -65,6 +66,9 @@ Board::Board() : Pointlist(kLetterValues) {
 }
 
 void Board::OnFirstFrame() {
+    // The game's recording starts here, before anything of the game draws a random
+    // number, so that playing it back from a freshly built scene gives the same game.
+    GameRecord::StartGame();
     audio_ = gameObject().GetComponent<eng::AudioSource>();
     if (!audio_) audio_ = gameObject().AddComponent<eng::AudioSource>();
 

@@ -216,6 +216,8 @@ class Board final : public eng::Behaviour {
 
     // ---- steps -------------------------------------------------------------------------
     void OnFirstFrame() override;
+    // The letters on the grid, top row first, '.' for an empty cell.
+    std::vector<std::string> GridRows() const;
     void OnFrame() override;
     void OnDestroyed() override;
 

@@ -405,9 +405,12 @@ void Board::PressButton(std::string_view name) {
         VaultStore::Save();
         StartRoutine(LoadScene("HighScoresScene"));
     } else if (name == "Replay") {
-        ControlsTarget.y = View.controlsOffY;
-        ControlsDir = Direction::OFF;
-        state = State::STARTNEWGAME;
+        // Every game starts in a freshly built scene, where its recording starts: what
+        // the last game left behind (panels, slides, the pause) can then never make the
+        // new game play out otherwise than its recording does.
+        leaving_ = true;
+        state = State::IDLE;
+        eng::Scenes::Load("GameScene");
     } else if (name == "Menu") {
         leaving_ = true;
         StartRoutine(LoadScene("MenuScene"));

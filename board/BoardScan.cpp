@@ -4,6 +4,7 @@
 #include "board/BonusPanel.h"
 #include "board/Dict.h"
 #include "board/WinPanel.h"
+#include "glue/GameRecord.h"
 #include "glue/Gen.h"
 #include "glue/Vibration.h"
 #include "platform/random.h"
@@ -73,6 +74,10 @@ void Board::WinAnalysis() {
     ResetWordsFound(false);
     ScanWordsDown();
     ScanWordsAcross();
+    for (int i = 0; i < PlacedWordCount && i < MaxPlacedWords; ++i) {
+        const WordStruct& w = PlacedWords[static_cast<std::size_t>(i)];
+        GameRecord::WordScored(w.Word, w.Value);
+    }
     PlacedWordIdx = 0;
     PlacedWordFCnt = 12;
     PlacedWordFTog = false;

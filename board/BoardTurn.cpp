@@ -7,6 +7,7 @@
 #include "board/Score.h"
 #include "board/Spark.h"
 #include "glue/D.h"
+#include "glue/GameRecord.h"
 #include "glue/Gen.h"
 #include "platform/material.h"
 #include "platform/scene.h"
@@ -89,6 +90,7 @@ void Board::OnFrame() {
             break;
         }
         case State::GAMEOVERINIT:
+            GameRecord::EndGame(Score::Getscore(), GridRows());
             ShowTurnControls(false);
             ExplodeGrid();
             ControlsDir = Direction::ON;
@@ -136,7 +138,22 @@ void Board::LightOkButton() {
     quad->color = state == State::PLAYERPLACE ? OffColour : kOkDimmed;
 }
 
+std::vector<std::string> Board::GridRows() const {
+    std::vector<std::string> rows;
+    rows.reserve(BoardYS);
+    for (int y = BoardYS - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < BoardXS; ++x) {
+            const LetterStruct* c = CellAt(x, y);
+            row += (!c || c->Ch == ' ') ? '.' : c->Ch;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 void Board::OnDestroyed() {
+    GameRecord::AbandonGame();
     eng::Screen::KeepAwake(false);
 }
 

@@ -109,7 +109,17 @@ class HighScores : public eng::Behaviour {
     };
     std::vector<GlobalRow> GlobalRows() const;
     eng::Routine GetScoreFromServer();
-    eng::Routine PostScoreToServer(std::string name, int score, int score2);
+    // One post to the score service: what is sent, and what a post kept to send again
+    // must keep. `replay` is the finished game's recording (base64url) that lets the
+    // service prove the score; empty when there is none (the service then stores the
+    // score unproven, or refuses it, as it is run).
+    struct ScorePost {
+        std::string name;
+        int score = 0;
+        int score2 = 0;
+        std::string replay;
+    };
+    eng::Routine PostScoreToServer(ScorePost post);
     static std::string CreateHash(std::string_view input);
 
     // --- screen ---

@@ -174,22 +174,27 @@ eng::Routine HighScores::GetScoreFromServer() {
     SaveLocalScores();
 }
 
-eng::Routine HighScores::PostScoreToServer(std::string name, int score, int score2) {
-    const std::string scoreText = std::to_string(score);
-    const std::string score2Text = std::to_string(score2);
-    std::string hash = CreateHash(name + scoreText + (Use2Entries ? score2Text : "") + secretKey);
+eng::Routine HighScores::PostScoreToServer(ScorePost post) {
+    const std::string scoreText = std::to_string(post.score);
+    const std::string score2Text = std::to_string(post.score2);
+    std::string hash =
+        CreateHash(post.name + scoreText + (Use2Entries ? score2Text : "") + secretKey);
     for (char& c : hash)
         if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
-    std::string form =
-        Use2Entries
-            ? eng::Http::Form(
-                  {{"name", name}, {"score", scoreText}, {"score2", score2Text}, {"hash", hash}})
-            : eng::Http::Form({{"name", name}, {"score", scoreText}, {"hash", hash}});
+    std::vector<eng::Http::Field> fields = {{"name", post.name}, {"score", scoreText}};
+    if (Use2Entries) fields.push_back({"score2", score2Text});
+    fields.push_back({"hash", hash});
+    // After the signed fields, and outside the signature: a service that does not know
+    // the field stores the score as before. The queued form keeps it, so a post sent
+    // again still carries the game's proof.
+    if (!post.replay.empty()) fields.push_back({"replay", post.replay});
+    std::string form = eng::Http::Form(fields);
     // Kept before it is sent: the queue's sender sends it, and sends it again until the
     // service confirms or refuses it, through failures, scene changes and restarts.
     playerForm_ = form;
-    sentName_ = name;
-    PostQueue::Add(QueuedPost{std::move(name), score, score2, std::move(form), NowSeconds()});
+    sentName_ = post.name;
+    PostQueue::Add(
+        QueuedPost{std::move(post.name), post.score, post.score2, std::move(form), NowSeconds()});
     PostSender::Kick();
     co_return;
 }

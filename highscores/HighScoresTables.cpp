@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "glue/GameRecord.h"
 #include "highscores/HighScores.h"
 #include "highscores/PostQueue.h"
 #include "platform/prefs.h"
@@ -96,7 +97,8 @@ void HighScores::AddHighScore(Highscores_struct player) {
     if (ServerFound == Server::GAMECENTRE)
         StartRoutine(ReportRoutine(player.Score));
     else
-        StartRoutine(PostScoreToServer(player.UserName, player.Score, player.Score2));
+        StartRoutine(PostScoreToServer({player.UserName, player.Score, player.Score2,
+                                        GameRecord::ReplayFieldFor(player.Score)}));
 
     // The world table keeps what the service confirmed: the entry shows there as not yet
     // sent, where it would rank, until the service confirms it.

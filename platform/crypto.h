@@ -32,6 +32,12 @@ std::optional<Bytes> Aes256CbcDecrypt(std::span<const std::uint8_t, 32> key,
                                       std::span<const std::uint8_t> cipher,
                                       std::string* error = nullptr);
 
+// Base64 in the URL-safe alphabet without padding (RFC 4648, section 5), the form a
+// form field carries without escapes. Decoding refuses any other character, padding
+// included, and a length no encoder makes.
+std::string Base64Url(std::span<const std::uint8_t> data);
+std::optional<Bytes> FromBase64Url(std::string_view text);
+
 // Fills the buffer from the operating system's random source.
 void RandomBytes(std::span<std::uint8_t> out);
 

@@ -22,6 +22,11 @@ class Engine {
     // Fine enough for any frame rate a display runs at, and exact for 1/60 s steps, so a
     // fixed-step run adds up to exact game times (30 frames are exactly 0.5 s).
     static constexpr std::int64_t kTicksPerSecond = 7'200'000;
+    // A frame given in seconds lasts a whole number of these: 1/1200 s, finer than any
+    // display's frame and whole for 1/60 s steps. A display's uneven frame times then
+    // vary in few steps, which keeps a game's recording small; what rounding leaves
+    // over is carried to the next frame, so the game clock never drifts from the real.
+    static constexpr std::int64_t kFrameTimeQuantum = kTicksPerSecond / 1200;
 
     explicit Engine(Backend& backend);
     ~Engine();
@@ -39,11 +44,14 @@ class Engine {
     // end-of-frame steps, the GUI pass (layout, then repaint), destruction of what was
     // destroyed, a pending scene load.
     void Iterate(double unscaledSeconds);
+    // The same for a frame given in clock ticks, as a recording holds it.
+    void IterateTicks(std::int64_t unscaledTicks);
 
     // Clock.
     double time() const { return static_cast<double>(gameTicks_) / kTicksPerSecond; }
     std::int64_t gameTicks() const { return gameTicks_; }
     double deltaTime() const { return static_cast<double>(deltaTicks_) / kTicksPerSecond; }
+    std::int64_t unscaledDeltaTicks() const { return unscaledDeltaTicks_; }
     double unscaledDeltaTime() const {
         return static_cast<double>(unscaledDeltaTicks_) / kTicksPerSecond;
     }
@@ -102,7 +110,7 @@ class Engine {
     };
     struct DelayedDestroy {
         Ref<GameObject> object;
-        double due;
+        std::int64_t due;  // game clock ticks: the same frame whatever the clock read before
     };
 
     void MergeIncoming();
@@ -131,6 +139,7 @@ class Engine {
     std::int64_t gameTicks_ = 0;
     std::int64_t deltaTicks_ = 0;
     std::int64_t unscaledDeltaTicks_ = 0;
+    double carriedTicks_ = 0;  // of real frame time not yet given to a frame
     float timeScale_ = 1;
     std::int64_t frameCount_ = 0;
     int targetFrameRate_ = -1;

@@ -13,6 +13,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,6 +64,7 @@ struct Field {
 // application/x-www-form-urlencoded text of the fields in the given order (UTF-8 bytes
 // percent-encoded, space as "+").
 std::string Form(std::initializer_list<Field> fields);
+std::string Form(std::span<const Field> fields);
 
 // Sends a POST with the form body (Content-Type application/x-www-form-urlencoded) and
 // no other header, cookie or time limit of its own.

@@ -11,7 +11,7 @@ set -euo pipefail
 mode=${1:-play}
 
 build=(build-essential cmake pkg-config libssl-dev nlohmann-json3-dev libcurl4-openssl-dev
-       libsqlite3-dev libpq-dev libboost1.81-dev libstb-dev libsdl2-dev libgles-dev libegl-dev
+       zlib1g-dev libsqlite3-dev libpq-dev libboost1.81-dev libstb-dev libsdl2-dev libgles-dev libegl-dev
        ca-certificates)
 # cpp-httplib: the HTTP client tests' loopback peers. nginx and systemd (for
 # systemd-analyze): the score service's deployment tests, and nginx the benchmark's

@@ -7,6 +7,9 @@
 #include "platform/log.h"
 
 namespace eng {
+namespace detail {
+void RecordFrame(const Engine& engine);
+}
 namespace {
 
 Engine* g_current = nullptr;
@@ -143,7 +146,9 @@ void Engine::ObjectActivated(GameObject& object) {
 void Engine::Destroy(GameObject* object, float delaySeconds) {
     if (!object || object->destroyed()) return;
     if (delaySeconds > 0) {
-        delayed_.push_back({Ref<GameObject>(object), time() + delaySeconds});
+        delayed_.push_back(
+            {Ref<GameObject>(object),
+             gameTicks_ + std::llround(static_cast<double>(delaySeconds) * kTicksPerSecond)});
         return;
     }
     MarkDestroyed(*object);
@@ -342,8 +347,17 @@ void Engine::ForEachLive(Step step) {
 }
 
 void Engine::Iterate(double unscaledSeconds) {
+    carriedTicks_ += std::max(0.0, unscaledSeconds) * kTicksPerSecond;
+    const std::int64_t steps = std::llround(carriedTicks_ / kFrameTimeQuantum);
+    const std::int64_t ticks = std::max<std::int64_t>(0, steps) * kFrameTimeQuantum;
+    carriedTicks_ -= static_cast<double>(ticks);
+    IterateTicks(ticks);
+}
+
+void Engine::IterateTicks(std::int64_t unscaledTicks) {
     ++frameCount_;
-    unscaledDeltaTicks_ = std::llround(std::max(0.0, unscaledSeconds) * kTicksPerSecond);
+    unscaledDeltaTicks_ = std::max<std::int64_t>(0, unscaledTicks);
+    detail::RecordFrame(*this);
     deltaTicks_ = std::llround(static_cast<double>(unscaledDeltaTicks_) * timeScale_);
     gameTicks_ += deltaTicks_;
 
@@ -354,7 +368,7 @@ void Engine::Iterate(double unscaledSeconds) {
     RunGuiPass();
 
     // Delayed destruction that has come due.
-    const double now = time();
+    const std::int64_t now = gameTicks_;
     for (auto& d : delayed_)
         if (d.due <= now && d.object) MarkDestroyed(*d.object);
     std::erase_if(delayed_, [now](const DelayedDestroy& d) { return d.due <= now || !d.object; });

@@ -162,6 +162,10 @@ std::string StatusLine(int status, std::string_view reason) {
 }
 
 std::string Form(std::initializer_list<Field> fields) {
+    return Form(std::span<const Field>(fields.begin(), fields.size()));
+}
+
+std::string Form(std::span<const Field> fields) {
     std::string out;
     bool first = true;
     for (const Field& f : fields) {

@@ -167,4 +167,39 @@ void HeadlessBackend::Step(Engine& engine) {
     AudioOut::Advance(AudioClip::kSampleRate / 60);
 }
 
+void HeadlessBackend::Step(Engine& engine, double seconds) {
+    BuildInput(engine.frameCount() + 1);
+    Http::Poll();
+    realtime_ += seconds;
+    engine.Iterate(seconds);
+    audioSamples_ += seconds * AudioClip::kSampleRate;
+    const auto whole = static_cast<std::size_t>(audioSamples_);
+    audioSamples_ -= static_cast<double>(whole);
+    AudioOut::Advance(whole);
+}
+
+}  // namespace eng::headless
+
+namespace eng::headless {
+
+void HeadlessBackend::StepRecorded(Engine& engine, const RecordedFrame& frame) {
+    width_ = frame.width;
+    height_ = frame.height;
+    orientation_ = frame.orientation;
+    const Vec2 mousePos = frame_.mousePosition;
+    frame_ = InputFrame{};
+    frame_.mousePosition = mousePos;
+    frame_.touches = frame.input.touches;
+    frame_.touchCount = frame.input.touchCount;
+    frame_.keyWentDown = frame.input.keyWentDown;
+    Http::Poll();
+    const double seconds = static_cast<double>(frame.ticks) / Engine::kTicksPerSecond;
+    realtime_ += seconds;
+    engine.IterateTicks(frame.ticks);
+    audioSamples_ += seconds * AudioClip::kSampleRate;
+    const auto whole = static_cast<std::size_t>(audioSamples_);
+    audioSamples_ -= static_cast<double>(whole);
+    AudioOut::Advance(whole);
+}
+
 }  // namespace eng::headless

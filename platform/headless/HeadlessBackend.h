@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/core/TouchScript.h"
+#include "platform/recording.h"
 
 namespace eng {
 class Engine;
@@ -79,6 +80,11 @@ class HeadlessBackend final : public Backend {
     // Runs one frame: builds its input, moves the HTTP transfers on, then steps the
     // engine by 1/60 s.
     void Step(Engine& engine);
+    // The same for a frame of another length, as a display's frames come.
+    void Step(Engine& engine, double seconds);
+    // Runs one frame of a recording instead: its screen, its touches and keys, and the
+    // time it lasted.
+    void StepRecorded(Engine& engine, const RecordedFrame& frame);
 
     float masterVolume() const { return masterVolume_; }
     bool cursorVisible() const { return cursorVisible_; }
@@ -116,6 +122,8 @@ class HeadlessBackend final : public Backend {
     bool screenKeptOn_ = false;
     bool canVibrate_ = false;
     std::vector<int> vibrations_;
+
+    double audioSamples_ = 0;  // owed to the mixer by recorded frames of any length
 
     std::vector<TouchEvent> script_;  // sorted by frame
     std::size_t scriptPos_ = 0;

@@ -1,5 +1,6 @@
 // The browser build's digests and cipher come from Mbed TLS's crypto library, built
 // from Debian's source package; nothing here implements a primitive of its own.
+#include <mbedtls/base64.h>
 #include <mbedtls/cipher.h>
 #include <mbedtls/md.h>
 // The one header of the library without its own C++ guard.
@@ -126,6 +127,41 @@ void RandomBytes(std::span<std::uint8_t> out) {
         }
         done += n;
     }
+}
+
+std::string Base64Url(std::span<const std::uint8_t> data) {
+    std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
+    std::size_t n = 0;
+    mbedtls_base64_encode(reinterpret_cast<unsigned char*>(out.data()), out.size(), &n, data.data(),
+                          data.size());
+    out.resize(n);
+    while (!out.empty() && out.back() == '=') out.pop_back();
+    for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return out;
+}
+
+std::optional<Bytes> FromBase64Url(std::string_view text) {
+    if (text.size() % 4 == 1) return std::nullopt;
+    std::string standard(text);
+    for (char& c : standard) {
+        const bool plain =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (c == '-')
+            c = '+';
+        else if (c == '_')
+            c = '/';
+        else if (!plain)
+            return std::nullopt;
+    }
+    standard.append((4 - standard.size() % 4) % 4, '=');
+    Bytes out(standard.size() / 4 * 3);
+    std::size_t n = 0;
+    if (mbedtls_base64_decode(out.data(), out.size(), &n,
+                              reinterpret_cast<const unsigned char*>(standard.data()),
+                              standard.size()) != 0)
+        return std::nullopt;
+    out.resize(n);
+    return out;
 }
 
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {

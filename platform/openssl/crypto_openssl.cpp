@@ -147,6 +147,40 @@ void RandomBytes(std::span<std::uint8_t> out) {
     }
 }
 
+std::string Base64Url(std::span<const std::uint8_t> data) {
+    std::string out(4 * ((data.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), data.data(),
+                                  CheckedLength(data.size()));
+    out.resize(static_cast<std::size_t>(n));
+    while (!out.empty() && out.back() == '=') out.pop_back();
+    for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    return out;
+}
+
+std::optional<Bytes> FromBase64Url(std::string_view text) {
+    if (text.size() % 4 == 1) return std::nullopt;
+    std::string standard(text);
+    for (char& c : standard) {
+        const bool plain =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (c == '-')
+            c = '+';
+        else if (c == '_')
+            c = '/';
+        else if (!plain)
+            return std::nullopt;
+    }
+    const std::size_t pad = (4 - standard.size() % 4) % 4;
+    standard.append(pad, '=');
+    Bytes out(standard.size() / 4 * 3);
+    const int n =
+        EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(standard.data()),
+                        CheckedLength(standard.size()));
+    if (n < 0) return std::nullopt;
+    out.resize(static_cast<std::size_t>(n) - pad);
+    return out;
+}
+
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     if (a.empty()) return true;

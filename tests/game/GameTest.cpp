@@ -821,14 +821,28 @@ TEST_F(GameTest, ReplayStartsAFreshGame) {
     ASSERT_TRUE(h.StepUntil([&] { return controls->transform().position().y == 80; }, 120));
     EXPECT_EQ(LivesLabel(), "0");
 
-    h.Tap(292, 80);  // Replay
-    ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 900));
-    // Only DACES can open from the deal list.
-    for (int c = 0; c < 5; ++c) {
-        EXPECT_EQ(Cell(5 + c, 2).Ch, "DACES"[c]);
-        EXPECT_TRUE(Cell(5 + c, 2).Locked);
-    }
-    EXPECT_EQ(Cell(3, 2).Ch, ' ');
+    h.Tap(292, 80);  // Replay: the game scene is built anew, and so is the board
+    ASSERT_TRUE(h.StepUntil(
+        [&] {
+            eng::GameObject* o = eng::Find("Board");
+            board = o ? o->GetComponent<Board>() : nullptr;
+            return board && board->state == State::PLAYERPLACE;
+        },
+        900));
+    controls = eng::Find("Controls");
+    // The new scene loads the game's own word list: a fresh opening word of its own,
+    // locked on row 2, and nothing else on the grid.
+    int locked = 0, elsewhere = 0;
+    for (int y = 0; y < Board::BoardYS; ++y)
+        for (int x = 0; x < Board::BoardXS; ++x) {
+            if (Cell(x, y).Ch == ' ') continue;
+            if (y == 2 && Cell(x, y).Locked)
+                ++locked;
+            else
+                ++elsewhere;
+        }
+    EXPECT_GE(locked, 5);
+    EXPECT_EQ(elsewhere, 0);
     EXPECT_EQ(LivesLabel(), "20");
     EXPECT_EQ(Label("ScoreDisplay"), "0");
     EXPECT_EQ(board->MovingOffset.y, 0);

@@ -9,6 +9,7 @@
 #include "content/Content.h"
 #include "glue/D.h"
 #include "glue/First.h"
+#include "glue/GameRecord.h"
 #include "glue/Gen.h"
 #include "glue/ScoreService.h"
 #include "glyphery/build_config.h"
@@ -63,6 +64,8 @@ void Harness::ResetSharedState() {
     VaultStore::ResetForTesting();
     PostQueue::ResetForTesting();
     eng::Random::Seed(1);
+    GameRecord::Reset();
+    GameRecord::SeedGames(1);
     eng::AudioOut::ClearHistory();
     // Emptying the word list logs its check; that line belongs to no run, so it is
     // dropped and the run's numbering starts at 0.

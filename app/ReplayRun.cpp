@@ -1,0 +1,157 @@
+#include "app/ReplayRun.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "content/Content.h"
+#include "glue/First.h"
+#include "glue/GameRecord.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/headless/HeadlessBackend.h"
+#include "platform/headless/SceneReport.h"
+#include "platform/log.h"
+#include "platform/recording.h"
+#include "platform/scene.h"
+
+namespace app {
+namespace {
+
+constexpr char kGameScene[] = "GameScene";
+// The start-up waits half a second and loads the game scene in the frame after.
+constexpr int kStartupFrameLimit = 600;
+
+int Fail(int code, const std::string& message) {
+    std::fprintf(stderr, "glyphery: replay: %s\n", message.c_str());
+    return code;
+}
+
+// Reads at most limit + 1 bytes, so an oversized input is known without keeping it.
+bool ReadInput(const std::string& path, std::size_t limit, std::vector<std::uint8_t>& out,
+               std::string* error) {
+    std::FILE* f = path == "-" ? stdin : std::fopen(path.c_str(), "rb");
+    if (!f) {
+        *error = "cannot read " + path;
+        return false;
+    }
+    out.resize(limit + 1);
+    std::size_t got = 0;
+    while (got < out.size()) {
+        const std::size_t n = std::fread(out.data() + got, 1, out.size() - got, f);
+        if (n == 0) break;
+        got += n;
+    }
+    const bool bad = std::ferror(f) != 0;
+    if (f != stdin) std::fclose(f);
+    out.resize(got);
+    if (bad) *error = "cannot read " + path;
+    return !bad;
+}
+
+// A folder of its own for the preferences the game writes while it plays, so a replay
+// never touches the player's data.
+struct ScratchData {
+    std::filesystem::path dir;
+    ~ScratchData() {
+        std::error_code ec;
+        if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+};
+
+void PrintResult(const GameRecord::Game& game, std::uint16_t rules) {
+    std::string out;
+    out += "rules " + std::to_string(rules) + "\n";
+    out += "score " + std::to_string(game.score) + "\n";
+    out += std::string("over ") + (game.over ? "1" : "0") + "\n";
+    out += "frames " + std::to_string(game.frames) + "\n";
+    out += "words " + std::to_string(game.words.size()) + "\n";
+    for (const auto& w : game.words) out += "word " + w.text + " " + std::to_string(w.value) + "\n";
+    for (const auto& row : game.grid) out += "grid " + row + "\n";
+    std::fputs(out.c_str(), stdout);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
+    const eng::RecordingLimits limits;
+    std::vector<std::uint8_t> file;
+    std::string error;
+    if (!ReadInput(opts.replayFile, limits.maxFileBytes, file, &error))
+        return Fail(kReplayUnreadable, error);
+
+    eng::RecordingHeader header;
+    if (!eng::RecordingReader::ReadHeader(file, header, &error))
+        return Fail(kReplayUnreadable, error);
+    if (header.formatVersion == eng::RecordingHeader::kFormatVersion &&
+        header.rulesVersion != GameRecord::kRulesVersion)
+        return Fail(kReplayOtherRules, "rules version " + std::to_string(header.rulesVersion) +
+                                           " (this program plays " +
+                                           std::to_string(GameRecord::kRulesVersion) + ")");
+    eng::RecordingReader reader;
+    if (!reader.Open(file, limits)) return Fail(kReplayUnreadable, reader.error());
+    eng::RecordedFrame frame;
+    if (!reader.Next(frame))
+        return Fail(kReplayUnreadable, reader.error().empty() ? "no frames" : reader.error());
+
+    ScratchData scratch;
+    if (opts.dataDir.empty()) {
+        std::error_code ec;
+        const auto base = std::filesystem::temp_directory_path(ec);
+        std::string tmpl =
+            (ec ? std::filesystem::path("/tmp") : base).string() + "/glyphery-replay.XXXXXX";
+        if (!mkdtemp(tmpl.data())) return Fail(1, "cannot make a scratch data folder");
+        scratch.dir = tmpl;
+        eng::Files::SetDataPath(tmpl);
+    }
+    // The result alone on standard output.
+    eng::StdOut::SetSink([](std::string_view line) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fputc('\n', stderr);
+    });
+
+    GameRecord::PlayBack(reader.header());
+    First::startScene = kGameScene;
+    eng::headless::HeadlessBackend backend(frame.width, frame.height);
+    backend.SetScreen(frame.width, frame.height, frame.orientation);
+    eng::Engine engine(backend);
+    if (!engine.Start(content::kFirstScene)) return Fail(1, "the start-up scene is missing");
+    while (eng::Scenes::activeName() != kGameScene) {
+        if (engine.frameCount() >= kStartupFrameLimit || stop)
+            return Fail(1, "the game scene did not start");
+        backend.Step(engine);
+    }
+
+    int rc = kReplayOk;
+    std::int64_t played = 0;
+    bool more = true;
+    while (more && !stop) {
+        if (opts.frames && played >= *opts.frames) break;
+        if (GameRecord::current().over) {
+            rc = Fail(kReplayNoGameOver, "the recording goes on after game over");
+            break;
+        }
+        backend.StepRecorded(engine, frame);
+        ++played;
+        for (const auto& [at, path] : opts.reports) {
+            if (at != played) continue;
+            if (!eng::Files::WriteText(path, eng::headless::SceneReport(engine), &error)) {
+                std::fprintf(stderr, "glyphery: cannot write report %s: %s\n", path.c_str(),
+                             error.c_str());
+                rc = 1;
+            }
+        }
+        more = reader.Next(frame);
+    }
+    eng::StdOut::SetSink({});
+    if (reader.failed()) return Fail(kReplayUnreadable, reader.error());
+    PrintResult(GameRecord::current(), reader.header().rulesVersion);
+    if (rc == kReplayOk && !opts.frames && !GameRecord::current().over)
+        rc = Fail(kReplayNoGameOver, "the recording ends before game over");
+    return rc;
+}
+
+}  // namespace app

@@ -1,0 +1,22 @@
+// `glyphery --headless --replay FILE`: plays a game's recording back on the headless
+// backend and prints what it came to.
+#pragma once
+
+#include <atomic>
+
+#include "app/AppOptions.h"
+
+namespace app {
+
+// Exit codes a caller (the score service's verifier) tells apart.
+inline constexpr int kReplayOk = 0;
+inline constexpr int kReplayUnreadable = 3;  // not a recording, damaged, too large or long
+inline constexpr int kReplayOtherRules = 4;  // a rules version this program does not have
+inline constexpr int kReplayNoGameOver = 5;  // ends before game over, or goes on after it
+
+// Standard output gets the result only, one thing a line:
+//   rules N / score N / over 0|1 / frames N / words N / word TEXT VALUE ... / grid ROW ...
+// The diagnostic lines go to standard error meanwhile.
+int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop);
+
+}  // namespace app

@@ -1,0 +1,67 @@
+// The record of the game being played: the recording that proves its score and the
+// words it found. The board starts it in a game scene's first frame and ends it at game
+// over; the high-score screen's post carries the finished recording.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/recording.h"
+
+namespace GameRecord {
+
+// The game's rules version, carried by every recording. Bump it with any change that
+// could make an old recording play out differently: scoring, dealing or the opening
+// word, the fuse, the turn's timing and slides, the board's input or layout in the
+// game scene, the word list or the exclusions, the random source, the engine's clock
+// or frame order. The score service verifies only the versions its game program has.
+inline constexpr std::uint16_t kRulesVersion = 1;
+
+struct Word {
+    std::string text;
+    int value = 0;
+};
+
+struct Game {
+    bool over = false;  // reached game over
+    int score = 0;
+    std::int64_t frames = 0;
+    std::vector<Word> words;
+    std::vector<std::string> grid;        // at game over, top row first; '.' for an empty cell
+    std::vector<std::uint8_t> recording;  // the file; empty for a game played back
+};
+
+// A game scene's first frame: takes a fresh seed for the game (or the one of the
+// recording being played back), seeds the random source with it and starts recording.
+void StartGame();
+void WordScored(std::string_view text, int value);
+// Game over: stops the recording and keeps the game as the last one finished.
+void EndGame(int score, std::vector<std::string> grid);
+// The game scene went away before its game ended: nothing of it is kept.
+void AbandonGame();
+
+// The game in progress, or the last one finished.
+const Game& current();
+
+// The last finished game's recording as the post's field carries it (base64url),
+// when that game made this score; empty otherwise.
+std::string ReplayFieldFor(int score);
+
+// Playing a recording back: the next StartGame takes its seed and pointers instead of
+// fresh ones, and records nothing.
+void PlayBack(const eng::RecordingHeader& header);
+bool playingBack();
+
+// The first game's seed; each later game's follows from the one before. Unset, every
+// game's seed is drawn from the random source.
+void SeedGames(std::uint64_t firstSeed);
+
+// Every finished game's recording is also written to this file (empty: none).
+void SetRecordFile(std::string path);
+
+// Back to a fresh process's state (tests).
+void Reset();
+
+}  // namespace GameRecord

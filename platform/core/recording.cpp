@@ -1,0 +1,366 @@
+// Each frame is a flags byte and only what changed: the frame time as a difference from
+// the last one, the screen, the touch list when it is not the last one at rest, the
+// keys. A frame in which nothing happens is two bytes before compression.
+#include "platform/recording.h"
+
+#include <bit>
+#include <cmath>
+#include <memory>
+
+#include "platform/compress.h"
+#include "platform/engine.h"
+
+namespace eng {
+namespace {
+
+constexpr std::uint8_t kMagic[4] = {'G', 'L', 'Y', 'R'};
+constexpr std::size_t kHeaderBytes = 12;
+
+enum : std::uint8_t {
+    kTicks = 1,
+    kScreen = 2,
+    kTouches = 4,
+    kKeys = 8,
+    kKnownFlags = kTicks | kScreen | kTouches | kKeys,
+};
+
+constexpr std::int64_t kMaxFrameTicks = Engine::kTicksPerSecond;
+constexpr int kMaxScreen = 16384;
+constexpr float kMaxPosition = 1e6f;
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void PutU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void PutFloat(std::vector<std::uint8_t>& out, float f) {
+    PutU32(out, std::bit_cast<std::uint32_t>(f));
+}
+
+void PutVarint(std::vector<std::uint8_t>& out, std::uint64_t v) {
+    while (v >= 0x80) {
+        out.push_back(static_cast<std::uint8_t>(v | 0x80));
+        v >>= 7;
+    }
+    out.push_back(static_cast<std::uint8_t>(v));
+}
+
+void PutSigned(std::vector<std::uint8_t>& out, std::int64_t v) {
+    PutVarint(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
+}
+
+std::uint32_t GetU32(std::span<const std::uint8_t> in, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in[at + i]) << (8 * i);
+    return v;
+}
+
+// The list the next frame shows when nothing happens: lifted fingers gone, the others
+// at rest where they were.
+void AtRest(const InputFrame& last, InputFrame& out) {
+    out.touchCount = 0;
+    for (std::size_t i = 0; i < last.touchCount; ++i) {
+        Touch t = last.touches[i];
+        if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Cancelled) continue;
+        t.phase = TouchPhase::Stationary;
+        out.touches[out.touchCount++] = t;
+    }
+}
+
+bool SameTouches(const InputFrame& a, const InputFrame& b) {
+    if (a.touchCount != b.touchCount) return false;
+    for (std::size_t i = 0; i < a.touchCount; ++i) {
+        const Touch& x = a.touches[i];
+        const Touch& y = b.touches[i];
+        if (x.fingerId != y.fingerId || x.phase != y.phase ||
+            std::bit_cast<std::uint32_t>(x.position.x) !=
+                std::bit_cast<std::uint32_t>(y.position.x) ||
+            std::bit_cast<std::uint32_t>(x.position.y) !=
+                std::bit_cast<std::uint32_t>(y.position.y))
+            return false;
+    }
+    return true;
+}
+
+std::uint8_t KeyMask(const InputFrame& f) {
+    std::uint8_t mask = 0;
+    for (std::size_t k = 0; k < kKeyCount; ++k)
+        if (f.keyWentDown[k]) mask = static_cast<std::uint8_t>(mask | (1u << k));
+    return mask;
+}
+
+}  // namespace
+
+// ---- writing -------------------------------------------------------------------------
+
+RecordingWriter::RecordingWriter(const RecordingHeader& header) : header_(header) {
+    // A typical game of a few minutes stays inside this without growing.
+    raw_.reserve(64 * 1024);
+    PutU64(raw_, header_.seed);
+    for (const Vec2& p : header_.pointers) {
+        PutFloat(raw_, p.x);
+        PutFloat(raw_, p.y);
+    }
+}
+
+void RecordingWriter::Add(const RecordedFrame& frame) {
+    const bool first = frames_ == 0;
+    InputFrame rest;
+    AtRest(last_.input, rest);
+    const std::uint8_t keys = KeyMask(frame.input);
+
+    std::uint8_t flags = 0;
+    if (first || frame.ticks != last_.ticks) flags |= kTicks;
+    if (first || frame.width != last_.width || frame.height != last_.height ||
+        frame.orientation != last_.orientation)
+        flags |= kScreen;
+    if (!SameTouches(rest, frame.input)) flags |= kTouches;
+    if (keys) flags |= kKeys;
+
+    raw_.push_back(flags);
+    if (flags & kTicks) PutSigned(raw_, frame.ticks - last_.ticks);
+    if (flags & kScreen) {
+        PutVarint(raw_, static_cast<std::uint64_t>(frame.width));
+        PutVarint(raw_, static_cast<std::uint64_t>(frame.height));
+        raw_.push_back(static_cast<std::uint8_t>(frame.orientation));
+    }
+    if (flags & kTouches) {
+        raw_.push_back(static_cast<std::uint8_t>(frame.input.touchCount));
+        for (std::size_t i = 0; i < frame.input.touchCount; ++i) {
+            const Touch& t = frame.input.touches[i];
+            PutSigned(raw_, t.fingerId);
+            raw_.push_back(static_cast<std::uint8_t>(t.phase));
+            PutFloat(raw_, t.position.x);
+            PutFloat(raw_, t.position.y);
+        }
+    }
+    if (flags & kKeys) raw_.push_back(keys);
+
+    last_.ticks = frame.ticks;
+    last_.width = frame.width;
+    last_.height = frame.height;
+    last_.orientation = frame.orientation;
+    last_.input.touches = frame.input.touches;
+    last_.input.touchCount = frame.input.touchCount;
+    ++frames_;
+}
+
+std::vector<std::uint8_t> RecordingWriter::Finish() const {
+    std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
+    PutU16(out, header_.formatVersion);
+    PutU16(out, header_.rulesVersion);
+    PutU32(out, static_cast<std::uint32_t>(raw_.size()));
+    const std::vector<std::uint8_t> packed = Compress::Deflate(raw_);
+    out.insert(out.end(), packed.begin(), packed.end());
+    return out;
+}
+
+// ---- reading -------------------------------------------------------------------------
+
+bool RecordingReader::ReadHeader(std::span<const std::uint8_t> file, RecordingHeader& out,
+                                 std::string* error) {
+    auto fail = [error](const char* why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (file.size() < kHeaderBytes ||
+        !std::equal(std::begin(kMagic), std::end(kMagic), file.begin()))
+        return fail("not a recording");
+    out.formatVersion = static_cast<std::uint16_t>(file[4] | (file[5] << 8));
+    out.rulesVersion = static_cast<std::uint16_t>(file[6] | (file[7] << 8));
+    return true;
+}
+
+bool RecordingReader::Fail(std::string why) {
+    error_ = std::move(why);
+    raw_.clear();
+    pos_ = 0;
+    return false;
+}
+
+bool RecordingReader::Open(std::span<const std::uint8_t> file, const RecordingLimits& limits) {
+    limits_ = limits;
+    error_.clear();
+    framesRead_ = 0;
+    pos_ = 0;
+    last_ = RecordedFrame{};
+    std::string why;
+    if (file.size() > limits.maxFileBytes) return Fail("recording too large");
+    if (!ReadHeader(file, header_, &why)) return Fail(why);
+    if (header_.formatVersion != RecordingHeader::kFormatVersion)
+        return Fail("recording format " + std::to_string(header_.formatVersion) +
+                    " is not known here");
+    // The stated size is checked before a byte is inflated, and the inflater may not
+    // write past it.
+    const std::size_t inflated = GetU32(file, 8);
+    if (inflated > limits.maxInflatedBytes) return Fail("recording too large");
+    if (!Compress::Inflate(file.subspan(kHeaderBytes), inflated, raw_, &why))
+        return Fail("damaged recording: " + why);
+    if (raw_.size() < 24) return Fail("damaged recording: no header");
+    std::uint64_t seed = 0;
+    for (int i = 0; i < 8; ++i) seed |= static_cast<std::uint64_t>(raw_[i]) << (8 * i);
+    header_.seed = seed;
+    for (std::size_t p = 0; p < 2; ++p) {
+        const float x = std::bit_cast<float>(GetU32(raw_, 8 + 8 * p));
+        const float y = std::bit_cast<float>(GetU32(raw_, 12 + 8 * p));
+        if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxPosition ||
+            std::fabs(y) > kMaxPosition)
+            return Fail("damaged recording: bad pointer position");
+        header_.pointers[p] = {x, y};
+    }
+    pos_ = 24;
+    return true;
+}
+
+bool RecordingReader::Next(RecordedFrame& frame) {
+    if (!error_.empty() || pos_ >= raw_.size()) return false;
+    if (framesRead_ >= limits_.maxFrames) return Fail("recording too long");
+
+    auto byte = [this](std::uint8_t& out) {
+        if (pos_ >= raw_.size()) return false;
+        out = raw_[pos_++];
+        return true;
+    };
+    auto varint = [this](std::uint64_t& out) {
+        out = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            if (pos_ >= raw_.size()) return false;
+            const std::uint8_t b = raw_[pos_++];
+            out |= static_cast<std::uint64_t>(b & 0x7f) << shift;
+            if (!(b & 0x80)) return true;
+        }
+        return false;
+    };
+    auto signedVarint = [&varint](std::int64_t& out) {
+        std::uint64_t v = 0;
+        if (!varint(v)) return false;
+        out = static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
+        return true;
+    };
+    auto real = [this](float& out) {
+        if (raw_.size() - pos_ < 4) return false;
+        out = std::bit_cast<float>(GetU32(raw_, pos_));
+        pos_ += 4;
+        return std::isfinite(out) && std::fabs(out) <= kMaxPosition;
+    };
+
+    const bool first = framesRead_ == 0;
+    std::uint8_t flags = 0;
+    if (!byte(flags) || (flags & ~kKnownFlags)) return Fail("damaged recording: bad frame");
+    if (first && (flags & (kTicks | kScreen)) != (kTicks | kScreen))
+        return Fail("damaged recording: no first frame");
+
+    RecordedFrame f = last_;
+    f.input = InputFrame{};
+    if (flags & kTicks) {
+        std::int64_t delta = 0;
+        if (!signedVarint(delta) || delta < -kMaxFrameTicks || delta > kMaxFrameTicks)
+            return Fail("damaged recording: bad frame time");
+        f.ticks = last_.ticks + delta;
+    }
+    if (f.ticks < 0 || f.ticks > kMaxFrameTicks) return Fail("damaged recording: bad frame time");
+    if (flags & kScreen) {
+        std::uint64_t w = 0, h = 0;
+        std::uint8_t o = 0;
+        if (!varint(w) || !varint(h) || !byte(o) || w < 1 || h < 1 || w > kMaxScreen ||
+            h > kMaxScreen || o > static_cast<std::uint8_t>(ScreenOrientation::LandscapeRight))
+            return Fail("damaged recording: bad screen");
+        f.width = static_cast<int>(w);
+        f.height = static_cast<int>(h);
+        f.orientation = static_cast<ScreenOrientation>(o);
+    }
+    if (flags & kTouches) {
+        std::uint8_t count = 0;
+        if (!byte(count) || count > InputFrame::kMaxTouches)
+            return Fail("damaged recording: bad touches");
+        for (std::uint8_t i = 0; i < count; ++i) {
+            std::int64_t id = 0;
+            std::uint8_t phase = 0;
+            Touch t;
+            if (!signedVarint(id) || id < -1'000'000 || id > 1'000'000 || !byte(phase) ||
+                phase > static_cast<std::uint8_t>(TouchPhase::Cancelled) || !real(t.position.x) ||
+                !real(t.position.y))
+                return Fail("damaged recording: bad touches");
+            t.fingerId = static_cast<int>(id);
+            t.phase = static_cast<TouchPhase>(phase);
+            f.input.AddTouch(t);
+        }
+    } else {
+        AtRest(last_.input, f.input);
+    }
+    if (flags & kKeys) {
+        std::uint8_t keys = 0;
+        if (!byte(keys) || keys == 0 || keys >= (1u << kKeyCount))
+            return Fail("damaged recording: bad keys");
+        for (std::size_t k = 0; k < kKeyCount; ++k) f.input.keyWentDown[k] = (keys >> k) & 1;
+    }
+
+    last_ = f;
+    frame = f;
+    ++framesRead_;
+    return true;
+}
+
+// ---- the engine's recorder -----------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<RecordingWriter>& Writer() {
+    static std::unique_ptr<RecordingWriter> writer;
+    return writer;
+}
+
+RecordedFrame CurrentFrame(const Engine& e) {
+    const Backend& b = e.backend();
+    RecordedFrame f;
+    f.ticks = e.unscaledDeltaTicks();
+    f.width = b.screenWidth();
+    f.height = b.screenHeight();
+    f.orientation = b.orientation();
+    const InputFrame& in = b.input();
+    f.input.touches = in.touches;
+    f.input.touchCount = in.touchCount;
+    f.input.keyWentDown = in.keyWentDown;
+    return f;
+}
+
+}  // namespace
+
+namespace detail {
+// The engine calls it at the start of every frame.
+void RecordFrame(const Engine& engine) {
+    if (auto& w = Writer()) w->Add(CurrentFrame(engine));
+}
+}  // namespace detail
+
+void Recorder::Begin(const RecordingHeader& header) {
+    Engine* e = Engine::current();
+    Writer() = std::make_unique<RecordingWriter>(header);
+    if (e && e->frameCount() > 0) Writer()->Add(CurrentFrame(*e));
+}
+
+bool Recorder::active() {
+    return Writer() != nullptr;
+}
+
+std::vector<std::uint8_t> Recorder::End() {
+    auto& w = Writer();
+    if (!w) return {};
+    std::vector<std::uint8_t> file = w->Finish();
+    w.reset();
+    return file;
+}
+
+void Recorder::Cancel() {
+    Writer().reset();
+}
+
+}  // namespace eng

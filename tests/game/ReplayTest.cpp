@@ -1,0 +1,286 @@
+// Whole games recorded as they are played (by a seeded player that makes real words,
+// drags letters about, scrolls, pauses, resizes and turns the screen, with frames of
+// any length), then played back by the real program with --replay: the same score,
+// words and final grid, or the recording does not prove the game.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "board/Board.h"
+#include "board/Dict.h"
+#include "glue/First.h"
+#include "glue/GameRecord.h"
+#include "platform/files.h"
+#include "platform/scene.h"
+#include "tests/harness/Harness.h"
+
+namespace {
+
+using State = Board::State;
+
+struct Replayed {
+    int rc = -1;
+    std::map<std::string, std::string> values;  // rules, score, over, frames, words
+    std::vector<std::string> words;             // "TEXT VALUE"
+    std::vector<std::string> grid;
+};
+
+// Runs the program on a recording file and reads what it printed.
+Replayed Replay(const std::string& file) {
+    Replayed r;
+    const std::string cmd =
+        std::string("\"") + GLYPHERY_EXE + "\" --headless --replay \"" + file + "\" 2>/dev/null";
+    std::FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char line[512];
+    while (std::fgets(line, sizeof line, p)) {
+        std::string s(line);
+        if (!s.empty() && s.back() == '\n') s.pop_back();
+        const auto sp = s.find(' ');
+        if (sp == std::string::npos) continue;
+        const std::string key = s.substr(0, sp), value = s.substr(sp + 1);
+        if (key == "word")
+            r.words.push_back(value);
+        else if (key == "grid")
+            r.grid.push_back(value);
+        else
+            r.values[key] = value;
+    }
+    const int status = pclose(p);
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct Style {
+    const char* name;
+    bool unevenFrames;  // a desktop's frame times: 1/144 s to 1/30 s, now and then a stall
+    bool pauseAndTurn;  // pauses, window resizes and quarter turns between turns
+    int turnsToPlay;    // then OK is pressed with nothing placed until the lives run out
+};
+
+class ReplayTest : public ::testing::TestWithParam<Style> {
+  protected:
+    void Frame() {
+        if (GetParam().unevenFrames) {
+            // A display's refresh, changed now and then (the window moved to another
+            // screen), with the jitter of a real clock and a stall now and then.
+            if (rng() % 2000 == 0) refresh = refresh == 60 ? 144 : 60;
+            std::normal_distribution<double> jitter(0, 0.0004);
+            double seconds = 1.0 / refresh + jitter(rng);
+            if (rng() % 500 == 0) seconds = 0.1;  // as the desktop clamps a stall
+            h.backend().Step(h.engine(), seconds);
+        } else {
+            h.Step();
+        }
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) Frame();
+    }
+    Board* FindBoard() {
+        eng::GameObject* o = eng::Find("Board");
+        return o ? o->GetComponent<Board>() : nullptr;
+    }
+    bool WaitFor(State s, int maxFrames) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (board->state == s || GameRecord::current().over) return board->state == s;
+            Frame();
+        }
+        return board->state == s;
+    }
+
+    static eng::Vec2 InFrame(int i, int length) {
+        const float x0 = static_cast<float>(64 * (7 - length / 2) + 32);
+        return {x0 + 64.0f * static_cast<float>(i) + 32, 704};
+    }
+    eng::Vec2 OnCell(int column, int row) const {
+        return {64.0f * static_cast<float>(column) + 64,
+                64.0f * static_cast<float>(row) + 64 + board->MovingOffset.y};
+    }
+    void Drag(eng::Vec2 from, eng::Vec2 to) {
+        h.Down(0, from.x, from.y);
+        Frame();
+        const int steps = 1 + static_cast<int>(rng() % 4);
+        for (int s = 1; s <= steps; ++s) {
+            const float t = static_cast<float>(s) / static_cast<float>(steps);
+            h.Move(0, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+            Frame();
+        }
+        h.Up(0, to.x, to.y);
+        Frame();
+    }
+
+    // Where some of the dealt letters, laid before or after a run of locked letters
+    // (across, or down the board), make a word of the list with it: which letters of
+    // the frame, in order, and their cells.
+    struct Plan {
+        std::vector<int> letters;
+        std::vector<std::pair<int, int>> cells;
+    };
+    bool Letter(int x, int y) const {
+        const Board::LetterStruct* c = board->CellAt(x, y);
+        return c && c->Ch != ' ';
+    }
+    bool FindPlan(Plan& plan) const {
+        const std::string dealt = board->NewWord;
+        const int n = static_cast<int>(dealt.size());
+        // Reading order: across is x up, down is row down.
+        const int axes[2][2] = {{1, 0}, {0, -1}};
+        for (int k = std::min(n, 4); k >= 1; --k)
+            for (const auto& axis : axes)
+                for (int y = 0; y < Board::BoardYS; ++y)
+                    for (int x = 0; x < Board::BoardXS; ++x) {
+                        const Board::LetterStruct* c = board->CellAt(x, y);
+                        if (!c || !c->Locked || c->Ch == ' ') continue;
+                        const int dx = axis[0], dy = axis[1];
+                        if (Letter(x - dx, y - dy)) continue;  // not the run's first letter
+                        std::string run;
+                        int ex = x, ey = y;
+                        while (Letter(ex, ey)) {
+                            run += board->CellAt(ex, ey)->Ch;
+                            ex += dx;
+                            ey += dy;
+                        }
+                        if (static_cast<int>(run.size()) + k < 3) continue;
+                        for (const bool after : {true, false}) {
+                            std::vector<std::pair<int, int>> cells;
+                            bool free = true;
+                            for (int i = 0; i < k && free; ++i) {
+                                const int cx = after ? ex + i * dx : x - (k - i) * dx;
+                                const int cy = after ? ey + i * dy : y - (k - i) * dy;
+                                free = board->CellFree(cx, cy);
+                                cells.emplace_back(cx, cy);
+                            }
+                            const int bx = after ? ex + k * dx : x - (k + 1) * dx;
+                            const int by = after ? ey + k * dy : y - (k + 1) * dy;
+                            if (!free || Letter(bx, by)) continue;
+                            std::vector<int> pick;
+                            if (Choose(dealt, k, run, after, pick)) {
+                                plan.letters = pick;
+                                plan.cells = cells;
+                                return true;
+                            }
+                        }
+                    }
+        return false;
+    }
+    // An ordered choice of k of the dealt letters that makes a word with the run.
+    static bool Choose(const std::string& dealt, int k, const std::string& run, bool after,
+                       std::vector<int>& pick) {
+        if (static_cast<int>(pick.size()) == k) {
+            std::string mine;
+            for (int i : pick) mine += dealt[static_cast<std::size_t>(i)];
+            return Dict::FindWord(after ? run + mine : mine + run);
+        }
+        for (int i = 0; i < static_cast<int>(dealt.size()); ++i) {
+            if (std::find(pick.begin(), pick.end(), i) != pick.end()) continue;
+            pick.push_back(i);
+            if (Choose(dealt, k, run, after, pick)) return true;
+            pick.pop_back();
+        }
+        return false;
+    }
+
+    void PlayTurn() {
+        const int n = static_cast<int>(board->NewWord.size());
+        Plan plan;
+        if (FindPlan(plan)) {
+            for (std::size_t k = 0; k < plan.letters.size(); ++k)
+                Drag(InFrame(plan.letters[k], n),
+                     OnCell(plan.cells[k].first, plan.cells[k].second));
+        } else {
+            // Letters dropped anywhere, some on the board, some not.
+            for (int k = 0; k < n; ++k)
+                Drag(InFrame(static_cast<int>(rng() % static_cast<unsigned>(n)), n),
+                     {static_cast<float>(rng() % 1024), static_cast<float>(rng() % 768)});
+        }
+        if (rng() % 3 == 0) Drag({960, 400}, {960, static_cast<float>(200 + rng() % 400)});
+        Frames(static_cast<int>(rng() % 30));
+        h.Tap(824, 704);  // OK
+        Frame();
+        Frame();
+    }
+
+    void PauseResizeAndTurn() {
+        h.backend().QueueKey(eng::Key::Escape);
+        Frames(20 + static_cast<int>(rng() % 40));
+        h.Tap(static_cast<float>(rng() % 1024), static_cast<float>(rng() % 768));
+        Frames(3);
+        h.backend().SetScreen(1280, 720);
+        Frames(10);
+        h.Rotate();
+        Frames(10);
+        h.Tap(100, 900);
+        Frames(5);
+        h.Rotate();
+        Frames(5);
+        h.backend().SetScreen(1024, 768);
+        Frames(5);
+        h.backend().QueueKey(eng::Key::Escape);
+        Frames(30);
+    }
+
+    harness::Harness h;
+    Board* board = nullptr;
+    std::mt19937 rng{20270102};
+    int refresh = 60;
+};
+
+TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
+    const Style& style = GetParam();
+    rng.seed(static_cast<unsigned>(std::hash<std::string>{}(style.name)));
+    First::startScene = "GameScene";
+    h.Start();
+    for (int i = 0; i < 600 && !(board = FindBoard()); ++i) Frame();
+    ASSERT_TRUE(board);
+
+    int turns = 0;
+    while (!GameRecord::current().over && turns < 400) {
+        if (!WaitFor(State::PLAYERPLACE, 3000)) break;
+        if (turns < style.turnsToPlay) {
+            PlayTurn();
+            if (style.pauseAndTurn && turns % 2 == 1) PauseResizeAndTurn();
+        } else {
+            h.Tap(824, 704);
+            Frame();
+        }
+        ++turns;
+    }
+    for (int i = 0; i < 3000 && !GameRecord::current().over; ++i) Frame();
+    const GameRecord::Game game = GameRecord::current();
+    ASSERT_TRUE(game.over) << "the game never ended";
+    ASSERT_FALSE(game.recording.empty());
+    EXPECT_LT(game.recording.size(), 10u * 1024) << "a typical game is under 10 KB";
+    if (style.turnsToPlay > 3) {
+        EXPECT_GT(game.words.size(), 0u) << "the player found no word";
+    }
+
+    const std::string file = h.dataDir() + "/game.glyr";
+    ASSERT_TRUE(eng::Files::WriteAll(file, game.recording));
+    const Replayed r = Replay(file);
+    ASSERT_EQ(r.rc, 0);
+    EXPECT_EQ(r.values.at("rules"), std::to_string(GameRecord::kRulesVersion));
+    EXPECT_EQ(r.values.at("score"), std::to_string(game.score));
+    EXPECT_EQ(r.values.at("over"), "1");
+    EXPECT_EQ(r.values.at("frames"), std::to_string(game.frames));
+    std::vector<std::string> words;
+    for (const auto& w : game.words) words.push_back(w.text + " " + std::to_string(w.value));
+    EXPECT_EQ(r.words, words);
+    EXPECT_EQ(r.grid, game.grid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ReplayTest,
+                         ::testing::Values(Style{"Headless", false, false, 12},
+                                           Style{"UnevenFrames", true, false, 12},
+                                           Style{"PausedResizedAndTurned", false, true, 8},
+                                           Style{"UnevenPausedResizedAndTurned", true, true, 8},
+                                           Style{"NothingPlaced", false, false, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
