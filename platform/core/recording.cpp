@@ -3,8 +3,8 @@
 // keys. A frame in which nothing happens is two bytes before compression.
 #include "platform/recording.h"
 
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "platform/compress.h"
@@ -28,6 +28,19 @@ constexpr std::int64_t kMaxFrameTicks = Engine::kTicksPerSecond;
 constexpr int kMaxScreen = 16384;
 constexpr float kMaxPosition = 1e6f;
 
+// The float's bits as they are (the browser's standard library has no std::bit_cast).
+std::uint32_t Bits(float f) {
+    std::uint32_t v;
+    std::memcpy(&v, &f, sizeof v);
+    return v;
+}
+
+float FromBits(std::uint32_t v) {
+    float f;
+    std::memcpy(&f, &v, sizeof f);
+    return f;
+}
+
 void PutU16(std::vector<std::uint8_t>& out, std::uint16_t v) {
     out.push_back(static_cast<std::uint8_t>(v));
     out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -42,7 +55,7 @@ void PutU64(std::vector<std::uint8_t>& out, std::uint64_t v) {
 }
 
 void PutFloat(std::vector<std::uint8_t>& out, float f) {
-    PutU32(out, std::bit_cast<std::uint32_t>(f));
+    PutU32(out, Bits(f));
 }
 
 void PutVarint(std::vector<std::uint8_t>& out, std::uint64_t v) {
@@ -81,10 +94,7 @@ bool SameTouches(const InputFrame& a, const InputFrame& b) {
         const Touch& x = a.touches[i];
         const Touch& y = b.touches[i];
         if (x.fingerId != y.fingerId || x.phase != y.phase ||
-            std::bit_cast<std::uint32_t>(x.position.x) !=
-                std::bit_cast<std::uint32_t>(y.position.x) ||
-            std::bit_cast<std::uint32_t>(x.position.y) !=
-                std::bit_cast<std::uint32_t>(y.position.y))
+            Bits(x.position.x) != Bits(y.position.x) || Bits(x.position.y) != Bits(y.position.y))
             return false;
     }
     return true;
@@ -209,8 +219,8 @@ bool RecordingReader::Open(std::span<const std::uint8_t> file, const RecordingLi
     for (int i = 0; i < 8; ++i) seed |= static_cast<std::uint64_t>(raw_[i]) << (8 * i);
     header_.seed = seed;
     for (std::size_t p = 0; p < 2; ++p) {
-        const float x = std::bit_cast<float>(GetU32(raw_, 8 + 8 * p));
-        const float y = std::bit_cast<float>(GetU32(raw_, 12 + 8 * p));
+        const float x = FromBits(GetU32(raw_, 8 + 8 * p));
+        const float y = FromBits(GetU32(raw_, 12 + 8 * p));
         if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > kMaxPosition ||
             std::fabs(y) > kMaxPosition)
             return Fail("damaged recording: bad pointer position");
@@ -247,7 +257,7 @@ bool RecordingReader::Next(RecordedFrame& frame) {
     };
     auto real = [this](float& out) {
         if (raw_.size() - pos_ < 4) return false;
-        out = std::bit_cast<float>(GetU32(raw_, pos_));
+        out = FromBits(GetU32(raw_, pos_));
         pos_ += 4;
         return std::isfinite(out) && std::fabs(out) <= kMaxPosition;
     };
