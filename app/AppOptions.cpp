@@ -90,6 +90,7 @@ const char* UsageText() {
            "  --start-scene NAME   load NAME after start-up instead of the menu\n"
            "  --score-url URL      the online score service's base address for this run\n"
            "                       (http:// or https://; default the build setting)\n"
+           "  --rules-version      print the rules version this program plays back\n"
            "  --help               show this text\n"
            "keys:\n"
            "  Escape               pause or resume a game, leave full screen; on the other\n"
@@ -123,6 +124,8 @@ bool ParseOptions(const std::vector<std::string>& args, AppOptions& out, std::st
         std::string v;
         if (a == "--headless") {
             out.headless = true;
+        } else if (a == "--rules-version") {
+            out.rulesVersion = true;
         } else if (a == "--help" || a == "-h") {
             out.help = true;
         } else if (a == "--print-data-dir") {

@@ -14,6 +14,8 @@ struct AppOptions {
     bool help = false;
     // Print the data folder this run would use, and stop.
     bool printDataDir = false;
+    // Print the rules version this program plays recordings back by, and stop.
+    bool rulesVersion = false;
     int screenWidth = 1024;
     int screenHeight = 768;
     std::optional<std::int64_t> frames;

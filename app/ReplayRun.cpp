@@ -92,7 +92,12 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
                                            " (this program plays " +
                                            std::to_string(GameRecord::kRulesVersion) + ")");
     eng::RecordingReader reader;
-    if (!reader.Open(file, limits)) return Fail(kReplayUnreadable, reader.error());
+    auto unreadable = [](const std::string& why) {
+        return Fail(why == "recording too long" || why == "recording too large" ? kReplayTooLong
+                                                                                : kReplayUnreadable,
+                    why);
+    };
+    if (!reader.Open(file, limits)) return unreadable(reader.error());
     eng::RecordedFrame frame;
     if (!reader.Next(frame))
         return Fail(kReplayUnreadable, reader.error().empty() ? "no frames" : reader.error());
@@ -147,7 +152,7 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
         more = reader.Next(frame);
     }
     eng::StdOut::SetSink({});
-    if (reader.failed()) return Fail(kReplayUnreadable, reader.error());
+    if (reader.failed()) return unreadable(reader.error());
     PrintResult(GameRecord::current(), reader.header().rulesVersion);
     if (rc == kReplayOk && !opts.frames && !GameRecord::current().over)
         rc = Fail(kReplayNoGameOver, "the recording ends before game over");

@@ -10,9 +10,10 @@ namespace app {
 
 // Exit codes a caller (the score service's verifier) tells apart.
 inline constexpr int kReplayOk = 0;
-inline constexpr int kReplayUnreadable = 3;  // not a recording, damaged, too large or long
+inline constexpr int kReplayUnreadable = 3;  // not a recording, or damaged
 inline constexpr int kReplayOtherRules = 4;  // a rules version this program does not have
 inline constexpr int kReplayNoGameOver = 5;  // ends before game over, or goes on after it
+inline constexpr int kReplayTooLong = 6;     // over the frame or size limit
 
 // Standard output gets the result only, one thing a line:
 //   rules N / score N / over 0|1 / frames N / words N / word TEXT VALUE ... / grid ROW ...

@@ -119,6 +119,10 @@ int main(int argc, char** argv) {
         std::fputs(app::UsageText(), stdout);
         return 0;
     }
+    if (opts.rulesVersion) {
+        std::printf("%u\n", static_cast<unsigned>(GameRecord::kRulesVersion));
+        return 0;
+    }
 
     if (opts.printDataDir) {
         // As the run would decide it, but nothing is made or locked.

@@ -368,6 +368,8 @@ std::optional<Config> parse_config(const std::vector<std::string>& args, std::st
             if (!on_off(&c.tcp_nodelay)) return std::nullopt;
         } else if (flag == "--access-log") {
             if (!on_off(&c.access_log)) return std::nullopt;
+        } else if (bool bad = false; parse_verify_flag(flag, value, &c.verify, error, &bad)) {
+            if (bad) return std::nullopt;
         } else {
             *error = "unknown flag " + flag + " (see --help)";
             return std::nullopt;
@@ -379,6 +381,8 @@ std::optional<Config> parse_config(const std::vector<std::string>& args, std::st
             return std::nullopt;
         }
     }
+
+    if (c.max_body_bytes == 0) c.max_body_bytes = c.verify.mode == VerifyMode::kOff ? 4096 : 65536;
 
     if (!secret_file.empty()) {
         // A bare name is a credential that systemd's LoadCredential= put in place.
@@ -430,7 +434,8 @@ Limits:
   --send-timeout S        seconds a client may take to accept each part of a
                           reply (default 10)
   --max-head-bytes N      largest request head; larger gets 431 (default 8192)
-  --max-body-bytes N      largest request body; larger gets 413 (default 4096)
+  --max-body-bytes N      largest request body; larger gets 413 (default 65536,
+                          4096 with --verify off)
   --max-connections N     open connections at most; beyond it a new connection
                           displaces the oldest idle or slowest one (default 10000)
   --max-connections-per-address N
@@ -450,6 +455,8 @@ Operator's steps (each runs, then exits):
   --help                  this text
   --version               the version
 
+)" + verify_usage() +
+           R"(
 Environment:
   GLYPHERY_SCORE_SECRET   the shared secret, when --secret-file is not given; without
                           either, the game's built-in setting is used (and a warning

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "server/verifier.h"
+
 namespace glyphery::scores {
 
 struct Config {
@@ -35,7 +37,8 @@ struct Config {
     int body_timeout_ms = 10000;  // the body, after the head
     int send_timeout_ms = 10000;  // each piece of a reply the client must take
     std::size_t max_head_bytes = 8192;
-    std::size_t max_body_bytes = 4096;
+    // 0 until resolved: 4096, or 65536 when posts carry recordings to verify.
+    std::size_t max_body_bytes = 0;
     std::size_t max_connections = 10000;
     std::size_t max_per_address = 64;  // open connections from one client address
 
@@ -50,6 +53,8 @@ struct Config {
     // Group commit: a batch closes at this many posts, or when its oldest post has
     // waited this long for the batch before it.
     std::size_t commit_batch = 256;
+
+    VerifyConfig verify;
 
     std::string web_root;                    // empty: no files served
     std::vector<std::string> allow_origins;  // CORS on the game's two endpoints

@@ -13,6 +13,7 @@
 #include "server/config.h"
 #include "server/service.h"
 #include "server/storage.h"
+#include "server/verified_posts.h"
 
 namespace {
 
@@ -77,7 +78,10 @@ int main(int argc, char** argv) {
             std::printf("the schema of %s is current\n", where.c_str());
             return 0;
         }
-        service = std::make_unique<Service>(*config, std::move(storage));
+        auto verified = std::make_unique<VerifiedPosts>(config->verify, db, config->two_entries,
+                                                        config->base_path, argv[0]);
+        where += "; " + verified->describe();
+        service = std::make_unique<Service>(*config, std::move(storage), std::move(verified));
     } catch (const std::exception& e) {
         return fail(e.what());
     }

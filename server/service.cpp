@@ -98,7 +98,8 @@ Reply fetch_reply(const TopList& list, std::optional<std::string_view> content_t
     return Reply(200, list.first(limit));
 }
 
-Service::Service(const Config& config, std::unique_ptr<Storage> storage)
+Service::Service(const Config& config, std::unique_ptr<Storage> storage,
+                 std::unique_ptr<VerifiedPosts> verified)
     : config_(config),
       storage_(std::move(storage)),
       cache_(config.two_entries),
@@ -109,7 +110,8 @@ Service::Service(const Config& config, std::unique_ptr<Storage> storage)
           std::chrono::milliseconds(config.db_timeout_ms)),
       post_path_(config.base_path + kPostPath),
       fetch_path_(config.base_path + kFetchPath),
-      http_(config_, *this) {
+      http_(config_, *this),
+      verified_(std::move(verified)) {
     if (!config_.web_root.empty()) web_.emplace(config_.web_root);
     std::lock_guard lock(cache_.update_mutex());
     cache_.replace(storage_->top(kTopSize));
@@ -157,6 +159,9 @@ std::optional<Reply> Service::handle(const Request& request) {
         }
         return Reply(200, "ok\n");
     }
+    if (verified_) {
+        if (auto r = verified_->handle(msg, request.path)) return r;
+    }
     if (web_) return web_->serve(msg, request.path);
     return Reply(404, "not found");
 }
@@ -199,20 +204,51 @@ std::optional<Reply> Service::post(const Request& request, const std::string* or
     auto later = std::make_shared<ReplyLater>(request.later());
     std::optional<std::string> cors;
     if (origin) cors = *origin;
-    commits_.submit(std::move(entry),
-                    [this, later, cors = std::move(cors), key = std::move(key)](bool stored) {
-                        if (stored)
-                            recent_.stored(key);
-                        else
-                            recent_.failed(key);
-                        Reply r = stored ? Reply(200, "done") : Reply(503, "not stored, try again");
-                        add_cors(r, cors ? &*cors : nullptr);
-                        later->send(std::move(r));
-                    });
+    auto answer = [this, later, cors = std::move(cors), key = std::move(key)](Reply r,
+                                                                              bool stored) {
+        if (stored)
+            recent_.stored(key);
+        else
+            recent_.failed(key);
+        add_cors(r, cors ? &*cors : nullptr);
+        later->send(std::move(r));
+    };
+    auto commit = [this, answer](NewEntry e, std::function<void(bool)> after) {
+        commits_.submit(std::move(e), [answer, after = std::move(after)](bool stored) {
+            after(stored);
+            answer(stored ? Reply(200, "done") : Reply(503, "not stored, try again"), stored);
+        });
+    };
+    if (!verified_) {
+        commit(std::move(entry), [](bool) {});
+        return std::nullopt;
+    }
+    const std::string* replay = form.find("replay", &duplicate);
+    if (duplicate) {
+        answer(Reply(400, "duplicate field replay"), false);
+        return std::nullopt;
+    }
+    verified_->post(std::move(entry), replay, commit,
+                    [answer](Reply r) { answer(std::move(r), false); });
     return std::nullopt;
 }
 
 Reply Service::fetch(const Request& request) {
+    // verified=1: only the entries whose replays proved them.
+    Form form;
+    bool duplicate = false;
+    if (verified_ && form_content_type(content_type_of(request.msg)) &&
+        parse_form(request.msg.body(), form) == FormError::kNone) {
+        const std::string* verified = form.find("verified", &duplicate);
+        const std::string* limit_text = form.find("limit", &duplicate);
+        if (verified && *verified == "1" && !duplicate) {
+            const auto limit =
+                limit_text ? parse_score(*limit_text) : std::optional<std::int32_t>(kTopSize);
+            if (!limit) return Reply(400, "bad limit");
+            return Reply(200, verified_->proven_fetch(std::min<std::size_t>(
+                                  static_cast<std::size_t>(*limit), kTopSize)));
+        }
+    }
     const auto list = cache_.get();
     return fetch_reply(*list, content_type_of(request.msg), request.msg.body());
 }
@@ -306,8 +342,11 @@ void Service::refresh_loop() {
 }
 
 void Service::reload() {
-    std::lock_guard lock(cache_.update_mutex());
-    cache_.replace(storage_->top(kTopSize));
+    {
+        std::lock_guard lock(cache_.update_mutex());
+        cache_.replace(storage_->top(kTopSize));
+    }
+    if (verified_) verified_->reload();
 }
 
 }  // namespace glyphery::scores

@@ -18,6 +18,7 @@
 #include "server/recent_posts.h"
 #include "server/storage.h"
 #include "server/top_cache.h"
+#include "server/verified_posts.h"
 #include "server/web_root.h"
 
 namespace glyphery::scores {
@@ -38,7 +39,9 @@ Reply fetch_reply(const TopList& list, std::optional<std::string_view> content_t
 
 class Service final : public RequestHandler {
   public:
-    Service(const Config& config, std::unique_ptr<Storage> storage);
+    // verified: what --verify asks of posts' recordings; none is --verify off.
+    Service(const Config& config, std::unique_ptr<Storage> storage,
+            std::unique_ptr<VerifiedPosts> verified = nullptr);
     ~Service() override;
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;
@@ -79,6 +82,7 @@ class Service final : public RequestHandler {
     HttpServer http_;
     std::atomic<bool> stopping_{false};
     std::thread refresher_;
+    std::unique_ptr<VerifiedPosts> verified_;
 };
 
 }  // namespace glyphery::scores

@@ -29,14 +29,14 @@ page="$out/page"
 [ "$build_only" -eq 1 ] && { echo "The page is in $page (index.html)"; exit 0; }
 
 # The score service serves the page and its scores from one origin, so the high-score
-# screen reaches the global table; where it cannot be built, a static server on
+# screen reaches the global table (its posts proven by the native game beside it); where it cannot be built, a static server on
 # loopback serves the page alone (the global table then shows as offline).
 scores_build="$root/build/web-scores"
 scores="$scores_build/server/glyphery-scores"
 if "$root/tools/setup-deps.sh" play &&
    cmake -S "$root" -B "$scores_build" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_BUILD_TESTS=OFF \
      -DGLYPHERY_BUILD_BENCH=OFF -DGLYPHERY_BUILD_DESKTOP=OFF >&2 &&
-   cmake --build "$scores_build" -j "$(nproc)" --target glyphery-scores >&2; then
+   cmake --build "$scores_build" -j "$(nproc)" --target glyphery-scores glyphery >&2; then
   data=${XDG_DATA_HOME:-$HOME/.local/share}/glyphery
   mkdir -p "$data"
   echo "Glyphery is served on http://127.0.0.1:$port/ with its scores (Ctrl-C stops it)"

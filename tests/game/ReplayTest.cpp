@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -261,6 +262,9 @@ TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
         EXPECT_GT(game.words.size(), 0u) << "the player found no word";
     }
 
+    // GLYPHERY_KEEP_RECORDINGS=DIR keeps them (the decoder's fuzz corpus came so).
+    if (const char* keep = std::getenv("GLYPHERY_KEEP_RECORDINGS"))
+        eng::Files::WriteAll(std::string(keep) + "/" + style.name + ".glyr", game.recording);
     const std::string file = h.dataDir() + "/game.glyr";
     ASSERT_TRUE(eng::Files::WriteAll(file, game.recording));
     const Replayed r = Replay(file);

@@ -44,7 +44,7 @@ case "$cmd" in
     echo "$data" >"$state/datadir"
     # Standard input and output go elsewhere, so CTest does not wait for the service.
     env -u GLYPHERY_SCORE_SECRET "$bin" --listen 127.0.0.1:0 --db "sqlite:$data/scores.db" \
-      --post-rate 0 </dev/null >"$data/server.log" 2>&1 &
+      --post-rate 0 --verify mark </dev/null >"$data/server.log" 2>&1 &
     pid=$!
     echo "$pid" >"$state/pid"
     for _ in $(seq 600); do

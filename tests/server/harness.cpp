@@ -104,11 +104,20 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ec);
 }
 
+// These cases post plain signed posts, as before replays: recordings are checked by
+// their own suite (tests/verify), which names its --verify mode.
+static void with_verify_off(std::vector<std::string>& argv) {
+    for (const std::string& a : argv)
+        if (a == "--verify" || a.rfind("--verify=", 0) == 0) return;
+    argv.insert(argv.begin() + 1, {"--verify", "off"});
+}
+
 RunResult run_to_exit(const std::vector<std::string>& args, const std::vector<std::string>& env) {
     TempDir dir;
     const std::string log = dir.path() + "/out.log";
     std::vector<std::string> argv{GLYPHERY_SCORES_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
+    with_verify_off(argv);
     const pid_t pid = spawn(argv, merged_env(env), log);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -125,6 +134,7 @@ ServerProcess::~ServerProcess() {
 bool ServerProcess::start() {
     std::vector<std::string> argv{GLYPHERY_SCORES_BIN, "--listen", "127.0.0.1:0"};
     argv.insert(argv.end(), args_.begin(), args_.end());
+    with_verify_off(argv);
     pid_ = spawn(argv, merged_env(env_), log_path_);
     static const std::regex listening(R"(listening on http://127\.0\.0\.1:(\d+))");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
