@@ -99,6 +99,12 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
     };
     if (!reader.Open(file, limits)) return unreadable(reader.error());
     eng::RecordedFrame frame;
+    // Every frame is read once before any is played: a damaged or endless recording is
+    // refused at once, at the cost of a pass over a few kilobytes.
+    while (reader.Next(frame)) {
+    }
+    if (reader.failed()) return unreadable(reader.error());
+    reader.Open(file, limits);
     if (!reader.Next(frame))
         return Fail(kReplayUnreadable, reader.error().empty() ? "no frames" : reader.error());
 
