@@ -157,18 +157,21 @@ int main(int argc, char** argv) {
     }
 
     content::RegisterAll();
-    // Two copies on one folder would each write their own saves over the other's.
-    switch (eng::Files::LockDataFolder(&error)) {
-        case eng::Files::FolderLock::kHeld:
-            break;
-        case eng::Files::FolderLock::kFailed:
-            return Fail("cannot use data folder " + eng::Files::DataPath() + ": " + error);
-        case eng::Files::FolderLock::kBusy:
-            std::fprintf(stderr,
-                         "glyphery: another copy is already running with the data folder %s\n",
-                         eng::Files::DataPath().c_str());
-            if (!opts.headless) ShowAlreadyRunning(opts);
-            return 3;
+    // Two copies on one folder would each write their own saves over the other's. A
+    // replay writes only to a scratch folder of its own, so it takes no lock.
+    if (opts.replayFile.empty()) {
+        switch (eng::Files::LockDataFolder(&error)) {
+            case eng::Files::FolderLock::kHeld:
+                break;
+            case eng::Files::FolderLock::kFailed:
+                return Fail("cannot use data folder " + eng::Files::DataPath() + ": " + error);
+            case eng::Files::FolderLock::kBusy:
+                std::fprintf(stderr,
+                             "glyphery: another copy is already running with the data folder %s\n",
+                             eng::Files::DataPath().c_str());
+                if (!opts.headless) ShowAlreadyRunning(opts);
+                return 3;
+        }
     }
     if (!opts.startScene.empty()) {
         if (!eng::Scenes::Exists(opts.startScene))

@@ -36,7 +36,9 @@ struct RecordedFrame {
     int width = 0;
     int height = 0;
     ScreenOrientation orientation = ScreenOrientation::Unknown;
-    InputFrame input{};  // touches and keys; the mouse is not recorded
+    // Touches, keys, the wheel and typed characters. The mouse is not recorded: the
+    // game reads it only through the touches the backends make of it.
+    InputFrame input{};
 };
 
 // What a reader accepts at most; each is checked before the memory it would cost is

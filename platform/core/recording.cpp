@@ -21,7 +21,9 @@ enum : std::uint8_t {
     kScreen = 2,
     kTouches = 4,
     kKeys = 8,
-    kKnownFlags = kTicks | kScreen | kTouches | kKeys,
+    kWheel = 16,
+    kTyped = 32,
+    kKnownFlags = kTicks | kScreen | kTouches | kKeys | kWheel | kTyped,
 };
 
 constexpr std::int64_t kMaxFrameTicks = Engine::kTicksPerSecond;
@@ -100,10 +102,11 @@ bool SameTouches(const InputFrame& a, const InputFrame& b) {
     return true;
 }
 
-std::uint8_t KeyMask(const InputFrame& f) {
-    std::uint8_t mask = 0;
+std::uint32_t KeyMask(const InputFrame& f) {
+    static_assert(kKeyCount <= 32);
+    std::uint32_t mask = 0;
     for (std::size_t k = 0; k < kKeyCount; ++k)
-        if (f.keyWentDown[k]) mask = static_cast<std::uint8_t>(mask | (1u << k));
+        if (f.keyWentDown[k]) mask |= 1u << k;
     return mask;
 }
 
@@ -125,7 +128,7 @@ void RecordingWriter::Add(const RecordedFrame& frame) {
     const bool first = frames_ == 0;
     InputFrame rest;
     AtRest(last_.input, rest);
-    const std::uint8_t keys = KeyMask(frame.input);
+    const std::uint32_t keys = KeyMask(frame.input);
 
     std::uint8_t flags = 0;
     if (first || frame.ticks != last_.ticks) flags |= kTicks;
@@ -134,6 +137,8 @@ void RecordingWriter::Add(const RecordedFrame& frame) {
         flags |= kScreen;
     if (!SameTouches(rest, frame.input)) flags |= kTouches;
     if (keys) flags |= kKeys;
+    if (Bits(frame.input.wheel) != Bits(0.0f)) flags |= kWheel;
+    if (frame.input.typedCount) flags |= kTyped;
 
     raw_.push_back(flags);
     if (flags & kTicks) PutSigned(raw_, frame.ticks - last_.ticks);
@@ -152,7 +157,13 @@ void RecordingWriter::Add(const RecordedFrame& frame) {
             PutFloat(raw_, t.position.y);
         }
     }
-    if (flags & kKeys) raw_.push_back(keys);
+    if (flags & kKeys) PutVarint(raw_, keys);
+    if (flags & kWheel) PutFloat(raw_, frame.input.wheel);
+    if (flags & kTyped) {
+        raw_.push_back(static_cast<std::uint8_t>(frame.input.typedCount));
+        for (std::size_t i = 0; i < frame.input.typedCount; ++i)
+            raw_.push_back(static_cast<std::uint8_t>(frame.input.typed[i]));
+    }
 
     last_.ticks = frame.ticks;
     last_.width = frame.width;
@@ -307,10 +318,30 @@ bool RecordingReader::Next(RecordedFrame& frame) {
         AtRest(last_.input, f.input);
     }
     if (flags & kKeys) {
-        std::uint8_t keys = 0;
-        if (!byte(keys) || keys == 0 || keys >= (1u << kKeyCount))
+        std::uint64_t keys = 0;
+        if (!varint(keys) || keys == 0 || keys >= (std::uint64_t{1} << kKeyCount))
             return Fail("damaged recording: bad keys");
         for (std::size_t k = 0; k < kKeyCount; ++k) f.input.keyWentDown[k] = (keys >> k) & 1;
+    }
+    if (flags & kWheel) {
+        // A turn of the wheel, in notches: finite and far below any real one's size.
+        if (raw_.size() - pos_ < 4) return Fail("damaged recording: bad wheel");
+        f.input.wheel = FromBits(GetU32(raw_, pos_));
+        pos_ += 4;
+        if (!std::isfinite(f.input.wheel) || std::fabs(f.input.wheel) > 1e4f)
+            return Fail("damaged recording: bad wheel");
+    }
+    if (flags & kTyped) {
+        std::uint8_t count = 0;
+        if (!byte(count) || count == 0 || count > InputFrame::kMaxTyped)
+            return Fail("damaged recording: bad typing");
+        for (std::uint8_t i = 0; i < count; ++i) {
+            std::uint8_t c = 0;
+            const bool typable =
+                byte(c) && ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ');
+            if (!typable) return Fail("damaged recording: bad typing");
+            f.input.typed[f.input.typedCount++] = static_cast<char>(c);
+        }
     }
 
     last_ = f;
@@ -339,6 +370,9 @@ RecordedFrame CurrentFrame(const Engine& e) {
     f.input.touches = in.touches;
     f.input.touchCount = in.touchCount;
     f.input.keyWentDown = in.keyWentDown;
+    f.input.wheel = in.wheel;
+    f.input.typed = in.typed;
+    f.input.typedCount = in.typedCount;
     return f;
 }
 

@@ -47,7 +47,10 @@ std::vector<RecordedFrame> Sample() {
     frames.push_back(WithTouch(Frame(720000), 0, TouchPhase::Ended, 500.f, 300.f));
     RecordedFrame keys = Frame(120000, 768, 1024);
     keys.input.PressKey(eng::Key::Escape);
-    keys.input.PressKey(eng::Key::Enter);
+    keys.input.PressKey(eng::Key::PageDown);
+    keys.input.wheel = -1.5f;
+    keys.input.Type('a');
+    keys.input.Type('7');
     frames.push_back(keys);
     frames.push_back(Frame(120000, 1280, 720));
     for (int i = 0; i < 1000; ++i) frames.push_back(Frame(120000, 1280, 720));
@@ -75,6 +78,9 @@ void ExpectSame(const RecordedFrame& a, const RecordedFrame& b, std::size_t i) {
         EXPECT_EQ(a.input.touches[t].position.y, b.input.touches[t].position.y);
     }
     EXPECT_EQ(a.input.keyWentDown, b.input.keyWentDown);
+    EXPECT_EQ(a.input.wheel, b.input.wheel);
+    EXPECT_EQ(std::string(a.input.typed.data(), a.input.typedCount),
+              std::string(b.input.typed.data(), b.input.typedCount));
 }
 
 // The inflated body and a file around it, for forging frames by hand.
@@ -171,7 +177,7 @@ TEST(RecordingTest, DamagedFilesAreRefusedWithAReason) {
         {"stated size too large", withByte(9, static_cast<std::uint8_t>(good[9] + 1)),
          "damaged recording: inflates to less than its stated size"},
         {"damaged stream", withByte(14, static_cast<std::uint8_t>(good[14] ^ 0x55)), nullptr},
-        {"unknown frame flag", FileAround(BodyWith({0x13, 0, 2, 2, 1})),
+        {"unknown frame flag", FileAround(BodyWith({0x43, 0, 2, 2, 1})),
          "damaged recording: bad frame"},
         {"first frame without a screen", FileAround(BodyWith({0x01, 2})),
          "damaged recording: no first frame"},
@@ -184,8 +190,12 @@ TEST(RecordingTest, DamagedFilesAreRefusedWithAReason) {
         {"a touch at infinity",
          FileAround(BodyWith({0x07, 2, 8, 8, 1, 1, 0, 0, 0, 0, 0x80, 0x7f, 0, 0, 0, 0})),
          "damaged recording: bad touches"},
-        {"a key that does not exist", FileAround(BodyWith({0x0b, 2, 8, 8, 1, 8})),
+        {"a key that does not exist", FileAround(BodyWith({0x0b, 2, 8, 8, 1, 0x80, 0x80, 0x40})),
          "damaged recording: bad keys"},
+        {"a wheel at infinity", FileAround(BodyWith({0x13, 2, 8, 8, 1, 0, 0, 0x80, 0x7f})),
+         "damaged recording: bad wheel"},
+        {"a character the game never types", FileAround(BodyWith({0x23, 2, 8, 8, 1, 1, 'a'})),
+         "damaged recording: bad typing"},
         {"a frame cut off", FileAround(BodyWith({0x03, 2, 8})), "damaged recording: bad screen"},
         {"no header in the body", FileAround({1, 2, 3}), "damaged recording: no header"},
     };

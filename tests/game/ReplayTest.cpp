@@ -37,7 +37,7 @@ struct Replayed {
 Replayed Replay(const std::string& file) {
     Replayed r;
     const std::string cmd =
-        std::string("\"") + GLYPHERY_EXE + "\" --headless --replay \"" + file + "\" 2>/dev/null";
+        std::string("\"") + GLYPHERY_EXE + "\" --headless --replay \"" + file + "\" 2>\"" + file + ".log\"";
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char line[512];
@@ -268,7 +268,7 @@ TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
     const std::string file = h.dataDir() + "/game.glyr";
     ASSERT_TRUE(eng::Files::WriteAll(file, game.recording));
     const Replayed r = Replay(file);
-    ASSERT_EQ(r.rc, 0);
+    ASSERT_EQ(r.rc, 0) << eng::Files::ReadText(file + ".log").value_or("");
     EXPECT_EQ(r.values.at("rules"), std::to_string(GameRecord::kRulesVersion));
     EXPECT_EQ(r.values.at("score"), std::to_string(game.score));
     EXPECT_EQ(r.values.at("over"), "1");

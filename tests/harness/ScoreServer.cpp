@@ -43,7 +43,10 @@ ScoreServer::ScoreServer(std::vector<std::string> flags) : dir_(MakeDir()) {
     if (dir_.empty()) return;
     std::vector<std::string> args{
         GLYPHERY_SCORES_BIN, "--listen", "127.0.0.1:0", "--db", "sqlite:" + dir_ + "/scores.db",
-        "--post-rate",       "0"};
+        "--post-rate", "0",
+        // The games of these tests play on word lists of their own, which no replay
+        // of the real game can prove: the posts are flagged, and stored.
+        "--verify", "mark"};
     args.insert(args.end(), flags.begin(), flags.end());
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());

@@ -44,8 +44,11 @@ std::string PostWith(const std::string& name, std::int64_t score, const Bytes& r
 ServerProcess Service(const char* mode, std::vector<std::string> more = {}) {
     static TempDir dbs;
     static std::atomic<int> n{0};
-    std::vector<std::string> args = {"--verify", mode, "--verifier", GLYPHERY_EXE, "--post-rate", "0",
-                                     "--db", "sqlite:" + dbs.path() + "/" + std::to_string(++n) + ".db"};
+    std::vector<std::string> args = {
+        "--verify",    mode,
+        "--verifier",  GLYPHERY_EXE,
+        "--post-rate", "0",
+        "--db",        "sqlite:" + dbs.path() + "/" + std::to_string(++n) + ".db"};
     args.insert(args.end(), more.begin(), more.end());
     return ServerProcess(args);
 }
@@ -198,13 +201,12 @@ TEST(Verify, SixtyFourVerificationsAtOnce) {
         makers.emplace_back([&, t] {
             for (int i = t; i < 64; i += 8) {
                 const std::string file = dir.path() + "/g" + std::to_string(i) + ".glyr";
-                const std::string cmd = std::string("\"") + GLYPHERY_EXE + "\" --headless --seed " +
-                                        std::to_string(100 + i) +
-                                        " --start-scene GameScene --frames 4500 --data-dir \"" +
-                                        dir.path() + "/d" + std::to_string(i) + "\" --touches \"" +
-                                        GLYPHERY_TOUCHES_DIR +
-                                        "/press-ok-every-turn.touches\" --record \"" + file +
-                                        "\" >/dev/null 2>&1";
+                const std::string cmd =
+                    std::string("\"") + GLYPHERY_EXE + "\" --headless --seed " +
+                    std::to_string(100 + i) +
+                    " --start-scene GameScene --frames 4500 --data-dir \"" + dir.path() + "/d" +
+                    std::to_string(i) + "\" --touches \"" + GLYPHERY_TOUCHES_DIR +
+                    "/press-ok-every-turn.touches\" --record \"" + file + "\" >/dev/null 2>&1";
                 if (std::system(cmd.c_str()) == 0) {
                     games[static_cast<std::size_t>(i)] = ReadFile(file);
                     ++made;
@@ -214,14 +216,14 @@ TEST(Verify, SixtyFourVerificationsAtOnce) {
     for (auto& m : makers) m.join();
     ASSERT_EQ(made, 64);
 
-    auto s = Service("require", {"--verify-workers", "4"});
+    auto s = Service("require", {"--verify-workers", "4", "--max-connections-per-address", "256"});
     ASSERT_TRUE(s.start()) << s.error();
     std::vector<Reply> replies(64);
     std::vector<std::thread> posters;
     for (int i = 0; i < 64; ++i)
         posters.emplace_back([&, i] {
-            replies[static_cast<std::size_t>(i)] =
-                s.post(kPost, PostWith("P" + std::to_string(i), 0, games[static_cast<std::size_t>(i)]));
+            replies[static_cast<std::size_t>(i)] = s.post(
+                kPost, PostWith("P" + std::to_string(i), 0, games[static_cast<std::size_t>(i)]));
         });
     std::atomic<bool> posting{true};
     int fetches = 0, fetched = 0;
