@@ -131,7 +131,7 @@ Child run_child(const std::string& program, const std::vector<std::string>& args
         const rlimit file_limit{16 << 20, 16 << 20};
         const rlimit core_limit{0, 0};
         ::setrlimit(RLIMIT_CPU, &cpu_limit);
-        ::setrlimit(RLIMIT_AS, &mem_limit);
+        if (memory) ::setrlimit(RLIMIT_AS, &mem_limit);
         ::setrlimit(RLIMIT_FSIZE, &file_limit);
         ::setrlimit(RLIMIT_CORE, &core_limit);
         if (isolate && ::unshare(CLONE_NEWNET) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
@@ -279,8 +279,9 @@ bool parse_verify_flag(const std::string& flag, const std::function<bool(std::st
         return true;
     }
     if (flag == "--verify-memory") {
-        if (!value(&v) || !parse_size(v, 64, 65536, &out->memory_mb))
-            return fail("--verify-memory takes megabytes from 64 to 65536");
+        if (!value(&v) || !parse_size(v, 0, 65536, &out->memory_mb) ||
+            (out->memory_mb != 0 && out->memory_mb < 64))
+            return fail("--verify-memory takes megabytes from 64 to 65536 (0: no limit)");
         return true;
     }
     return false;
@@ -294,7 +295,8 @@ std::string verify_usage() {
   --verifier PATH         the glyphery program (default: beside the service)
   --verify-workers N      replays played back at once (default one per core)
   --verify-cpu S          CPU seconds a replay may take (default 10)
-  --verify-memory MB      memory a replay may take (default 512)
+  --verify-memory MB      memory a replay may take (default 512; 0: no limit, for
+                          a verifier built with AddressSanitizer)
 )";
 }
 

@@ -46,7 +46,7 @@ ScoreServer::ScoreServer(std::vector<std::string> flags) : dir_(MakeDir()) {
         "--post-rate", "0",
         // The games of these tests play on word lists of their own, which no replay
         // of the real game can prove: the posts are flagged, and stored.
-        "--verify", "mark"};
+        "--verify", "mark", "--verify-memory", GLYPHERY_TEST_VERIFY_MEMORY};
     args.insert(args.end(), flags.begin(), flags.end());
     std::vector<char*> argv, envp;
     for (std::string& a : args) argv.push_back(a.data());

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A real glyphery-scores on a free loopback port, for tests (the glyphery_scores CTest
 # fixture).
-#   score-service.sh start STATE_DIR SCORES_BIN   start it; writes STATE_DIR/url
+#   score-service.sh start STATE_DIR SCORES_BIN [VERIFY_MB]   start it; writes STATE_DIR/url
 #   score-service.sh stop STATE_DIR               stop it and delete its database
 # The port is the kernel's choice and the state lives in the build tree, so parallel
 # jobs and several build trees on one machine never meet. The database is a fresh
@@ -36,7 +36,7 @@ stop_service() {
 
 case "$cmd" in
   start)
-    [ $# -eq 3 ] || usage
+    [ $# -eq 3 ] || [ $# -eq 4 ] || usage
     bin=$3
     mkdir -p "$state"
     stop_service  # what an interrupted run left behind
@@ -44,7 +44,7 @@ case "$cmd" in
     echo "$data" >"$state/datadir"
     # Standard input and output go elsewhere, so CTest does not wait for the service.
     env -u GLYPHERY_SCORE_SECRET "$bin" --listen 127.0.0.1:0 --db "sqlite:$data/scores.db" \
-      --post-rate 0 --verify mark </dev/null >"$data/server.log" 2>&1 &
+      --post-rate 0 --verify mark --verify-memory "${4:-512}" </dev/null >"$data/server.log" 2>&1 &
     pid=$!
     echo "$pid" >"$state/pid"
     for _ in $(seq 600); do

@@ -44,11 +44,16 @@ std::string PostWith(const std::string& name, std::int64_t score, const Bytes& r
 ServerProcess Service(const char* mode, std::vector<std::string> more = {}) {
     static TempDir dbs;
     static std::atomic<int> n{0};
-    std::vector<std::string> args = {
-        "--verify",    mode,
-        "--verifier",  GLYPHERY_EXE,
-        "--post-rate", "0",
-        "--db",        "sqlite:" + dbs.path() + "/" + std::to_string(++n) + ".db"};
+    std::vector<std::string> args = {"--verify",
+                                     mode,
+                                     "--verifier",
+                                     GLYPHERY_EXE,
+                                     "--post-rate",
+                                     "0",
+                                     "--verify-memory",
+                                     GLYPHERY_TEST_VERIFY_MEMORY,
+                                     "--db",
+                                     "sqlite:" + dbs.path() + "/" + std::to_string(++n) + ".db"};
     args.insert(args.end(), more.begin(), more.end());
     return ServerProcess(args);
 }
