@@ -146,6 +146,13 @@ class PgReplays final : public ReplayStore {
   public:
     explicit PgReplays(const std::string& conninfo) : conninfo_(conninfo) {
         connect();
+        // A service run by a role that may only read and insert finds the table made by
+        // --migrate.
+        {
+            Result exists(PQexec(conn_, "SELECT to_regclass('glyphery_replays') IS NOT NULL"));
+            check(exists, PGRES_TUPLES_OK, "look for the replays table");
+            if (PQntuples(exists.r) == 1 && PQgetvalue(exists.r, 0, 0)[0] == 't') return;
+        }
         // Instances that start together must not race to create the table.
         Result lock(PQexec(conn_, "SELECT pg_advisory_lock(hashtext('glyphery_replays'))"));
         check(lock, PGRES_TUPLES_OK, "lock the replays table's creation");

@@ -21,8 +21,8 @@ VerifiedPosts::VerifiedPosts(const VerifyConfig& config, const std::string& db_u
                              bool two_entries, const std::string& base_path,
                              const std::string& service_path)
     : config_(config), two_entries_(two_entries), prefix_(base_path + "/replays") {
-    store_ = open_replay_store(db_url);
     if (config_.mode != VerifyMode::kOff) {
+        store_ = open_replay_store(db_url);
         verifier_ = std::make_unique<Verifier>(config_, service_path);
         // "1" or "1 2": the versions the program plays.
         const std::string& text = verifier_->rules();
@@ -52,6 +52,7 @@ std::string VerifiedPosts::describe() const {
 }
 
 void VerifiedPosts::reload() {
+    if (!store_) return;
     try {
         list_.replace(store_->proven(kListed), two_entries_);
     } catch (const StorageError& e) {
@@ -148,6 +149,7 @@ void VerifiedPosts::post(NewEntry entry, const std::string* replay_field, const 
 }
 
 std::optional<Reply> VerifiedPosts::handle(const HttpRequest& msg, std::string_view path) {
+    if (!store_) return std::nullopt;
     if (path != prefix_ && path.rfind(prefix_ + "/", 0) != 0) return std::nullopt;
     if (msg.method() != http::verb::get && msg.method() != http::verb::head) {
         Reply r(405, "method not allowed");

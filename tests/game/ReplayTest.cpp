@@ -20,6 +20,7 @@
 #include "glue/GameRecord.h"
 #include "platform/files.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -37,7 +38,7 @@ struct Replayed {
 Replayed Replay(const std::string& file) {
     Replayed r;
     const std::string cmd =
-        std::string("\"") + GLYPHERY_EXE + "\" --headless --replay \"" + file + "\" 2>\"" + file + ".log\"";
+        std::string("\"") + GLYPHERY_EXE + "\" --headless --replay \"" + file + "\" 2>/dev/null";
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
     char line[512];
@@ -221,6 +222,9 @@ class ReplayTest : public ::testing::TestWithParam<Style> {
         Frames(5);
         h.Rotate();
         Frames(5);
+        // Back to the classic screen through a turn, which lays the game out anew.
+        h.backend().SetScreen(768, 1024);
+        Frames(5);
         h.backend().SetScreen(1024, 768);
         Frames(5);
         h.backend().QueueKey(eng::Key::Escape);
@@ -255,7 +259,9 @@ TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
     }
     for (int i = 0; i < 3000 && !GameRecord::current().over; ++i) Frame();
     const GameRecord::Game game = GameRecord::current();
-    ASSERT_TRUE(game.over) << "the game never ended";
+    ASSERT_TRUE(game.over) << "the game never ended: state " << static_cast<int>(board->state)
+                           << " after " << turns << " turns, paused "
+                           << (eng::Time::timeScale() == 0);
     ASSERT_FALSE(game.recording.empty());
     EXPECT_LT(game.recording.size(), 10u * 1024) << "a typical game is under 10 KB";
     if (style.turnsToPlay > 3) {
@@ -268,7 +274,7 @@ TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
     const std::string file = h.dataDir() + "/game.glyr";
     ASSERT_TRUE(eng::Files::WriteAll(file, game.recording));
     const Replayed r = Replay(file);
-    ASSERT_EQ(r.rc, 0) << eng::Files::ReadText(file + ".log").value_or("");
+    ASSERT_EQ(r.rc, 0);
     EXPECT_EQ(r.values.at("rules"), std::to_string(GameRecord::kRulesVersion));
     EXPECT_EQ(r.values.at("score"), std::to_string(game.score));
     EXPECT_EQ(r.values.at("over"), "1");
@@ -277,6 +283,28 @@ TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
     for (const auto& w : game.words) words.push_back(w.text + " " + std::to_string(w.value));
     EXPECT_EQ(r.words, words);
     EXPECT_EQ(r.grid, game.grid);
+}
+
+// The recordings kept with the tests (the decoder's corpus, the service's real games)
+// still play out as they did when they were made. When this fails, the game now plays
+// an old recording differently: bump GameRecord::kRulesVersion, and remake them with
+//   GLYPHERY_KEEP_RECORDINGS=$PWD/tests/fuzz/corpus/recording build/test/tests/game/replay_tests
+// (and the scores below).
+TEST(StoredRecordings, StillPlayOutAsTheyWereMade) {
+    struct Case {
+        const char* file;
+        const char* score;
+        const char* words;
+    };
+    for (const Case& c : {Case{"Headless", "2140", "11"}, Case{"UnevenFrames", "1950", "9"},
+                          Case{"PausedResizedAndTurned", "1740", "8"}}) {
+        SCOPED_TRACE(c.file);
+        const Replayed r = Replay(std::string(GLYPHERY_RECORDINGS_DIR) + "/" + c.file + ".glyr");
+        ASSERT_EQ(r.rc, 0) << "bump the rules version and remake the recordings";
+        EXPECT_EQ(r.values.at("score"), c.score)
+            << "bump the rules version and remake the recordings";
+        EXPECT_EQ(r.values.at("words"), c.words);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, ReplayTest,

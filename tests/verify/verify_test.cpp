@@ -182,8 +182,7 @@ TEST(Verify, OffKeepsTheServiceAsItWas) {
     EXPECT_EQ(s.post(kPost, PostWith("Eve", 99999, Game1950())).body, "done");
     EXPECT_EQ(s.post(kPost, signed_post("Old", 500)).body, "done");
     EXPECT_EQ(s.fetch().body, "Eve\t99999\nOld\t500\n");
-    EXPECT_EQ(s.get("/replays").status, 200);
-    EXPECT_EQ(s.get("/replays").body, "");
+    EXPECT_EQ(s.get("/replays").status, 404);
 }
 
 TEST(Verify, AMissingVerifierIsAStartUpError) {
