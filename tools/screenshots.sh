@@ -22,10 +22,20 @@ trap 'rm -rf "$work"' EXIT
 
 # Each shot starts from no saved state, with a fixed seed, on a fixed 1/60 s step (as any
 # run with --screenshot does), so an unchanged tree gives the same pictures byte for byte.
-run() {
-  rm -rf "$work/data"
+launch() {
   LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 ${xscreen:-1280x1024x24}" "$app" --data-dir "$work/data" \
     --seed 11 "$@" >/dev/null
+}
+run() {
+  rm -rf "$work/data"
+  launch "$@"
+}
+# The same from a store that holds a few finished games (written below).
+run_with_scores() {
+  rm -rf "$work/data"
+  mkdir -p "$work/data"
+  cp "$work/seed/prefs.json" "$work/data/"
+  launch "$@"
 }
 
 # The menu, once its highlight frame has run a little.
@@ -138,9 +148,8 @@ run --start-scene AdvertScene --touches "$work/still.txt" --frames 345 \
 
 # The high-score screen's local table, from a store that holds a few finished games (the
 # global table would wait for a score service; the local one is this machine's own).
-rm -rf "$work/data"
-mkdir -p "$work/data"
-python3 - "$work/data/prefs.json" <<'PY'
+mkdir -p "$work/seed"
+python3 - "$work/seed/prefs.json" <<'PY'
 import json, sys
 names = ["ALEX", "MIRA", "SAM 7", "JO", "KATRINA", "LEE", "NOOR", "BEN", "ROSA", "TOM", "ADA"]
 prefs = {"RunCount": 9}
@@ -152,7 +161,7 @@ for i in range(100):
 json.dump(prefs, open(sys.argv[1], "w"), indent=1)
 PY
 printf '120 0 began 364 50\n122 0 ended 364 50\n' > "$work/local.txt"
-run --start-scene HighScoresScene --score-url http://127.0.0.1:9 --touches "$work/local.txt" \
+run_with_scores --start-scene HighScoresScene --score-url http://127.0.0.1:9 --touches "$work/local.txt" \
   --frames 200 --screenshot 190:"$out/highscores.png"
 
 # A new score: the test screen hands one over, the keyboard slides in and a name is typed.
@@ -171,7 +180,8 @@ cat > "$work/type.txt" <<'TOUCHES'
 TOUCHES
 run --start-scene ScoreTestScene --score-url http://127.0.0.1:9 --touches "$work/type.txt" \
   --frames 240 --screenshot 230:"$out/highscores-keyboard.png"
-# The menu's screens on a phone held upright (390 x 844) and sideways (844 x 390): the
+# The menu's screens on a phone held upright (390 x 844 CSS px at a pixel ratio of 2)
+# and sideways (844 x 390): the
 # menu, the options, the instructions, more games, the high-score table and its
 # keyboard with a name typed, as NAME-tall.png and NAME-wide.png. Where a key or a
 # button stands in a shape is read from a headless run's report of the same steps.
@@ -182,7 +192,8 @@ headless_report() {  # size frame report-file args...
   "$app" --headless --screen "$size" --data-dir "$work/data" --seed 11 --frames $((frame + 2)) \
     --report "$frame:$file" "$@" >/dev/null
 }
-for shape in tall:390x844 wide:844x390; do
+xscreen=2000x2000x24  # room for the window of either shape
+for shape in tall:780x1688 wide:1688x780; do
   name=${shape%%:*} size=${shape#*:}
   w=${size%x*} h=${size#*x}
   run --screen "$size" --frames 150 --screenshot 140:"$out/menu-$name.png"
@@ -196,18 +207,6 @@ for shape in tall:390x844 wide:844x390; do
 
   # The local table: Local pressed where this shape has it (canvas units, y up, at one
   # scale: the screen's width over 1024 upright, its height over 768 sideways).
-  mkdir -p "$work/seed"
-  python3 - "$work/seed/prefs.json" <<'PY'
-import json, sys
-names = ["ALEX", "MIRA", "SAM 7", "JO", "KATRINA", "LEE", "NOOR", "BEN", "ROSA", "TOM", "ADA"]
-prefs = {"RunCount": 9}
-for i in range(100):
-    name, score = (names[i], 48210 - 3975 * i) if i < len(names) else ("- Empty -", 0)
-    for table in ("L", "G"):
-        prefs[f"{i}{table}Score"] = score
-        prefs[f"{i}{table}ScoreName"] = name
-json.dump(prefs, open(sys.argv[1], "w"), indent=1)
-PY
   rm -rf "$work/data" && mkdir -p "$work/data" && cp "$work/seed/prefs.json" "$work/data/"
   "$app" --headless --screen "$size" --data-dir "$work/data" --seed 11 --frames 102 \
     --report "100:$work/table.txt" --start-scene HighScoresScene \
@@ -225,11 +224,8 @@ for line in open(report):
 else:
     sys.exit("screenshots: no Local button in the report")
 PY
-  rm -rf "$work/data" && mkdir -p "$work/data" && cp "$work/seed/prefs.json" "$work/data/"
-  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" \
-    --seed 11 --screen "$size" --start-scene HighScoresScene --score-url http://127.0.0.1:9 \
-    --touches "$work/local-$name.txt" --frames 200 --screenshot 190:"$out/highscores-$name.png" \
-    >/dev/null
+  run_with_scores --screen "$size" --start-scene HighScoresScene --score-url http://127.0.0.1:9 \
+    --touches "$work/local-$name.txt" --frames 200 --screenshot 190:"$out/highscores-$name.png"
 
   # A new score typed on the keyboard: the test screen (laid out for the classic shape
   # only, so boxed in the window and stretched on the headless screen) hands it over.
@@ -263,12 +259,11 @@ for letter in "ALEX":
     frame += 12
 open(sys.argv[3], "w").write(script)
 PY
-  rm -rf "$work/data"
-  LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$app" --data-dir "$work/data" \
-    --seed 11 --screen "$size" --start-scene ScoreTestScene --score-url http://127.0.0.1:9 \
+  run --screen "$size" --start-scene ScoreTestScene --score-url http://127.0.0.1:9 \
     --touches "$work/type-$name.txt" --frames 240 \
-    --screenshot 230:"$out/highscores-keyboard-$name.png" >/dev/null
+    --screenshot 230:"$out/highscores-keyboard-$name.png"
 done
+unset xscreen
 echo "screenshots: wrote $out/menu.png, game.png, paused.png, gameover.png, options.png," \
   "instructions.png, moregames.png, highscores.png, highscores-keyboard.png, and the menu's" \
   "screens and the game (game, paused, gameover) as NAME-tall.png and NAME-wide.png"
