@@ -8,7 +8,9 @@
 
 #include "board/Board.h"
 #include "glue/Gen.h"
+#include "glue/PrefKeys.h"
 #include "highscores/HighScoresView.h"
+#include "highscores/ScoreTableKeys.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/object.h"
@@ -17,6 +19,7 @@
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+#include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 
 namespace {
@@ -55,7 +58,8 @@ nlohmann::json HighScoresState(const HighScoresView& view) {
     keys["done"] = KeyPoint("Key done");
     h["keys"] = keys;
     h["name"] = LabelText(eng::Find("PlayerNameText"));
-    h["localFirst"] = {eng::Prefs::GetString("0LScoreName", ""), eng::Prefs::GetInt("0LScore", 0)};
+    h["localFirst"] = {eng::Prefs::GetString(std::string("0") + score_table_key::kLocalName, ""),
+                       eng::Prefs::GetInt(std::string("0") + score_table_key::kLocalScore, 0)};
     return h;
 }
 
@@ -65,9 +69,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
     static std::string text;
     nlohmann::json j;
     j["scene"] = eng::Scenes::activeName();
-    j["runCount"] = eng::Prefs::GetInt("RunCount", 0);
-    j["highest"] = VaultStore::GetInt("Highest", 0);
-    j["currentScore"] = VaultStore::GetInt("CurrentScore", 0);
+    j["runCount"] = eng::Prefs::GetInt(pref_key::kRunCount, 0);
+    j["highest"] = VaultStore::GetInt(vault_key::kHighest, 0);
+    j["currentScore"] = VaultStore::GetInt(vault_key::kCurrentScore, 0);
     j["screen"] = {eng::Screen::width(), eng::Screen::height()};
     eng::GameObject* boardObject = eng::Find("Board");
     if (auto* board = boardObject ? boardObject->GetComponent<Board>() : nullptr) {

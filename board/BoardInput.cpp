@@ -21,6 +21,7 @@
 #include "platform/scene.h"
 #include "platform/sprites.h"
 #include "platform/time.h"
+#include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 
 namespace {
@@ -401,7 +402,7 @@ void Board::PressButton(std::string_view name) {
         ControlsDir = Direction::OFF;
         state = State::GAMEOVER;
         leaving_ = true;
-        VaultStore::SetInt("CurrentScore", 0);
+        VaultStore::SetInt(vault_key::kCurrentScore, 0);
         VaultStore::Save();
         StartRoutine(LoadScene("HighScoresScene"));
     } else if (name == "Replay") {

@@ -13,6 +13,7 @@
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/time.h"
+#include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 
 namespace {
@@ -98,8 +99,8 @@ void Board::OnFrame() {
             GameOverObj = eng::Resources::Instantiate("GameOver");
             if (GameOverObj) GameOverObj->transform().SetPosition(View.gameOverAt);
             if (WordframeLine) WordframeLine->SetActive(false);
-            if (Score::Getscore() > VaultStore::GetInt("Highest", 0)) {
-                VaultStore::SetInt("CurrentScore", Score::Getscore());
+            if (Score::Getscore() > VaultStore::GetInt(vault_key::kHighest, 0)) {
+                VaultStore::SetInt(vault_key::kCurrentScore, Score::Getscore());
                 VaultStore::Save();
                 state = State::LOADHIGHSCORESWAIT;
             } else {
@@ -194,7 +195,7 @@ void Board::StartNewGame() {
     ShowTurnControls(true);
     Lives::LivesSetMaximum();
     Score::Setscore(0);
-    VaultStore::SetInt("CurrentScore", 0);
+    VaultStore::SetInt(vault_key::kCurrentScore, 0);
     VaultStore::Save();
 }
 

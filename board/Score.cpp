@@ -9,6 +9,7 @@
 #include "glue/D.h"
 #include "platform/camera.h"
 #include "platform/log.h"
+#include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 
 eng::Ref<Score> Score::instance;
@@ -96,7 +97,7 @@ void ScorePanel::OnMessage(std::string_view name, const eng::MessageArg& arg) {
 }
 
 void BestPanel::Show(int score) {
-    ShowCounter(SpriteDisplay, std::max(score, VaultStore::GetInt("Highest", 0)));
+    ShowCounter(SpriteDisplay, std::max(score, VaultStore::GetInt(vault_key::kHighest, 0)));
 }
 
 void BestPanel::OnFirstFrame() {

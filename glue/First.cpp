@@ -3,6 +3,7 @@
 #include "glue/Control.h"
 #include "glue/D.h"
 #include "glue/Gen.h"
+#include "glue/PrefKeys.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -19,7 +20,7 @@ void First::OnCreate() {
     instance = this;
     nexttimel = eng::Time::time() + 0.5f;
     eng::KeepAcrossLoads(&gameObject());
-    eng::Prefs::SetInt("RunCount", eng::Prefs::GetInt("RunCount") + 1);
+    eng::Prefs::SetInt(pref_key::kRunCount, eng::Prefs::GetInt(pref_key::kRunCount) + 1);
     eng::Application::SetTargetFrameRate(60);
 }
 

@@ -4,6 +4,7 @@
 
 #include "glue/D.h"
 #include "glue/First.h"
+#include "glue/PrefKeys.h"
 #include "platform/audio.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
@@ -216,9 +217,9 @@ void Gen::Init() {
     Measure();
     D::logx("GUI Matrix set {0} {1}", RatioX, RatioY);
 
-    if (eng::Prefs::GetInt("VolumeSet") == 1) {
-        MUS_Volume = static_cast<float>(eng::Prefs::GetInt("MUSVolume")) / 100.0f;
-        SFX_Volume = static_cast<float>(eng::Prefs::GetInt("SFXVolume")) / 100.0f;
+    if (eng::Prefs::GetInt(pref_key::kVolumeSet) == 1) {
+        MUS_Volume = static_cast<float>(eng::Prefs::GetInt(pref_key::kMusicVolume)) / 100.0f;
+        SFX_Volume = static_cast<float>(eng::Prefs::GetInt(pref_key::kEffectsVolume)) / 100.0f;
     } else {
         SetMUSVolume(50);
         SetSFXVolume(30);
@@ -250,13 +251,13 @@ bool Gen::CheckOrientation() {
 }
 
 void Gen::SetMUSVolume(int val) {
-    eng::Prefs::SetInt("MUSVolume", val);
+    eng::Prefs::SetInt(pref_key::kMusicVolume, val);
     MUS_Volume = static_cast<float>(val) / 100.0f;
     D::logx("Set MUS Vol {0}", MUS_Volume);
 }
 
 void Gen::SetSFXVolume(int val) {
-    eng::Prefs::SetInt("SFXVolume", val);
+    eng::Prefs::SetInt(pref_key::kEffectsVolume, val);
     SFX_Volume = static_cast<float>(val) / 100.0f;
     D::logx("Set SFX Vol {0}", SFX_Volume);
 }

@@ -2,9 +2,11 @@
 // the device can vibrate and the player has not turned it off on the options screen.
 #pragma once
 
+#include "glue/PrefKeys.h"
+
 struct Vibration {
     // The engine preference that holds the choice: 0 off; 1, or none yet, on.
-    static constexpr char kKey[] = "Vibration";
+    static constexpr const char* kKey = pref_key::kVibration;
     static constexpr int kWordMs = 40;
     static constexpr int kOrphanMs = 160;
 

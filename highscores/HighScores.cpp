@@ -14,6 +14,7 @@
 #include "platform/input.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 
 std::string_view EnumName(HighScores::State s) {
@@ -94,13 +95,13 @@ void HighScores::StartScreen() {
     state = State::IDLE;
     First::SetKey();
 
-    currentscore = VaultStore::GetInt("CurrentScore", 0);
-    currentscore2 = VaultStore::GetInt("CurrentScore2", 0);
+    currentscore = VaultStore::GetInt(vault_key::kCurrentScore, 0);
+    currentscore2 = VaultStore::GetInt(vault_key::kCurrentScore2, 0);
     // The store was just read from its file: when both are 0 already, saving would write
     // the same table again (six synced files) for nothing.
     if (currentscore != 0 || currentscore2 != 0) {
-        VaultStore::SetInt("CurrentScore", 0);
-        VaultStore::SetInt("CurrentScore2", 0);
+        VaultStore::SetInt(vault_key::kCurrentScore, 0);
+        VaultStore::SetInt(vault_key::kCurrentScore2, 0);
         VaultStore::Save();
     }
 

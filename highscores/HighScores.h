@@ -33,7 +33,9 @@ class HighScores : public eng::Behaviour {
     static constexpr char kLeaderboardId[] = "Aric0_N";
     static constexpr char kEmptyName[] = "- Empty -";
     // Engine preference: when the stored global table was last confirmed by the service
-    // (seconds since 1970, as text).
+    // (seconds since 1970, as text). Written by HighScoresServer.cpp when the service's
+    // table arrives, read by HighScoresView.cpp for the table's caption. (The tables'
+    // own keys are in ScoreTableKeys.h.)
     static constexpr char kGlobalTimeKey[] = "GScoreTime";
 
     HighScores();

@@ -6,7 +6,9 @@
 #include "glue/GameRecord.h"
 #include "highscores/HighScores.h"
 #include "highscores/PostQueue.h"
+#include "highscores/ScoreTableKeys.h"
 #include "platform/prefs.h"
+#include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 
 namespace {
@@ -55,23 +57,23 @@ void SaveTable(const std::array<Highscores_struct, HighScores::MAXENTRIES>& tabl
 }  // namespace
 
 void HighScores::LoadLocalScores() {
-    LoadTable(LScores, "LScore", "LScoreName");
-    LoadTable(GScores, "GScore", "GScoreName");
+    LoadTable(LScores, score_table_key::kLocalScore, score_table_key::kLocalName);
+    LoadTable(GScores, score_table_key::kGlobalScore, score_table_key::kGlobalName);
     UpdateScores();
 }
 
 void HighScores::SaveLocalScores() {
-    SaveTable(LScores, "LScore", "LScoreName");
-    SaveTable(GScores, "GScore", "GScoreName");
+    SaveTable(LScores, score_table_key::kLocalScore, score_table_key::kLocalName);
+    SaveTable(GScores, score_table_key::kGlobalScore, score_table_key::kGlobalName);
 }
 
 void HighScores::ClearLocalScores() {
     KeyName key;
     for (int i = 0; i < MAXENTRIES; ++i) {
-        eng::Prefs::SetInt(key(i, "LScore"), 0);
-        eng::Prefs::SetString(key(i, "LScoreName"), kEmptyName);
-        eng::Prefs::SetInt(key(i, "GScore"), 0);
-        eng::Prefs::SetString(key(i, "GScoreName"), kEmptyName);
+        eng::Prefs::SetInt(key(i, score_table_key::kLocalScore), 0);
+        eng::Prefs::SetString(key(i, score_table_key::kLocalName), kEmptyName);
+        eng::Prefs::SetInt(key(i, score_table_key::kGlobalScore), 0);
+        eng::Prefs::SetString(key(i, score_table_key::kGlobalName), kEmptyName);
     }
     eng::Prefs::Save();
 }
@@ -89,8 +91,8 @@ int HighScores::InsertInto(std::array<Highscores_struct, MAXENTRIES>& table,
 }
 
 void HighScores::AddHighScore(Highscores_struct player) {
-    if (player.Score > VaultStore::GetInt("Highest", 0)) {
-        VaultStore::SetInt("Highest", player.Score);
+    if (player.Score > VaultStore::GetInt(vault_key::kHighest, 0)) {
+        VaultStore::SetInt(vault_key::kHighest, player.Score);
         VaultStore::Save();
     }
 

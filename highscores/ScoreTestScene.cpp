@@ -5,6 +5,7 @@
 #include "glue/First.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 
 void ScoreTestScene::OnCreate() {
@@ -17,15 +18,15 @@ void ScoreTestScene::OnCreate() {
 }
 
 void ScoreTestScene::OnShowHighScores() {
-    VaultStore::SetInt("CurrentScore", 0);
-    VaultStore::SetInt("CurrentScore2", 0);
+    VaultStore::SetInt(vault_key::kCurrentScore, 0);
+    VaultStore::SetInt(vault_key::kCurrentScore2, 0);
     VaultStore::Save();
     eng::Scenes::Load("HighScoresScene");
 }
 
 void ScoreTestScene::OnSubmitScore() {
-    VaultStore::SetInt("CurrentScore", Score);
-    VaultStore::SetInt("CurrentScore2", Extra);
+    VaultStore::SetInt(vault_key::kCurrentScore, Score);
+    VaultStore::SetInt(vault_key::kCurrentScore2, Extra);
     VaultStore::Save();
     eng::Scenes::Load("HighScoresScene");
 }

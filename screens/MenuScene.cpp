@@ -5,9 +5,11 @@
 #include "glue/D.h"
 #include "glue/First.h"
 #include "glue/Gen.h"
+#include "glue/PrefKeys.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
+#include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 
 void MenuScene::OnCreate() {
@@ -44,7 +46,7 @@ void MenuScene::OnGui() {
 
     if (!ButtonScoresPressed.enabled && ButtonScores.Button(pos)) {
         // The high-score screen must open with nothing to enter.
-        VaultStore::SetInt("CurrentScore", 0);
+        VaultStore::SetInt(vault_key::kCurrentScore, 0);
         VaultStore::Save();
         ButtonScoresPressed.enabled = true;
         LoadScene("HighScoresScene");
@@ -58,7 +60,7 @@ void MenuScene::OnGui() {
     ButtonInfoPressed.Draw();
 
     if (!ButtonPlayPressed.enabled && ButtonPlay.Button(pos)) {
-        eng::Prefs::SetInt("RunCount", eng::Prefs::GetInt("RunCount") + 1);
+        eng::Prefs::SetInt(pref_key::kRunCount, eng::Prefs::GetInt(pref_key::kRunCount) + 1);
         ButtonPlayPressed.enabled = true;
         // The press is the player's gesture, which a browser asks of full screen.
         eng::Screen::RequestFullScreen();

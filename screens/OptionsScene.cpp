@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "glue/Gen.h"
+#include "glue/PrefKeys.h"
 #include "glue/Vibration.h"
 #include "platform/haptics.h"
 #include "platform/input.h"
@@ -33,8 +34,8 @@ void OptionsScene::OnCreate() {
     if (!source) source = gameObject().AddComponent<eng::AudioSource>();
     audio_ = source;
 
-    iMUS_Volume = static_cast<float>(eng::Prefs::GetInt("MUSVolume"));
-    iSFX_Volume = static_cast<float>(eng::Prefs::GetInt("SFXVolume"));
+    iMUS_Volume = static_cast<float>(eng::Prefs::GetInt(pref_key::kMusicVolume));
+    iSFX_Volume = static_cast<float>(eng::Prefs::GetInt(pref_key::kEffectsVolume));
     ButtonMenuPressed.enabled = false;
     ButtonMorePressed.enabled = false;
     Gen::CreateBackgroundPlane("Background", &transform(), 200, BackgroundMaterial, 1);
@@ -120,14 +121,14 @@ void OptionsScene::do_options() {
     if (iSFX_Volume != oldSFXvolume) {
         Gen::SetSFXVolume(static_cast<int>(iSFX_Volume));
         oldSFXvolume = iSFX_Volume;
-        eng::Prefs::SetInt("VolumeSet", 1);
+        eng::Prefs::SetInt(pref_key::kVolumeSet, 1);
     }
     if (iMUS_Volume != oldMUSvolume) {
         Gen::SetMUSVolume(static_cast<int>(iMUS_Volume));
         // The screen's music follows the slider, so the player hears the new level.
         if (eng::AudioSource* music = Music.get()) music->SetVolume(Gen::MUS_Volume);
         oldMUSvolume = iMUS_Volume;
-        eng::Prefs::SetInt("VolumeSet", 1);
+        eng::Prefs::SetInt(pref_key::kVolumeSet, 1);
     }
 }
 
