@@ -15,9 +15,9 @@ build=(build-essential cmake pkg-config libssl-dev nlohmann-json3-dev libcurl4-o
        ca-certificates)
 # cpp-httplib: the HTTP client tests' loopback peers. nginx and systemd (for
 # systemd-analyze): the score service's deployment tests, and nginx the benchmark's
-# ceiling.
+# ceiling. clang-format and clang-tidy: tools/lint.sh.
 testing=(libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev postgresql openssl xvfb xauth
-         libgl1-mesa-dri libegl-mesa0 nginx systemd)
+         libgl1-mesa-dri libegl-mesa0 nginx systemd clang-format clang-tidy)
 bench=(wrk)
 # The browser build: emscripten, Mbed TLS from its source package (dpkg-dev unpacks it),
 # GoogleTest's sources, fonttools to cut the page's font down, node for the tests and

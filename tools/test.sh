@@ -16,6 +16,10 @@ run_suite() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600
 }
 
+# Every C++ file as clang-format writes it (tools/lint.sh; its clang-tidy half is run by
+# hand until the tree is clean of it).
+"$root/tools/lint.sh" --format-only
+
 run_suite "$root/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite "$root/build/test-sanitize" -DCMAKE_BUILD_TYPE=Debug -DGLYPHERY_SANITIZE=ON \

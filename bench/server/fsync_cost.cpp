@@ -32,8 +32,9 @@ int main(int argc, char** argv) {
             std::perror("fdatasync");
             return 1;
         }
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                         .count());
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                .count());
     }
     ::close(fd);
     ::unlink(path.c_str());

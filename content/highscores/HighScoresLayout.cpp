@@ -664,8 +664,8 @@ void BuildHighScoresScene() {
     camera->aspectOverride = Gen::RefW / Gen::RefH;
 
     eng::GameObject* root = Make("HighScoresSceneRoot", {0, 0, 0}, nullptr);
-    eng::GameObject* backdrop = Gen::CreateBackgroundPlane("Background", &root->transform(), 20,
-                                                           MenuBackdrop(), 1);
+    eng::GameObject* backdrop =
+        Gen::CreateBackgroundPlane("Background", &root->transform(), 20, MenuBackdrop(), 1);
     (void)backdrop;
 
     Parts parts;

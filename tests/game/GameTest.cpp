@@ -421,8 +421,8 @@ TEST_F(GameTest, WordsAndOrphansBuzzUnlessTurnedOff) {
         std::vector<int> words, orphans;
     };
     const int w = Vibration::kWordMs, o = Vibration::kOrphanMs;
-    for (const Case& c : {Case{"on until chosen", -1, {w, w}, {o, o, o, o, o}},
-                          Case{"turned off", 0, {}, {}}}) {
+    for (const Case& c :
+         {Case{"on until chosen", -1, {w, w}, {o, o, o, o, o}}, Case{"turned off", 0, {}, {}}}) {
         SCOPED_TRACE(c.name);
         h.Restart();
         if (c.choice < 0)
