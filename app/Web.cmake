@@ -11,8 +11,10 @@ target_link_options(glyphery-node PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW
 # glyphery-web: the game of the page. build/web/ gets glyphery.js, glyphery.wasm and
 # glyphery.data (the page's folder, below, takes them under hashed names); the data
 # holds only the files the game loads: the dictionary, the words it never deals and the
-# bold face (the regular face is not used), cut down to the Latin letters, punctuation
-# and signs, since every glyph of the face is a download.
+# bold face (the regular face is not used), cut down to the Latin letters of western
+# and central Europe (Latin-1, Extended-A, Romanian's comma letters), punctuation and
+# signs, with kerning as its only layout feature (all the font code reads), since every
+# glyph and table of the face is a download (24 KB with brotli before, 14 KB now).
 find_program(GLYPHERY_PYFTSUBSET pyftsubset REQUIRED)
 set(_assets ${CMAKE_SOURCE_DIR}/assets)
 set(_font ${CMAKE_BINARY_DIR}/web-assets/DejaVuSans-Bold.ttf)
@@ -20,8 +22,8 @@ add_custom_command(
   OUTPUT ${_font}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/web-assets
   COMMAND ${GLYPHERY_PYFTSUBSET} ${_assets}/fonts/DejaVuSans-Bold.ttf
-          "--unicodes=U+0020-007E,U+00A0-024F,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+FFFD"
-          "--layout-features=*" --no-hinting --notdef-outline --drop-tables+=FFTM
+          "--unicodes=U+0020-007E,U+00A0-017F,U+0218-021B,U+2010-2027,U+2030-203A,U+20AC,U+2122,U+FFFD"
+          "--layout-features=kern" --no-hinting --notdef-outline --drop-tables+=FFTM
           --output-file=${_font}
   DEPENDS ${_assets}/fonts/DejaVuSans-Bold.ttf
   COMMENT "The bold face for the page, Latin only"

@@ -1,5 +1,5 @@
 // The page's own figures in headless Chromium: the time from navigation to the parsed
-// document, to the first drawn frame and to the first drawn menu frame (a fresh browser
+// document, to the first paint (the game's name on its backdrop), to the first drawn frame and to the first drawn menu frame (a fresh browser
 // each run, nothing cached), the first menu frame again after a reload in that browser,
 // the bytes a first visit and a repeat visit take from the server (the first until the
 // service worker holds the page, the repeat a reload after it), and the time the game's
@@ -23,7 +23,7 @@ const median = (xs) => {
 const summary = (xs) => ({min: Math.min(...xs), median: median(xs), max: Math.max(...xs)});
 
 const {server, url, sent} = await g.servePage();
-const firstFrame = [], firstMenu = [], reloadMenu = [], documentReady = [];
+const firstFrame = [], firstMenu = [], reloadMenu = [], documentReady = [], namePaint = [];
 let game = null, visits = null;
 // What the server sent from request `from` on: bytes in all and each file.
 const transfer = (from) => {
@@ -41,8 +41,10 @@ try {
       await g.waitForScene(page, 'MenuScene', 60000);
       // performance.now() counts from the navigation's start.
       const t = await page.evaluate(() => ({
-        first: window.glyphery.firstDrawnAt, menu: window.glyphery.sceneDrawnAt}));
+        first: window.glyphery.firstDrawnAt, menu: window.glyphery.sceneDrawnAt,
+        name: (performance.getEntriesByName('first-contentful-paint')[0] || {}).startTime}));
       firstFrame.push(t.first);
+      namePaint.push(t.name);
       firstMenu.push(t.menu);
       documentReady.push(await page.evaluate(
           () => performance.getEntriesByType('navigation')[0].domInteractive));
@@ -85,6 +87,7 @@ try {
   server.close();
 }
 console.log(JSON.stringify({runs, documentReadyMs: summary(documentReady),
+                            namePaintMs: summary(namePaint),
                             firstFrameMs: summary(firstFrame),
                             firstMenuFrameMs: summary(firstMenu),
                             reloadMenuFrameMs: summary(reloadMenu), game, visits}));

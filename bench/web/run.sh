@@ -3,8 +3,9 @@
 #   - the page's transfer size with brotli (index.html, the game's js, wasm and data;
 #     goal: under 450 KB in all, 1 KB = 1000 bytes), and the worker and manifest beside;
 #   - the bytes a first visit and a repeat visit take from the server;
-#   - navigation to the first drawn menu frame in headless Chromium (goal: under 1.5 s),
-#     the median of fresh browsers;
+#   - navigation to the first paint, the game's name on its backdrop (goal: 400 ms), and
+#     to the first drawn menu frame (goal: 1,000 ms) in headless Chromium, the median of
+#     fresh browsers;
 #   - the time a frame of a game in progress takes in the page (the game's frame and its
 #     WebGL drawing on SwiftShader), against the native headless game and the WebAssembly
 #     headless game under node, in the same run.
@@ -76,9 +77,11 @@ node -e '
   const r = JSON.parse(process.argv[1]);
   const f = (s) => `median ${s.median.toFixed(0)} ms (min ${s.min.toFixed(0)}, max ${s.max.toFixed(0)})`;
   console.log(`navigation to the parsed document:  ${f(r.documentReadyMs)}`);
-  console.log(`navigation to the first frame:      ${f(r.firstFrameMs)}`);
+  console.log(`navigation to the name on its backdrop (first paint): ${f(r.namePaintMs)} (` +
+              (r.namePaintMs.median <= 400 ? "within" : "OVER") + " the 400 ms goal)");
+  console.log(`navigation to the game's first frame: ${f(r.firstFrameMs)}`);
   console.log(`navigation to the first menu frame: ${f(r.firstMenuFrameMs)} (` +
-              (r.firstMenuFrameMs.median < 1500 ? "within" : "OVER") + " the 1.5 s goal)");
+              (r.firstMenuFrameMs.median <= 1000 ? "within" : "OVER") + " the 1,000 ms goal)");
   console.log(`the same after a reload:            ${f(r.reloadMenuFrameMs)}`);
   const v = (t) => `${t.bytes} bytes in ${t.files.length} replies (` +
       t.files.map((f) => `${f.path.slice(1)} ${f.status}${f.encoding ? " " + f.encoding : ""} ${f.bytes}`)
