@@ -77,21 +77,21 @@ eng::Rect OnScreen(const eng::GuiDrawCommand& c) {
 
 class ScreenShapes : public ::testing::TestWithParam<Size> {
   protected:
-    ScreenShapes() : h(GetParam().width, GetParam().height) {
+    ScreenShapes() : h(GetParam().width, GetParam().height), now(GetParam()) {
         h.backend().SetSafeArea(GetParam().safe);
     }
-    float Css(float pixels) const { return pixels / GetParam().ratio; }
+    float Css(float pixels) const { return pixels / now.ratio; }
 
     void Open(const char* scene) {
         eng::Scenes::Load(scene);
         h.Step(12);
         ASSERT_EQ(eng::Scenes::activeName(), scene);
-        ASSERT_EQ(Gen::shape, GetParam().shape);
+        ASSERT_EQ(Gen::shape, now.shape);
     }
 
     // What the GUI pass drew: buttons, painted and drawn type, and their places.
     void CheckDrawn(const char* scene) {
-        const Size& p = GetParam();
+        const Size& p = now;
         const eng::ScreenInsets& s = p.safe;
         const float right = static_cast<float>(p.width) - s.right;
         const float bottom = static_cast<float>(p.height) - s.bottom;
@@ -152,7 +152,7 @@ class ScreenShapes : public ::testing::TestWithParam<Size> {
             u0 = std::min(u0, r->mesh->uv[i].x), u1 = std::max(u1, r->mesh->uv[i].x);
             v0 = std::min(v0, r->mesh->uv[i].y), v1 = std::max(v1, r->mesh->uv[i].y);
         }
-        const Size& p = GetParam();
+        const Size& p = now;
         EXPECT_LE(x0, 0.5f) << scene;
         EXPECT_LE(y0, 0.5f) << scene;
         EXPECT_GE(x1, p.width - 0.5f) << scene;
@@ -164,6 +164,8 @@ class ScreenShapes : public ::testing::TestWithParam<Size> {
     }
 
     harness::Harness h;
+    // The screen as it stands (the parameter's, until a test turns it).
+    Size now;
 };
 
 TEST_P(ScreenShapes, MenuOptionsInstructionsAndMoreGamesFitAndTakeAThumb) {
@@ -175,6 +177,33 @@ TEST_P(ScreenShapes, MenuOptionsInstructionsAndMoreGamesFitAndTakeAThumb) {
         if (HasFatalFailure()) return;
         CheckDrawn(scene);
         CheckBackdrops(scene);
+    }
+}
+
+// Turned on each screen, every screen lays itself out for its new shape at once: the
+// backdrop covers the turned screen, the buttons a thumb wide and high there too.
+TEST_P(ScreenShapes, TurnedOnEachScreenItLaysItselfOutAgain) {
+    if (now.shape == ScreenShape::CLASSIC || now.safe.left + now.safe.top > 0)
+        GTEST_SKIP() << "turned only where the turn has a shape of its own and no notch";
+    h.Start();
+    ASSERT_TRUE(h.StepUntil([] { return eng::Find("MenuRoot") != nullptr; }, 90));
+    const Size start = now;
+    for (const char* scene : {"MenuScene", "OptionsScene", "InstructScene", "AdvertScene"}) {
+        SCOPED_TRACE(scene);
+        now = start;
+        if (Gen::shape != now.shape) h.Rotate();
+        Open(scene);
+        if (HasFatalFailure()) return;
+        h.Rotate();
+        h.Step(2);
+        now.width = start.height;
+        now.height = start.width;
+        now.shape = Gen::ShapeFor(static_cast<float>(now.width), static_cast<float>(now.height));
+        ASSERT_EQ(Gen::shape, now.shape);
+        CheckDrawn(scene);
+        CheckBackdrops(scene);
+        h.Rotate();
+        h.Step(2);
     }
 }
 
