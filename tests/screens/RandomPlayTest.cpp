@@ -187,6 +187,23 @@ TEST_P(RandomPlay, InstructionPagesStayInTheRowAndComeToRestOnAWholePage) {
     EXPECT_TRUE(BackOnTheMenu());
 }
 
+TEST_P(RandomPlay, TheMenuStaysReadyWhateverLandsBesideItsButtons) {
+    ASSERT_TRUE(StartMenu());
+    auto check = [&] {
+        ASSERT_EQ(eng::Scenes::activeName(), "MenuScene");
+        ASSERT_FALSE(menu->ButtonPlayPressed.enabled || menu->ButtonScoresPressed.enabled ||
+                     menu->ButtonOptionsPressed.enabled || menu->ButtonInfoPressed.enabled);
+    };
+    for (int i = 0; i < 100 && !HasFailure(); ++i)
+        Gesture({menu->ButtonPlay.gRect, menu->ButtonScores.gRect, menu->ButtonOptions.gRect,
+                 menu->ButtonInfo.gRect},
+                check);
+    ASSERT_FALSE(HasFailure());
+    TapGui(menu->ButtonPlay.gRect.center());
+    EXPECT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "GameScene"; }, 60))
+        << "Play still leads to the game";
+}
+
 TEST_P(RandomPlay, MoreGamesTilesWobbleOneAtATimeWhateverThePlayerDoes) {
     h.Start();
     h.Step(40);
