@@ -59,7 +59,7 @@ echo "recordings of $made random games (bytes, zlib):"
 stat -c %s "$work"/*.glyr | sort -n | awk '{a[NR] = $1; s += $1}
   END {printf "  min %d  median %d  mean %.0f  p90 %d  max %d\n", a[1], a[int((NR + 1) / 2)], s / NR, a[int(NR * 0.9)], a[NR]}'
 for f in "$work"/*.glyr; do "$bin" --headless --replay "$f" 2>/dev/null | awk '/^frames|^words|^score/ {printf "%s ", $2} END {print ""}'; done |
-  awk '{fr += $3; w += $2; sc += $1} END {printf "  per game: %.0f frames (%.0f s at 60 frames a second), %.1f words, score %.0f on average\n", fr / NR, fr / NR / 60, w / NR, sc / NR}'
+  awk '{sc += $1; fr += $2; w += $3} END {printf "  per game: %.0f frames (%.0f s at 60 frames a second), %.1f words, score %.0f on average\n", fr / NR, fr / NR / 60, w / NR, sc / NR}'
 
 # Every recording proved REPEAT times over, JOBS at once.
 repeat=5

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Fuzzes the recording reader with libFuzzer (clang, AddressSanitizer and UBSan) for a
+# while, starting from the stored corpus; what it finds goes into build/fuzz/found.
+#   tools/fuzz-recording.sh [SECONDS]   (default 60)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-60}
+build="$root/build/fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DGLYPHERY_FUZZ=ON -DGLYPHERY_BUILD_BENCH=OFF -DGLYPHERY_BUILD_DESKTOP=OFF >/dev/null
+cmake --build "$build" -j "${JOBS:-6}" --target recording_fuzz >/dev/null
+mkdir -p "$build/found" "$build/corpus"
+cp "$root"/tests/fuzz/corpus/recording/* "$build/corpus/"
+"$build/tests/fuzz/recording_fuzz" -max_total_time="$seconds" -rss_limit_mb=1024 \
+  -artifact_prefix="$build/found/" "$build/corpus"
