@@ -10,6 +10,9 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebI
   -DGLYPHERY_FUZZ=ON -DGLYPHERY_BUILD_BENCH=OFF -DGLYPHERY_BUILD_DESKTOP=OFF >/dev/null
 cmake --build "$build" -j "${JOBS:-6}" --target recording_fuzz >/dev/null
 mkdir -p "$build/found" "$build/corpus"
-cp "$root"/tests/fuzz/corpus/recording/* "$build/corpus/"
+# The target's first byte picks how it reads the rest: as a file (0) or as frames (1).
+for f in "$root"/tests/fuzz/corpus/recording/*; do
+  { printf '\000'; cat "$f"; } >"$build/corpus/file-$(basename "$f")"
+done
 "$build/tests/fuzz/recording_fuzz" -max_total_time="$seconds" -rss_limit_mb=1024 \
   -artifact_prefix="$build/found/" "$build/corpus"
