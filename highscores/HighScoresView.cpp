@@ -112,6 +112,35 @@ void HighScoresView::UpdateScores() {
                                         : kGlobalColour,
                          "ScoreBox");
     }
+    LightTableButtons();
+}
+
+int HighScoresView::PageCount() const {
+    int entries = 0;
+    if (ShowingLocal) {
+        for (int i = 0; i < MAXENTRIES; ++i)
+            if (LScores[static_cast<std::size_t>(i)].Score > 0) entries = i + 1;
+    } else {
+        const std::vector<GlobalRow> global = GlobalRows();
+        for (std::size_t i = 0; i < global.size(); ++i)
+            if (global[i].entry.Score > 0) entries = static_cast<int>(i) + 1;
+    }
+    if (NumRows < 1) return 1;
+    return std::clamp((entries + NumRows - 1) / NumRows, 1, kPages);
+}
+
+void HighScoresView::LightTableButtons() {
+    auto light = [](const eng::Ref<eng::GameObject>& button, bool lit) {
+        if (eng::GameObject* o = button.get())
+            if (auto* image = o->GetComponent<eng::ui::Image>())
+                image->color = lit ? eng::Color{1, 1, 1, 1} : kUnlitButton;
+    };
+    // The table on show is the selected one; paging is lit only with pages to go to.
+    light(LocalButton, ShowingLocal);
+    light(GlobalButton, !ShowingLocal);
+    const bool pages = PageCount() > 1;
+    light(NextButton, pages);
+    light(PrevButton, pages);
 }
 
 void HighScoresView::SetKeyboardNameLabel(const std::string& str) {
@@ -133,7 +162,15 @@ void HighScoresView::OnButtonMenu() {
 }
 
 void HighScoresView::OnNextPressed() {
-    page = page < 9 ? page + 1 : 0;
+    // Only the pages that hold entries, in a ring.
+    const int pages = PageCount();
+    page = page + 1 < pages ? page + 1 : 0;
+    UpdateScores();
+}
+
+void HighScoresView::OnPrevPressed() {
+    const int pages = PageCount();
+    page = page > 0 ? std::min(page, pages) - 1 : pages - 1;
     UpdateScores();
 }
 

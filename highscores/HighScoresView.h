@@ -20,6 +20,12 @@ class HighScoresView final : public HighScores {
     std::vector<eng::Ref<ScoreRowView>> RowItemsItem;
     eng::Ref<eng::TextLabel> name_textmesh;
     eng::Ref<eng::GameObject> GameCenterButtons;
+    // The table and paging buttons: the shown table's is drawn selected, paging lit
+    // only while there are pages to go to.
+    eng::Ref<eng::GameObject> LocalButton;
+    eng::Ref<eng::GameObject> GlobalButton;
+    eng::Ref<eng::GameObject> NextButton;
+    eng::Ref<eng::GameObject> PrevButton;
     // The screen's title, naming the table shown (the layout may leave it out).
     eng::Ref<eng::ui::Label> TableTitle;
     std::string LocalTitle = "LOCAL HIGH SCORES";
@@ -52,10 +58,16 @@ class HighScoresView final : public HighScores {
     // Button handlers.
     void OnButtonMenu();
     void OnNextPressed();
+    void OnPrevPressed();
+    // Pages of the shown table that hold entries (one for an empty table).
+    int PageCount() const;
     void OnGameCenterPressed();
     void OnRankPressed();
     void DelayedFrame();
 
   private:
+    static constexpr int kPages = 10;
+    static constexpr eng::Color kUnlitButton{0.5f, 0.5f, 0.56f, 1};
+    void LightTableButtons();
     bool leaving_ = false;
 };

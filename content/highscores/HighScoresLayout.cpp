@@ -420,7 +420,7 @@ void SizeButton(eng::GameObject* o, eng::Vec2 size, eng::Vec2 classic) {
 struct Parts {
     eng::Ref<HighScoresView> view;
     eng::Ref<eng::ui::Canvas> canvas;
-    eng::Ref<eng::GameObject> title, menu, local, global, next, leaderboard, achievements;
+    eng::Ref<eng::GameObject> title, menu, local, global, prev, next, leaderboard, achievements;
     eng::Ref<eng::GameObject> status, statusDetail;
     eng::Ref<eng::GameObject> frame, panel, rowTemplate, earthTilt, keyboard;
 };
@@ -430,7 +430,7 @@ struct Places {
     eng::Vec2 title, titleSize;
     float titleFont = 46;
     eng::Vec2 menu, menuSize;
-    eng::Vec2 local, global, next, tableButton;
+    eng::Vec2 local, global, prev, next, tableButton;
     eng::Vec2 leaderboard, achievements, platformButton;
     eng::Vec2 frame, frameSize;
     eng::Vec2 firstRow;
@@ -459,6 +459,7 @@ Places Classic() {
     p.menuSize = kMenuSize;
     p.local = {364 + dx, 50 + dy};
     p.global = {552 + dx, 50 + dy};
+    p.prev = {736 + dx, 50 + dy};
     p.next = {914 + dx, 50 + dy};
     p.tableButton = kTableButton;
     p.leaderboard = {136 + dx, 300 + dy};
@@ -506,13 +507,14 @@ Places Wide() {
     p.platformButton = {292 * k, 90 * k};
     p.leaderboard = Up(left, box.yMax() - 150 * k);
     p.achievements = Up(left, box.yMax() - 45 * k);
-    // Local, Global and Next in a column beside the table.
+    // Local, Global, Prev and Next in a column beside the table.
     const float right = box.xMax() - kRight * k / 2;
     p.tableButton = {240 * k, 90 * k};
     const float mid = box.y + (64 + 16 + 292) * k;
-    p.local = Up(right, mid - 120 * k);
-    p.global = Up(right, mid);
-    p.next = Up(right, mid + 120 * k);
+    p.local = Up(right, mid - 180 * k);
+    p.global = Up(right, mid - 60 * k);
+    p.prev = Up(right, mid + 60 * k);
+    p.next = Up(right, mid + 180 * k);
     return p;
 }
 
@@ -544,11 +546,15 @@ Places Tall() {
     p.frame = Up(cx, tops[2] + frameH * k / 2);
     p.firstRow = Up(cx, tops[2] + (30 + 40) * k);
     p.row = {(w - 32) / 700 * k, 80 * k, 36 * k, 92 * k};
-    const float third = (w - 40) / 3 * k;
-    p.tableButton = {third, kButton * k};
-    p.local = Up(cx - third - 20 * k, tops[3] + kButton * k / 2);
-    p.global = Up(cx, tops[3] + kButton * k / 2);
-    p.next = Up(cx + third + 20 * k, tops[3] + kButton * k / 2);
+    // Local, Global, Prev and Next in a row under the table.
+    const float quarter = (w - 60) / 4 * k;
+    const float step = quarter + 20 * k;
+    const float rowY = tops[3] + kButton * k / 2;
+    p.tableButton = {quarter, kButton * k};
+    p.local = Up(cx - 1.5f * step, rowY);
+    p.global = Up(cx - 0.5f * step, rowY);
+    p.prev = Up(cx + 0.5f * step, rowY);
+    p.next = Up(cx + 1.5f * step, rowY);
     p.menuSize = {kButton * 200 / 55 * k, kButton * k};
     p.menu = Up(cx, tops[4] + kButton * k / 2);
     p.platformButton = {(w - 40) / 2 * k, kButton * k};
@@ -605,7 +611,7 @@ void LayOut(const Parts& parts) {
     if (eng::GameObject* m = parts.menu.get()) SizeButton(m, p.menuSize, kMenuSize);
     for (auto [o, at] :
          {std::pair{parts.local.get(), p.local}, std::pair{parts.global.get(), p.global},
-          std::pair{parts.next.get(), p.next}}) {
+          std::pair{parts.prev.get(), p.prev}, std::pair{parts.next.get(), p.next}}) {
         if (!o) continue;
         o->transform().localPosition = {at.x, at.y, 0};
         SizeButton(o, p.tableButton, kTableButton);
@@ -725,6 +731,8 @@ void BuildHighScoresScene() {
                            "Local", kTableButton, ref, &HighScores::OnLocalPressed);
     parts.global = UiButton("GlobalButton", {552, 50, 0}, &contents->transform(), "ButtonGlobal",
                             "Global", kTableButton, ref, &HighScores::OnGlobalPressed);
+    parts.prev = UiButton("PrevButton", {736, 50, 0}, &contents->transform(), "ButtonNext", "Prev",
+                          kTableButton, ref, &HighScoresView::OnPrevPressed);
     parts.next = UiButton("NextButton", {914, 50, 0}, &contents->transform(), "ButtonNext", "Next",
                           kTableButton, ref, &HighScoresView::OnNextPressed);
     // Menu goes and comes with the table: while a new best waits for its name, leaving
@@ -741,6 +749,10 @@ void BuildHighScoresScene() {
     view->Frame = frame;
     view->FrameContents = contents;
     view->GameCenterButtons = platformButtons;
+    view->LocalButton = parts.local;
+    view->GlobalButton = parts.global;
+    view->PrevButton = parts.prev;
+    view->NextButton = parts.next;
     view->EarthObject = earth;
     view->AutoCalculateNumRows = false;
     view->NumRows = 10;

@@ -263,14 +263,46 @@ TEST_F(ScreenTest, LocalAndGlobalSwitchTablesPagesAndTheGlobe) {
     EXPECT_EQ(s.Row(1).colour, kGlobal);
 }
 
-TEST_F(ScreenTest, NextRunsThroughTenPagesAndBack) {
+// Next and Prev run through the pages that hold entries, in a ring; the shown table's
+// button is lit and the other's is not, and paging is unlit with one page only.
+TEST_F(ScreenTest, NextAndPrevRunThroughThePagesThatHoldEntries) {
     ASSERT_NO_FATAL_FAILURE(s.Open(0));
-    for (int press = 1; press <= 10; ++press) {
-        s.TapButton("NextButton");
-        const int page = press % 10;
-        EXPECT_EQ(s.Row(0).rank, std::to_string(page * 10 + 1));
-        EXPECT_EQ(s.Row(9).rank, std::to_string(page * 10 + 10));
+    HighScoresView* v = s.view();
+    auto lit = [](const char* button) {
+        return eng::Find(button)->GetComponent<eng::ui::Image>()->color == eng::Color{1, 1, 1, 1};
+    };
+    EXPECT_TRUE(lit("GlobalButton"));
+    EXPECT_FALSE(lit("LocalButton"));
+    s.TapButton("LocalButton");
+    EXPECT_TRUE(lit("LocalButton"));
+    EXPECT_FALSE(lit("GlobalButton"));
+
+    // An empty table is one page.
+    EXPECT_EQ(v->PageCount(), 1);
+    EXPECT_FALSE(lit("NextButton"));
+    EXPECT_FALSE(lit("PrevButton"));
+    for (const char* button : {"NextButton", "PrevButton"}) {
+        s.TapButton(button);
+        EXPECT_EQ(s.Row(0).rank, "1") << button;
+        EXPECT_EQ(s.Row(9).rank, "10") << button;
     }
+
+    // 23 entries: three pages.
+    for (int i = 0; i < 23; ++i) {
+        v->LScores[static_cast<std::size_t>(i)].UserName = "L" + std::to_string(i);
+        v->LScores[static_cast<std::size_t>(i)].SetScore(5000 - i);
+    }
+    v->UpdateScores();
+    EXPECT_TRUE(lit("NextButton"));
+    EXPECT_TRUE(lit("PrevButton"));
+    for (const char* first : {"11", "21", "1"}) {
+        s.TapButton("NextButton");
+        EXPECT_EQ(s.Row(0).rank, first);
+    }
+    s.TapButton("PrevButton");
+    EXPECT_EQ(s.Row(0).rank, "21");
+    EXPECT_EQ(s.Row(2).name, "L22");
+    EXPECT_FALSE(s.Row(3).shown && s.Row(3).name.rfind("L", 0) == 0);
 }
 
 TEST_F(ScreenTest, MenuLeavesAfterOneAndAHalfSeconds) {

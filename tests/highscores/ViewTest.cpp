@@ -54,6 +54,7 @@ TEST_F(ViewTest, TwelveRowsFromTheFrameHeight) {
     });
     ASSERT_NO_FATAL_FAILURE(s.Open(0, 0, "HighScoresTwelve"));
     HighScoresView* v = s.view();
+    Names(*v);
     ASSERT_EQ(v->NumRows, 12);
     ASSERT_EQ(v->RowItems.size(), 12u);
     EXPECT_EQ(v->RowItems[11]->name, "Row11");
@@ -63,10 +64,12 @@ TEST_F(ViewTest, TwelveRowsFromTheFrameHeight) {
     v->UpdateScores();
     EXPECT_EQ(Ranks(), (std::vector<std::string>{"97", "98", "99", "100", "-", "-", "-", "-", "-",
                                                  "-", "-", "-"}));
-    v->OnNextPressed();
-    EXPECT_EQ(Ranks(), std::vector<std::string>(12, "-"));
+    // Page 9 would hold no entry: it is not offered.
+    EXPECT_EQ(v->PageCount(), 9);
     v->OnNextPressed();
     EXPECT_EQ(Ranks()[0], "1");
+    v->OnPrevPressed();
+    EXPECT_EQ(Ranks()[0], "97");
 }
 
 TEST_F(ViewTest, EightRowsReachRanksPastEightyOnlyThroughTheNewEntry) {
