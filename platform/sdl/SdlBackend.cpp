@@ -377,7 +377,9 @@ void SdlBackend::BuildInput(std::int64_t frame) {
     const bool wasHeld = frame_.mouseHeld[0];
     frame_ = InputFrame{};
     frame_.mousePosition = mousePixels_;
-    frame_.mouseOver = mouseOver_ && !scripted_;
+    // Runs on a fixed step (screenshots, scripts) show what they were told, not where the
+    // desktop's pointer happens to rest.
+    frame_.mouseOver = mouseOver_ && !scripted_ && !fixedStep_;
     frame_.mouseHeld[0] = mouseHeld_;
     frame_.mouseWentDown[0] = mouseHeld_ && !wasHeld;
     frame_.mouseWentUp[0] = !mouseHeld_ && wasHeld;
