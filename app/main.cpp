@@ -87,6 +87,8 @@ void ShowAlreadyRunning(const app::AppOptions& opts) {
 
 int RunDesktop(const app::AppOptions& opts, const std::vector<eng::TouchEvent>& touches) {
 #if GLYPHERY_HAVE_DESKTOP
+    // The pictures and sounds are made once a build and read back on later starts.
+    content::KeepMadeArtIn(eng::Files::CachePath());
     eng::sdl::SdlBackend backend;
     std::string error;
     if (!backend.Open(opts.screenWidth, opts.screenHeight, &error))

@@ -174,6 +174,12 @@ void Dict::LoadExclusions(const TextAsset& asset) {
     Index().builtForEntries = -1;  // which lines can be dealt has changed
 }
 
+std::size_t Dict::HeldBytes() {
+    const std::size_t text = LoadedText() ? LoadedText()->capacity() : 0;
+    return text + dictionary.capacity() * sizeof(std::string_view) +
+           Index().slots.capacity() * sizeof(std::int32_t);
+}
+
 void Dict::LoadText(const TextAsset& asset) {
     Entries = 0;
     dictionary.clear();

@@ -41,6 +41,9 @@ class Dict final : public eng::Behaviour {
     // '#' are skipped.
     static void LoadExclusions(const TextAsset& text);
 
+    // What the loaded list holds in memory: its text, the views into it and the index.
+    static std::size_t HeldBytes();
+
     // Reads DictFile into the static list, and ExcludeFile into the exclusion list.
     void LoadDictionary();
     // The load itself, for callers that hold the text without a dictionary object: the

@@ -6,6 +6,8 @@
 // half. What several screens share (painter, palette, pictures, sounds) is in content/kit/.
 #pragma once
 
+#include <string>
+
 namespace content {
 
 // The scene the build starts with: it holds the start-up object.
@@ -17,5 +19,10 @@ inline constexpr char kAlreadyRunningScene[] = "AlreadyRunningScene";
 
 // Registers all scenes and resources. Safe to call more than once.
 void RegisterAll();
+
+// Keeps the pictures and sounds made from now on in `folder` (in a folder of this build's
+// own inside it), and reads them back from there instead of making them again; "" keeps
+// nothing, as by default. The desktop game passes the user's cache folder.
+void KeepMadeArtIn(std::string folder);
 
 }  // namespace content

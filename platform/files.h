@@ -57,6 +57,15 @@ std::vector<std::string> AssetDirs();
 // The first existing file of that relative path in the asset folders, or "".
 std::string FindAsset(std::string_view relativePath);
 
+// The folder for files the game can make again at will (pictures it painted once):
+// $XDG_CACHE_HOME/glyphery, else ~/.cache/glyphery; "" where neither is known. Not
+// created here.
+std::string CachePath();
+
+// What tells this build of the program from every other: the linker's build id of the
+// running program in hexadecimal, or "" where it has none (the browser build).
+const std::string& BuildId();
+
 // Makes the folder and its parents.
 bool MakeDirectories(const std::string& path, std::string* error = nullptr);
 

@@ -2,11 +2,15 @@
 //   desktop_bench                 all of them, as a table (needs a display: run it under
 //                                 xvfb-run with LIBGL_ALWAYS_SOFTWARE=1 for Mesa's
 //                                 software GL, or on a desktop)
-//   desktop_bench --startup|--game|--empty|--one-quad   one measurement, as "key value" lines
+//   desktop_bench --startup|--window|--game|--empty|--one-quad   one measurement, as "key
+//                                 value" lines
+// The runs share one cache folder of their own ($XDG_CACHE_HOME), as a player's starts
+// share theirs: the first start makes the pictures and sounds, the later ones read them.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +18,11 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "board/Dict.h"
 #include "content/Content.h"
+#include "content/kit/Sounds.h"
 #include "glue/First.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -68,6 +75,7 @@ int Startup(Clock::time_point start) {
     const std::string data = DataDir();
     eng::Files::SetDataPath(data);
     content::RegisterAll();
+    content::KeepMadeArtIn(eng::Files::CachePath());
     eng::Random::Seed(1);
     eng::sdl::SdlBackend backend;
     std::string error;
@@ -114,6 +122,7 @@ int Game() {
     const std::string data = DataDir();
     eng::Files::SetDataPath(data);
     content::RegisterAll();
+    content::KeepMadeArtIn(eng::Files::CachePath());
     First::startScene = "GameScene";
     eng::Random::Seed(3);
     eng::sdl::SdlBackend backend;
@@ -143,7 +152,26 @@ int Game() {
     std::printf("BENCH frame_wall_ms %.4f\n", wall / kFrames * 1000);
     std::printf("BENCH peak_kib %ld\n", PeakKiB());
     std::printf("BENCH texture_kib %zu\n", backend.renderer()->textureBytes() / 1024);
+    std::printf("BENCH sound_kib %zu\n", content::SoundBytes() / 1024);
+    std::printf("BENCH dictionary_kib %zu\n", Dict::HeldBytes() / 1024);
     std::printf("BENCH draw_calls %zu\n", backend.renderer()->drawCalls());
+    return 0;
+}
+
+// The start-up yardstick: from entering main to an SDL window with its GL context that
+// has drawn one empty frame.
+int Window(Clock::time_point start) {
+    Quiet();
+    eng::sdl::SdlBackend backend;
+    std::string error;
+    if (!backend.Open(1024, 768, &error)) {
+        std::fprintf(stderr, "desktop_bench: %s\n", error.c_str());
+        return 2;
+    }
+    backend.UseTouchScript({});
+    eng::Engine engine(backend);
+    backend.Step(engine);
+    std::printf("BENCH window_s %.6f\n", Seconds(start, Clock::now()));
     return 0;
 }
 
@@ -208,36 +236,67 @@ int main(int argc, char** argv) {
     const Clock::time_point start = Clock::now();
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--startup") return Startup(start);
+    if (mode == "--window") return Window(start);
     if (mode == "--game") return Game();
     if (mode == "--empty") return Empty(false);
     if (mode == "--one-quad") return Empty(true);
     if (!mode.empty()) {
-        std::fprintf(stderr, "usage: desktop_bench [--startup|--game|--empty|--one-quad]\n");
+        std::fprintf(stderr,
+                     "usage: desktop_bench [--startup|--window|--game|--empty|--one-quad]\n");
         return 2;
     }
 
     const char* self = "/proc/self/exe";
     std::string exe = std::filesystem::read_symlink(self).string();
-    const auto s1 = Child(exe.c_str(), "--startup");
-    const auto s2 = Child(exe.c_str(), "--startup");
-    const auto s3 = Child(exe.c_str(), "--startup");
-    const auto game = Child(exe.c_str(), "--game");
-    const auto empty = Child(exe.c_str(), "--empty");
-    const auto oneQuad = Child(exe.c_str(), "--one-quad");
+    const auto cache = std::filesystem::temp_directory_path() /
+                       ("glyphery-bench-cache-" + std::to_string(getpid()));
+    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
     auto num = [](const std::map<std::string, std::string>& m, const char* k) {
         auto it = m.find(k);
         return it == m.end() ? -1.0 : std::strtod(it->second.c_str(), nullptr);
     };
+    // The first start makes what the later ones read; the window and the starts take
+    // turns, so a change in the machine's load falls on both alike.
+    constexpr int kRuns = 5;
+    const auto cold = Child(exe.c_str(), "--startup");
+    std::vector<std::map<std::string, std::string>> starts, windows;
+    for (int i = 0; i < kRuns; ++i) {
+        windows.push_back(Child(exe.c_str(), "--window"));
+        starts.push_back(Child(exe.c_str(), "--startup"));
+    }
+    auto median = [&](const std::vector<std::map<std::string, std::string>>& runs, const char* k) {
+        std::vector<double> v;
+        for (const auto& r : runs) v.push_back(num(r, k));
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
     const char* driver =
         std::getenv("LIBGL_ALWAYS_SOFTWARE") ? "Mesa software (llvmpipe)" : "the default GL driver";
     std::printf("desktop figures, 1024x768 window, %s\n", driver);
-    std::printf("  start-up to the first drawn menu frame (the 0.5 s wait aside), 3 runs:\n");
-    for (const auto* s : {&s1, &s2, &s3})
+    std::printf("  start-up to the first drawn menu frame (the 0.5 s wait aside):\n");
+    auto show = [&](const char* what, const std::map<std::string, std::string>& s) {
         std::printf(
-            "    %.1f ms  (window and GL context %.1f ms, first frame %.1f ms, menu load to "
+            "    %s %.1f ms  (window and GL context %.1f ms, first frame %.1f ms, menu load to "
             "drawn %.1f ms)\n",
-            num(*s, "startup_s") * 1000, num(*s, "window_open_s") * 1000,
-            num(*s, "first_frame_s") * 1000, num(*s, "menu_load_to_drawn_s") * 1000);
+            what, num(s, "startup_s") * 1000, num(s, "window_open_s") * 1000,
+            num(s, "first_frame_s") * 1000, num(s, "menu_load_to_drawn_s") * 1000);
+    };
+    show("first start (makes the pictures and sounds):", cold);
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        show("later start:", starts[i]);
+        std::printf("      empty SDL window + GL context, one frame drawn: %.1f ms\n",
+                    num(windows[i], "window_s") * 1000);
+    }
+    const double ratio = median(starts, "startup_s") / median(windows, "window_s");
+    std::printf(
+        "  start-up / empty window, medians of %d: %.1f / %.1f ms = %.2f x (goal <= 1.5 x): %s\n",
+        kRuns, median(starts, "startup_s") * 1000, median(windows, "window_s") * 1000, ratio,
+        ratio <= 1.5 ? "met" : "not met");
+    const auto game = Child(exe.c_str(), "--game");
+    const auto empty = Child(exe.c_str(), "--empty");
+    const auto oneQuad = Child(exe.c_str(), "--one-quad");
+    std::error_code ec;
+    std::filesystem::remove_all(cache, ec);
     std::printf("  game frame (%s), per drawn frame:\n",
                 game.count("scene") ? game.at("scene").c_str() : "?");
     std::printf("    engine step and draw calls, main thread CPU: %.3f ms\n",
@@ -251,15 +310,23 @@ int main(int argc, char** argv) {
         "  peak memory (VmHWM): game %.1f MiB, empty SDL window with GL %.1f MiB, "
         "difference %.1f MiB\n",
         gamePeak / 1024, emptyPeak / 1024, (gamePeak - emptyPeak) / 1024);
-    std::printf("    of which the game's textures, once in GL: %.1f MiB\n",
-                num(game, "texture_kib") / 1024);
     const double quadPeak = num(oneQuad, "peak_kib");
+    const double above = (gamePeak - quadPeak) / 1024;
     std::printf(
         "    the same window drawing one textured quad %.1f MiB; the game is %.1f MiB above "
-        "that\n",
-        quadPeak / 1024, (gamePeak - quadPeak) / 1024);
+        "that (goal <= 10 MiB): %s\n",
+        quadPeak / 1024, above, above <= 10 ? "met" : "not met");
+    const double textures = num(game, "texture_kib") / 1024, sounds = num(game, "sound_kib") / 1024,
+                 dictionary = num(game, "dictionary_kib") / 1024;
+    std::printf(
+        "    its shares: textures %.1f MiB, sounds %.1f MiB, dictionary %.1f MiB, the rest "
+        "%.1f MiB\n",
+        textures, sounds, dictionary, above - textures - sounds - dictionary);
     std::printf("  stripped binary: %.2f MiB (%ld bytes)\n",
                 static_cast<double>(StrippedBytes()) / (1024 * 1024), StrippedBytes());
-    const bool failed = s1.count("failed") || game.count("failed") || empty.count("failed");
+    bool failed = cold.count("failed") || game.count("failed") || empty.count("failed") ||
+                  oneQuad.count("failed");
+    for (const auto& r : starts) failed = failed || r.count("failed");
+    for (const auto& r : windows) failed = failed || r.count("failed");
     return failed ? 1 : 0;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "content/highscores/HighScoresArt.h"
 #include "content/instructions/InstructArt.h"
 #include "content/kit/ArtKit.h"
+#include "content/kit/Kept.h"
 #include "content/menu/MenuArt.h"
 #include "content/moregames/AdvertArt.h"
 #include "content/options/OptionsArt.h"
@@ -118,6 +120,29 @@ bool Paint(std::string_view name, Canvas& out) {
     return false;
 }
 
+// A kept picture: its width and height, then its pixels.
+bool FromKept(std::string_view name, eng::Texture& t) {
+    auto bytes = Kept("pic", name);
+    if (!bytes || bytes->size() < 8) return false;
+    std::uint32_t size[2];
+    std::memcpy(size, bytes->data(), sizeof size);
+    if (size[0] > 8192 || size[1] > 8192 || bytes->size() - 8 != std::size_t{size[0]} * size[1] * 4)
+        return false;
+    t.width = static_cast<int>(size[0]);
+    t.height = static_cast<int>(size[1]);
+    t.rgba.assign(bytes->begin() + 8, bytes->end());
+    return true;
+}
+
+void ToKept(std::string_view name, const eng::Texture& t) {
+    std::vector<std::uint8_t> bytes(8 + t.rgba.size());
+    const std::uint32_t size[2] = {static_cast<std::uint32_t>(t.width),
+                                   static_cast<std::uint32_t>(t.height)};
+    std::memcpy(bytes.data(), size, sizeof size);
+    std::memcpy(bytes.data() + 8, t.rgba.data(), t.rgba.size());
+    Keep("pic", name, bytes);
+}
+
 }  // namespace
 
 Canvas kit::PictureCanvas(std::string_view name) {
@@ -132,10 +157,12 @@ eng::TextureRef Picture(std::string_view name) {
     auto t = std::make_shared<eng::Texture>();
     t->name = std::string(name);
     t->keepPixels = false;  // the pictures never change: the graphics card's copy is enough
+    if (FromKept(name, *t)) return cache.emplace(std::string(name), std::move(t)).first->second;
     Canvas canvas;
-    if (Paint(name, canvas))
+    if (Paint(name, canvas)) {
         canvas.WriteTo(*t);
-    else
+        ToKept(name, *t);
+    } else
         eng::LogConsole::Warning("no picture is made for the name \"" + std::string(name) + "\"");
     return cache.emplace(std::string(name), std::move(t)).first->second;
 }

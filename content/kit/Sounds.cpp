@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+
+#include "content/kit/Kept.h"
 
 namespace content {
 namespace {
@@ -156,15 +159,35 @@ void Master(std::string_view name, std::vector<float>& s) {
     for (float& v : s) v *= gain;
 }
 
+std::map<std::string, eng::AudioClipRef, std::less<>>& Clips() {
+    static std::map<std::string, eng::AudioClipRef, std::less<>> clips;
+    return clips;
+}
+
 }  // namespace
 
+std::size_t SoundBytes() {
+    std::size_t bytes = 0;
+    for (const auto& [name, clip] : Clips()) bytes += clip->samples.capacity() * sizeof(float);
+    return bytes;
+}
+
 eng::AudioClipRef Sound(std::string_view name) {
-    static std::map<std::string, eng::AudioClipRef, std::less<>> cache;
+    auto& cache = Clips();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto clip = std::make_shared<eng::AudioClip>();
     clip->name = std::string(name);
-    clip->samples = Make(name);
-    Master(name, clip->samples);
+    if (auto kept = kit::Kept("snd", name);
+        kept && !kept->empty() && kept->size() % sizeof(float) == 0) {
+        clip->samples.resize(kept->size() / sizeof(float));
+        std::memcpy(clip->samples.data(), kept->data(), kept->size());
+    } else {
+        clip->samples = Make(name);
+        Master(name, clip->samples);
+        kit::Keep("snd", name,
+                  {reinterpret_cast<const std::uint8_t*>(clip->samples.data()),
+                   clip->samples.size() * sizeof(float)});
+    }
     return cache.emplace(std::string(name), std::move(clip)).first->second;
 }
 

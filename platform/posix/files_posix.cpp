@@ -1,5 +1,9 @@
 #include <dirent.h>
 #include <fcntl.h>
+#ifndef __EMSCRIPTEN__
+#include <elf.h>
+#include <link.h>
+#endif
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -121,7 +125,56 @@ bool WriteFully(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
+// The GNU build id note of the main program (the first object dl_iterate_phdr lists).
+int ReadBuildId(dl_phdr_info* info, std::size_t, void* out) {
+    auto& id = *static_cast<std::string*>(out);
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+        if (ph.p_type != PT_NOTE) continue;
+        const auto* at = reinterpret_cast<const std::uint8_t*>(info->dlpi_addr + ph.p_vaddr);
+        const std::uint8_t* end = at + ph.p_memsz;
+        while (at + sizeof(ElfW(Nhdr)) <= end) {
+            ElfW(Nhdr) note;
+            std::memcpy(&note, at, sizeof note);
+            const std::uint8_t* name = at + sizeof note;
+            const std::uint8_t* desc = name + ((note.n_namesz + 3) & ~3u);
+            if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+                std::memcmp(name, "GNU", 4) == 0 && desc + note.n_descsz <= end) {
+                static constexpr char kHex[] = "0123456789abcdef";
+                for (std::uint32_t k = 0; k < note.n_descsz; ++k) {
+                    id += kHex[desc[k] >> 4];
+                    id += kHex[desc[k] & 15];
+                }
+                return 1;
+            }
+            at = desc + ((note.n_descsz + 3) & ~3u);
+        }
+    }
+    return 1;  // only the program itself counts, not the libraries after it
+}
+#endif
+
 }  // namespace
+
+std::string CachePath() {
+    if (const char* xdg = NonEmptyEnv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
+        return StripTrailingSlashes(xdg) + "/" + glyphery::build::kAppName;
+    const std::string home = HomeFolder();
+    if (home.empty()) return {};
+    return StripTrailingSlashes(home) + "/.cache/" + glyphery::build::kAppName;
+}
+
+const std::string& BuildId() {
+    static const std::string id = [] {
+        std::string out;
+#ifndef __EMSCRIPTEN__
+        dl_iterate_phdr(ReadBuildId, &out);
+#endif
+        return out;
+    }();
+    return id;
+}
 
 const std::string& DataPath() {
     DataFolder& folder = Folder();

@@ -1,0 +1,135 @@
+// Pictures and sounds kept between starts: written once a build, read back only when
+// their header and digest hold, other builds' folders cleared away. Its own program, so the
+// in-process caches of Picture and Sound start empty.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "content/Content.h"
+#include "content/kit/Art.h"
+#include "content/kit/Kept.h"
+#include "content/kit/Sounds.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> FileBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteBytes(const fs::path& p, const std::vector<std::uint8_t>& b) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+}
+
+class KeptTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (eng::Files::BuildId().empty()) GTEST_SKIP() << "this build has no build id";
+        eng::LogConsole::SetSink([](eng::LogLevel, std::string_view) {});
+        root = fs::temp_directory_path() /
+               ("glyphery-kept-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root);
+        content::KeepMadeArtIn(root.string());
+        mine = root / ("art-" + eng::Files::BuildId());
+    }
+    void TearDown() override {
+        content::KeepMadeArtIn("");
+        eng::LogConsole::SetSink(nullptr);
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    fs::path root, mine;
+};
+
+TEST_F(KeptTest, APaintedPictureAndAMadeSoundAreKeptAsMadeAndReadBack) {
+    const eng::Texture painted = content::PaintPicture("menu-background");
+    ASSERT_GT(painted.width, 0);
+    content::Picture("menu-background");
+    const auto kept = content::kit::Kept("pic", "menu-background");
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(kept->size(), 8 + painted.rgba.size());
+    EXPECT_TRUE(std::equal(painted.rgba.begin(), painted.rgba.end(), kept->begin() + 8));
+
+    const auto clip = content::Sound("click");
+    const auto sound = content::kit::Kept("snd", "click");
+    ASSERT_TRUE(sound);
+    ASSERT_EQ(sound->size(), clip->samples.size() * sizeof(float));
+    EXPECT_EQ(std::memcmp(sound->data(), clip->samples.data(), sound->size()), 0);
+}
+
+TEST_F(KeptTest, AKeptPictureIsUsedInsteadOfPaintingOneUnlessItsSizeIsWrong) {
+    // One red pixel kept for "title": what Picture gives is that, not the painted title.
+    content::kit::Keep("pic", "title",
+                       std::vector<std::uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 255, 0, 0, 255});
+    const auto title = content::Picture("title");
+    EXPECT_EQ(title->width, 1);
+    EXPECT_EQ(title->height, 1);
+    EXPECT_EQ(title->rgba, (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    // Its digest holds but it claims 2 x 2 pixels with one: painted afresh, and kept anew.
+    content::kit::Keep("pic", "banner",
+                       std::vector<std::uint8_t>{2, 0, 0, 0, 2, 0, 0, 0, 9, 9, 9, 9});
+    const auto banner = content::Picture("banner");
+    EXPECT_EQ(banner->rgba, content::PaintPicture("banner").rgba);
+    EXPECT_EQ(content::kit::Kept("pic", "banner")->size(), 8 + banner->rgba.size());
+}
+
+TEST_F(KeptTest, AFileThatDoesNotHoldIsIgnored) {
+    const std::vector<std::uint8_t> payload(64, 7);
+    content::kit::Keep("snd", "x", payload);
+    const fs::path file = mine / "snd-x";
+    const std::vector<std::uint8_t> good = FileBytes(file);
+    ASSERT_EQ(*content::kit::Kept("snd", "x"), payload);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<Case> cases;
+    auto flipped = good;
+    flipped.back() ^= 1;
+    cases.push_back({"a payload byte changed", flipped});
+    auto magic = good;
+    magic[0] = 'X';
+    cases.push_back({"another magic", magic});
+    cases.push_back({"cut short", std::vector<std::uint8_t>(good.begin(), good.end() - 1)});
+    cases.push_back(
+        {"only part of the header", std::vector<std::uint8_t>(good.begin(), good.begin() + 10)});
+    cases.push_back({"empty", {}});
+    for (const Case& c : cases) {
+        WriteBytes(file, c.bytes);
+        EXPECT_FALSE(content::kit::Kept("snd", "x")) << c.what;
+    }
+    fs::remove(file);
+    EXPECT_FALSE(content::kit::Kept("snd", "x")) << "missing";
+}
+
+TEST_F(KeptTest, OtherBuildsFoldersGoWhenThisBuildsIsMadeAndNamesStayInside) {
+    fs::create_directories(root / "art-0123abcd");
+    fs::create_directories(root / "scores");
+    content::kit::Keep("pic", "../../escape/a b", std::vector<std::uint8_t>{1});
+    EXPECT_FALSE(fs::exists(root / "art-0123abcd"));
+    EXPECT_TRUE(fs::exists(root / "scores"));
+    EXPECT_FALSE(fs::exists(root / "escape"));
+    ASSERT_TRUE(content::kit::Kept("pic", "../../escape/a b"));
+    EXPECT_TRUE(fs::exists(mine / "pic-%2e%2e%2f%2e%2e%2fescape%2fa%20b"));
+}
+
+TEST_F(KeptTest, WithKeepingOffNothingIsWrittenOrRead) {
+    content::KeepMadeArtIn("");
+    content::kit::Keep("pic", "y", std::vector<std::uint8_t>{1, 2, 3});
+    EXPECT_FALSE(content::kit::Kept("pic", "y"));
+    EXPECT_FALSE(fs::exists(mine));
+}
+
+}  // namespace
