@@ -79,7 +79,7 @@ node -e '
   console.log(`navigation to the parsed document:  ${f(r.documentReadyMs)}`);
   console.log(`navigation to the name on its backdrop (first paint): ${f(r.namePaintMs)} (` +
               (r.namePaintMs.median <= 400 ? "within" : "OVER") + " the 400 ms goal)");
-  console.log(`navigation to the game's first frame: ${f(r.firstFrameMs)}`);
+  console.log(`navigation to the first game frame:   ${f(r.firstFrameMs)}`);
   console.log(`navigation to the first menu frame: ${f(r.firstMenuFrameMs)} (` +
               (r.firstMenuFrameMs.median <= 1000 ? "within" : "OVER") + " the 1,000 ms goal)");
   console.log(`the same after a reload:            ${f(r.reloadMenuFrameMs)}`);
