@@ -18,6 +18,13 @@ namespace GameRecord {
 // game scene, the word list or the exclusions, the random source, the engine's clock
 // or frame order. The score service verifies only the versions its game program has.
 inline constexpr std::uint16_t kRulesVersion = 1;
+// The word lists these rules were made with (SHA-256 of assets/dictionary.txt and
+// assets/deal-exclusions.txt): a test holds the files to them, so a new list comes with
+// a new rules version.
+inline constexpr char kRulesDictionary[] =
+    "4aea1ca524976927fe849e4f28470eae69414c38ca3de66fd4166773a24d6a18";
+inline constexpr char kRulesExclusions[] =
+    "1a4d7e23883e6b7a63f1a689dbc77222a03b7e50eeaa157810ca93930b485c70";
 
 struct Word {
     std::string text;

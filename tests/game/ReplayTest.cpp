@@ -307,6 +307,14 @@ TEST(StoredRecordings, StillPlayOutAsTheyWereMade) {
     }
 }
 
+// A new word list deals other words and scores others: it is a change of the rules.
+// When this fails, bump GameRecord::kRulesVersion and set the digests beside it to
+// these (and remake the kept recordings, as above).
+TEST(RulesVersion, TheWordListsAreTheOnesTheRulesWereMadeWith) {
+    EXPECT_STREQ(GameRecord::kRulesDictionary, GLYPHERY_DICTIONARY_SHA256);
+    EXPECT_STREQ(GameRecord::kRulesExclusions, GLYPHERY_EXCLUSIONS_SHA256);
+}
+
 INSTANTIATE_TEST_SUITE_P(Games, ReplayTest,
                          ::testing::Values(Style{"Headless", false, false, 12},
                                            Style{"UnevenFrames", true, false, 12},
