@@ -4,12 +4,14 @@
 #include <random>
 
 #include "platform/audio.h"
+#include "platform/device.h"
 #include "platform/engine.h"
 #include "platform/gui.h"
 #include "platform/haptics.h"
 #include "platform/input.h"
 #include "platform/routine.h"
 #include "platform/screen.h"
+#include "platform/statics.h"
 #include "platform/time.h"
 
 namespace eng {
@@ -113,6 +115,12 @@ int Application::qualityLevel() {
 }
 void Application::SetQualityLevel(int level) {
     g_qualityLevel = level;
+}
+
+void ResetStatics() {
+    g_qualityLevel = 0;
+    Device::ResetForTesting();
+    AudioOut::ClearHistory();
 }
 
 // ---- screen, input, audio, GUI -------------------------------------------------------

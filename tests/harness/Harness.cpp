@@ -5,20 +5,16 @@
 #include <filesystem>
 #include <random>
 
-#include "board/Dict.h"
+#include "board/Statics.h"
 #include "content/Content.h"
-#include "glue/D.h"
-#include "glue/First.h"
 #include "glue/GameRecord.h"
-#include "glue/Gen.h"
 #include "glue/ScoreService.h"
-#include "glyphery/build_config.h"
-#include "highscores/PostQueue.h"
-#include "platform/audio.h"
-#include "platform/device.h"
+#include "glue/Statics.h"
+#include "highscores/Statics.h"
 #include "platform/files.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/statics.h"
 #include "prefs/VaultStore.h"
 #include "tests/harness/ScoreServiceFixture.h"
 
@@ -43,8 +39,6 @@ Harness::Harness(int width, int height) : dataDir_(MakeTempDir()), backend_(widt
     eng::LogConsole::SetSink(
         [this](eng::LogLevel, std::string_view m) { console_.emplace_back(m); });
     ResetSharedState();
-    // A run's address stays across Restart, as a command line's would.
-    ScoreService::SetBaseUrl(glyphery::build::kScoreBaseUrl);
     content::RegisterAll();
     engine_ = std::make_unique<eng::Engine>(backend_);
 }
@@ -57,26 +51,22 @@ Harness::~Harness() {
     std::filesystem::remove_all(dataDir_, ec);
 }
 
+// Every floor's statics back to a new process's, each by the code that holds them, then
+// this harness's own choices: its data folder, seed 1 for the dealing and the games.
 void Harness::ResetSharedState() {
     eng::Files::SetDataPath(dataDir_);
-    eng::Device::ResetForTesting();
+    eng::ResetStatics();
     eng::Prefs::Reload();
     VaultStore::ResetForTesting();
-    PostQueue::ResetForTesting();
+    ResetHighScoresStatics();
     eng::Random::Seed(1);
-    GameRecord::Reset();
-    GameRecord::SeedGames(1);
-    eng::AudioOut::ClearHistory();
     // Emptying the word list logs its check; that line belongs to no run, so it is
-    // dropped and the run's numbering starts at 0.
+    // dropped, and the glue's reset after it starts the run's numbering at 0.
     const std::size_t lines = out_.size();
-    Dict::LoadText("");
-    Dict::LoadExclusions("");
+    ResetBoardStatics();
     out_.resize(lines);
-    D::cnt = 0;
-    Gen::ResetForTesting();
-    First::instance = nullptr;
-    First::startScene = "menuscene";
+    ResetGlueStatics();
+    GameRecord::SeedGames(1);
 }
 
 void Harness::Shutdown() {
@@ -87,7 +77,10 @@ void Harness::Shutdown() {
 
 void Harness::Restart() {
     Shutdown();
+    // A run's address stays across Restart, as a command line's would.
+    const std::string url = ScoreService::BaseUrl();
     ResetSharedState();
+    ScoreService::SetBaseUrl(url);
     engine_ = std::make_unique<eng::Engine>(backend_);
 }
 

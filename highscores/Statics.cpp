@@ -1,0 +1,7 @@
+#include "highscores/Statics.h"
+
+#include "highscores/PostQueue.h"
+
+void ResetHighScoresStatics() {
+    PostQueue::ResetForTesting();
+}
