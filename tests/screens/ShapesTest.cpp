@@ -225,7 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Size{"desktop 1600 x 900", 1600, 900, 1, ScreenShape::WIDE, kNone, false},
                       Size{"desktop 720 x 1280", 720, 1280, 1, ScreenShape::TALL, kNone, false},
                       Size{"classic 3:2", 1152, 768, 1, ScreenShape::CLASSIC, kNone, false},
-        Size{"square", 1000, 1000, 1, ScreenShape::CLASSIC, kNone, false},
+                      Size{"square", 1000, 1000, 1, ScreenShape::CLASSIC, kNone, false},
                       Size{"classic 1024 x 768", 1024, 768, 1, ScreenShape::CLASSIC, kNone, false}),
     [](const auto& info) {
         std::string n = info.param.what;
