@@ -9,6 +9,9 @@
 #include "board/Board.h"
 #include "glue/Gen.h"
 #include "glue/PrefKeys.h"
+#include "platform/screen.h"
+#include "platform/sprites.h"
+#include "screens/MenuScene.h"
 #include "highscores/HighScoresView.h"
 #include "highscores/ScoreTableKeys.h"
 #include "platform/camera.h"
@@ -17,7 +20,6 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
-#include "platform/screen.h"
 #include "platform/text.h"
 #include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
@@ -63,6 +65,33 @@ nlohmann::json HighScoresState(const HighScoresView& view) {
     return h;
 }
 
+// An object's drawn rectangle on the screen (pixels, y up): x, y, width, height.
+nlohmann::json ScreenRect(const eng::GameObject* o) {
+    const eng::Camera* camera = eng::Camera::main();
+    if (!o || !camera) return nullptr;
+    eng::Vec2 size{}, pivot{0.5f, 0.5f};
+    if (auto* q = o->GetComponent<eng::Quad>()) {
+        size = q->size;
+        pivot = q->pivot;
+    } else if (auto* sprite = o->GetComponent<eng::Sprite>(); sprite && sprite->face()) {
+        size = sprite->face()->size;
+        pivot = sprite->face()->pivot;
+    } else {
+        return nullptr;
+    }
+    const eng::Vec3 lo = camera->WorldToScreenPoint(
+        o->transform().TransformPoint({-pivot.x * size.x, -pivot.y * size.y, 0}));
+    const eng::Vec3 hi = camera->WorldToScreenPoint(
+        o->transform().TransformPoint({(1 - pivot.x) * size.x, (1 - pivot.y) * size.y, 0}));
+    return nlohmann::json::array({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
+}
+
+// A GUI rectangle (reference units, y down) on the screen (pixels, y up).
+nlohmann::json GuiRect(const eng::Rect& r) {
+    return nlohmann::json::array({r.x * Gen::RatioX, Gen::Screen_YS - (r.y + r.height) * Gen::RatioY,
+                                  r.width * Gen::RatioX, r.height * Gen::RatioY});
+}
+
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
@@ -72,7 +101,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
     j["runCount"] = eng::Prefs::GetInt(pref_key::kRunCount, 0);
     j["highest"] = VaultStore::GetInt(vault_key::kHighest, 0);
     j["currentScore"] = VaultStore::GetInt(vault_key::kCurrentScore, 0);
-    j["screen"] = {eng::Screen::width(), eng::Screen::height()};
     eng::GameObject* boardObject = eng::Find("Board");
     if (auto* board = boardObject ? boardObject->GetComponent<Board>() : nullptr) {
         nlohmann::json b;
@@ -85,26 +113,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
         }
         b["inFrame"] = inFrame;
         b["offsetY"] = board->MovingOffset.y;
-        // What turns a world point of the board into the screen's pixels, for every shape:
-        // pixels = (world - origin) * ratio * zoom; a dragged letter drops into the cell
-        // `lift` units above the finger.
-        const Board::BoardView& v = board->View;
-        b["view"] = {{"ox", v.origin.x},  {"oy", v.origin.y},  {"zoom", v.zoom},
-                     {"rx", Gen::RatioX}, {"ry", Gen::RatioY}, {"lift", v.lift}};
-        // The world middle of each dealt letter's tile.
-        nlohmann::json tiles = nlohmann::json::array();
-        for (std::size_t i = 0; i < board->NewWord.size(); ++i) {
-            const auto& letter = board->PlacedLetters[i];
-            eng::GameObject* tile = letter ? letter->Tile.get() : nullptr;
-            if (!tile) {
-                tiles.push_back(nullptr);
-                continue;
-            }
-            const eng::Vec3 at = tile->transform().position();
-            const float half = 32 * tile->transform().localScale.x;
-            tiles.push_back(nlohmann::json::array({at.x + half, at.y + half}));
-        }
-        b["tiles"] = tiles;
         // Rows 0 to 7: the opening word's row and what is placed around it.
         nlohmann::json rows = nlohmann::json::array();
         for (int r = 0; r < 8; ++r) {
@@ -120,8 +128,27 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
         b["score"] = PanelValue("ScoreDisplay");
         b["lives"] = LabelText(eng::Find("LivesValue"));
         b["fuse"] = LabelText(eng::Find("CountDown"));
+        // Where things are on the screen (pixels, y up), for a finger to find them.
+        nlohmann::json frame = nlohmann::json::array();
+        for (std::size_t i = 0; i < board->NewWord.size() && i < static_cast<std::size_t>(Board::MaxPlacedLetters); ++i) {
+            const auto& rec = board->PlacedLetters[i];
+            frame.push_back(rec ? ScreenRect(rec->Tile.get()) : nullptr);
+        }
+        b["frameRects"] = frame;
+        b["ok"] = ScreenRect(board->ButtonOK.get());
+        b["pause"] = ScreenRect(eng::Find("PauseButton"));
+        // A world point w is at (w - origin) * scale on the screen; a letter held there
+        // drops lift world units above the finger.
+        const Board::BoardView& v = board->View;
+        b["view"] = {{"originX", v.origin.x}, {"originY", v.origin.y},
+                     {"scale", Gen::RatioX * v.zoom}, {"lift", v.lift}};
         j["board"] = b;
     }
+    j["screen"] = {{"width", eng::Screen::width()},          {"height", eng::Screen::height()},
+                   {"displayWidth", eng::Screen::displayWidth()}, {"displayHeight", eng::Screen::displayHeight()},
+                   {"shape", std::string(EnumName(Gen::shape))}};
+    if (eng::GameObject* menu = eng::Find("MenuRoot"))
+        if (auto* m = menu->GetComponent<MenuScene>()) j["menuPlay"] = GuiRect(m->ButtonPlay.gRect);
     eng::GameObject* screen = eng::Find("HighScoresSceneRoot");
     if (auto* view = screen ? screen->GetComponent<HighScoresView>() : nullptr)
         j["highScores"] = HighScoresState(*view);

@@ -3,7 +3,8 @@
 // each run, nothing cached), the first menu frame again after a reload in that browser,
 // the bytes a first visit and a repeat visit take from the server (the first until the
 // service worker holds the page, the repeat a reload after it), and the time the game's
-// frames take while a game is in progress.
+// frames take while a game is in progress, on the classic 1024 x 768 page and on a phone
+// held upright (390 x 844 at 3 pixels a point, the tall layout).
 //   node bench/web/page.mjs WEB_DIR [RUNS]   prints one JSON object
 import * as g from '../../tests/browser/glyphery.mjs';
 
@@ -24,7 +25,22 @@ const summary = (xs) => ({min: Math.min(...xs), median: median(xs), max: Math.ma
 
 const {server, url, sent} = await g.servePage();
 const firstFrame = [], firstMenu = [], reloadMenu = [], documentReady = [], namePaint = [];
-let game = null, visits = null;
+let game = null, gameTall = null, visits = null;
+
+// Five seconds of a game's frames once its first deal is in (the page that ships has no
+// probe: the deal is in well within 3 s).
+async function gameFrames(page) {
+  await g.waitForScene(page, 'GameScene');
+  await page.waitForTimeout(3000);
+  const read = () => page.evaluate(() => ({
+    frames: window.glyphery.frames, stepMs: window.glyphery.stepMs, at: performance.now()}));
+  const a = await read();
+  await page.waitForTimeout(5000);
+  const b = await read();
+  const frames = b.frames - a.frames;
+  return {frames, msPerFrame: (b.stepMs - a.stepMs) / frames,
+          framesPerSecond: (1000 * frames) / (b.at - a.at)};
+}
 // What the server sent from request `from` on: bytes in all and each file.
 const transfer = (from) => {
   const files = sent.slice(from);
@@ -67,17 +83,17 @@ try {
       if (run === 0) {
         // A game in progress: Play, the first deal in, then five seconds of its frames.
         await g.click(page, {x: 512, y: 276});
-        await g.waitForScene(page, 'GameScene');
-        // The page that ships has no probe: the first deal is in well within 3 s.
-        await page.waitForTimeout(3000);
-        const read = () => page.evaluate(() => ({
-          frames: window.glyphery.frames, stepMs: window.glyphery.stepMs, at: performance.now()}));
-        const a = await read();
-        await page.waitForTimeout(5000);
-        const b = await read();
-        const frames = b.frames - a.frames;
-        game = {frames, msPerFrame: (b.stepMs - a.stepMs) / frames,
-                framesPerSecond: (1000 * frames) / (b.at - a.at)};
+        game = await gameFrames(page);
+        // The same on a phone held upright, Play tapped where the tall menu has it.
+        const phone = await browser.newContext({viewport: {width: 390, height: 844},
+                                                deviceScaleFactor: 3, isMobile: true,
+                                                hasTouch: true});
+        const tall = await phone.newPage();
+        await tall.goto(url);
+        await g.waitForScene(tall, 'MenuScene', 60000);
+        await tall.waitForTimeout(500);
+        await tall.touchscreen.tap(195, 322);
+        gameTall = await gameFrames(tall);
       }
     } finally {
       await browser.close();
@@ -90,4 +106,4 @@ console.log(JSON.stringify({runs, documentReadyMs: summary(documentReady),
                             namePaintMs: summary(namePaint),
                             firstFrameMs: summary(firstFrame),
                             firstMenuFrameMs: summary(firstMenu),
-                            reloadMenuFrameMs: summary(reloadMenu), game, visits}));
+                            reloadMenuFrameMs: summary(reloadMenu), game, gameTall, visits}));

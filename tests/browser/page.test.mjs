@@ -1,5 +1,5 @@
 // The browser build played in Chromium as a player would: with the mouse on a desktop
-// page, with fingers on a phone held upright.
+// page, with fingers on phones held upright and sideways and on a tablet.
 import {after, before, describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import {mkdirSync} from 'node:fs';
@@ -20,7 +20,6 @@ function box(width, height) {
   return {left: (width - w) / 2, top: (height - h) / 2, scale: w / 1024};
 }
 const gui = (b, x, y) => ({x: b.left + x * b.scale, y: b.top + y * b.scale});
-const kBackdrop = [0x16, 0x1b, 0x3a];
 const near = (a, b, d = 12) => a.every((v, i) => Math.abs(v - b[i]) <= d);
 
 describe('the page on a desktop', () => {
@@ -176,88 +175,142 @@ describe('the page on a desktop', () => {
   });
 });
 
-describe('the page on a phone held upright', () => {
-  let browser, server, url, page, client;
-  const viewport = {width: 390, height: 844};
+// A phone upright and sideways and a tablet upright, played by touch: the picture fills
+// the screen at one scale, the targets are a thumb's size, and a whole game goes on to a
+// new best whose name is typed on the game's keyboard.
+const kDevices = [
+  {name: 'phone-upright', viewport: {width: 390, height: 844}, dpr: 3, shape: 'TALL',
+   needs: {button: 44, tile: 44, cell: 24}},
+  {name: 'phone-sideways', viewport: {width: 844, height: 390}, dpr: 3, shape: 'WIDE',
+   needs: {button: 44, tile: 40, cell: 40}},
+  {name: 'tablet-upright', viewport: {width: 1024, height: 1366}, dpr: 2, shape: 'TALL',
+   needs: {button: 44, tile: 44, cell: 24}},
+];
 
-  before(async () => {
-    ({server, url} = await g.servePage());
-    browser = await g.launch();
-    const context = await browser.newContext({viewport, deviceScaleFactor: 2, isMobile: true,
-                                              hasTouch: true});
-    page = await context.newPage();
-    client = await context.newCDPSession(page);
-    await page.goto(url);
-    await g.waitForScene(page, 'MenuScene');
-    await g.nextFrames(page, 10);
+for (const device of kDevices) {
+  describe(`the page on a ${device.name.replace('-', ' ')}`, () => {
+    let browser, server, url, page, client;
+    const {viewport, dpr, needs} = device;
+
+    before(async () => {
+      ({server, url} = await g.servePage());
+      browser = await g.launch();
+      const context = await browser.newContext({viewport, deviceScaleFactor: dpr, isMobile: true,
+                                                hasTouch: true});
+      page = await context.newPage();
+      client = await context.newCDPSession(page);
+      await page.goto(url);
+      await g.waitForScene(page, 'MenuScene');
+      await g.nextFrames(page, 10);
+    });
+    after(async () => {
+      await browser?.close();
+      server?.close();
+    });
+
+    // Screen pixels (y up) to CSS pixels of the viewport (y down).
+    const css = (x, y) => ({x: x / dpr, y: viewport.height - y / dpr});
+    const middle = (r) => css(r[0] + r[2] / 2, r[1] + r[3] / 2);
+    const touch = async (type, points) =>
+      client.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+    const tap = async (at) => {
+      await touch('touchStart', [at]);
+      await g.nextFrames(page);
+      await touch('touchEnd', []);
+      await g.nextFrames(page);
+    };
+    const drag = async (from, to) => {
+      await touch('touchStart', [from]);
+      await g.nextFrames(page);
+      for (const t of [0.25, 0.5, 0.75, 1]) {
+        await touch('touchMove', [{x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t}]);
+        await g.nextFrames(page);
+      }
+      await touch('touchEnd', []);
+      await g.nextFrames(page);
+    };
+
+    it('fills the whole screen, with no note asking for a turn', async () => {
+      const p = await g.probe(page);
+      const width = Math.round(viewport.width * dpr), height = Math.round(viewport.height * dpr);
+      assert.equal(p.screen.displayWidth, width, JSON.stringify(p.screen));
+      assert.equal(p.screen.displayHeight, height, JSON.stringify(p.screen));
+      assert.equal(p.screen.width, width, 'no bars beside the picture');
+      assert.equal(p.screen.height, height, 'no bars above or below the picture');
+      assert.equal(p.screen.shape, device.shape);
+      assert.equal(await page.evaluate(() => document.getElementById('turn')), null);
+      assert.equal(await page.evaluate(() => document.documentElement.scrollHeight),
+                   viewport.height, 'no scrolling');
+      await shoot(page, `web-${device.name}`);
+    });
+
+    let board;
+    it('opens a game whose targets a thumb can hit', async () => {
+      const p = await g.probe(page);
+      assert.ok(p.menuPlay, JSON.stringify(p));
+      assert.ok(p.menuPlay[2] / dpr >= needs.button && p.menuPlay[3] / dpr >= needs.button,
+                `Play ${p.menuPlay}`);
+      await tap(middle(p.menuPlay));
+      await g.waitForScene(page, 'GameScene');
+      board = (await g.waitForProbe(page, (q) => q.board && q.board.state === 3, 30000,
+                                    'the first deal')).board;
+      for (const [what, r] of [['OK', board.ok], ['pause', board.pause]])
+        assert.ok(r[2] / dpr >= needs.button && r[3] / dpr >= needs.button, `${what} ${r}`);
+      for (const r of board.frameRects)
+        assert.ok(r[2] / dpr >= needs.tile && r[3] / dpr >= needs.tile, `dealt tile ${r}`);
+      const cell = 64 * board.view.scale / dpr;
+      assert.ok(cell >= needs.cell, `a cell is ${cell} px`);
+    });
+
+    let score = 0;
+    it('scores a word placed by finger', async () => {
+      let word = null;
+      for (let turn = 0; !word && turn < 8; ++turn) {
+        board = (await g.waitForProbe(page, (q) => q.board && q.board.state === 3)).board;
+        word = g.findWord(board);
+        if (!word) {
+          await tap(middle(board.ok));
+          await g.waitForProbe(page, (q) => q.board.state !== 3, 10000, 'the turn to end');
+        }
+      }
+      assert.ok(word, 'no deal with a three-letter word in eight turns');
+      const v = board.view;
+      for (const m of word.moves) {
+        // The finger goes below the cell by the lift: the letter rides above it.
+        const wx = 64 * m.column + 64, wy = 64 * m.row + 64 + board.offsetY - v.lift;
+        const to = css((wx - v.originX) * v.scale, (wy - v.originY) * v.scale);
+        await drag(middle(board.frameRects[m.index]), to);
+        const now = (await g.probe(page)).board;
+        assert.equal(now.rows[m.row][m.column], board.dealt[m.index], JSON.stringify(now));
+      }
+      await shoot(page, `web-${device.name}-game`);
+      await tap(middle(board.ok));
+      const p = await g.waitForProbe(page, (q) => q.board && Number(q.board.score) > 0, 30000,
+                                     `a score for ${word.word}`);
+      score = Number(p.board.score);
+    });
+
+    it('goes on to a new best, named on the keyboard, and shows the table', async () => {
+      const until = Date.now() + 150000;
+      for (;;) {
+        const p = await g.probe(page);
+        if (p.scene === 'HighScoresScene') break;
+        if (p.board) score = Math.max(score, Number(p.board.score));
+        assert.ok(Date.now() < until, `no game over: ${JSON.stringify(p)}`);
+        if (p.board && p.board.state === 3) await tap(middle(p.board.ok));
+        await page.waitForTimeout(200);
+      }
+      let p = await g.waitForProbe(page, (q) => q.highScores && q.highScores.keyboardUp, 30000,
+                                   'the keyboard');
+      const key = (k) => css(p.highScores.keys[k][0], p.highScores.keys[k][1]);
+      for (const k of 'web') await tap(key(k));
+      p = await g.probe(page);
+      assert.match(p.highScores.name, /^web$/i, JSON.stringify(p.highScores.name));
+      await tap(key('done'));
+      p = await g.waitForProbe(page, (q) => q.highest === score, 10000, 'the best score');
+      assert.equal(p.highScores.localFirst[1], score, JSON.stringify(p.highScores.localFirst));
+      assert.match(p.highScores.localFirst[0], /^web$/i);
+      await shoot(page, `web-${device.name}-highscores`);
+    });
   });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
-
-  // Play's green, found down the middle of the screen, and its width there.
-  let play;
-  it('lays the menu out upright over the whole screen', async () => {
-    assert.equal(await page.evaluate(() => document.getElementById('turn')), null,
-                 'no note asks for a turn');
-    const x = viewport.width / 2;
-    const column = [];
-    for (let y = 4; y < viewport.height; y += 4) column.push([x, y]);
-    const down = await g.pixels(page, column);
-    const green = (c) => c[1] > c[0] + 40 && c[1] > c[2] + 40;
-    const rows = column.filter((_, i) => green(down[i])).map(([, y]) => y);
-    assert.ok(rows.length > 0, 'Play is on the screen');
-    const y = (rows[0] + rows[rows.length - 1]) / 2;
-    assert.ok(rows[rows.length - 1] - rows[0] >= 44, `Play is a thumb tall: ${rows}`);
-    const across = [];
-    for (let ax = 2; ax < viewport.width; ax += 2) across.push([ax, y]);
-    const row = await g.pixels(page, across);
-    const xs = across.filter((_, i) => green(row[i])).map(([ax]) => ax);
-    assert.ok(xs[xs.length - 1] - xs[0] >= 44, `Play is a thumb wide: ${xs}`);
-    // The picture reaches the screen's edges: the tall layout's own, no 4:3 band.
-    assert.ok(y < viewport.height / 2 && y > viewport.height * 0.15, `Play at ${y}`);
-    play = {x, y};
-    assert.equal(await page.evaluate(() => document.documentElement.scrollHeight),
-                 viewport.height, 'no scrolling');
-    await shoot(page, 'web-phone');
-  });
-
-  const touch = async (type, points) =>
-    client.send('Input.dispatchTouchEvent', {type, touchPoints: points});
-
-  // A world point of the board to the viewport's CSS pixels, through the board's view.
-  function toCss(p, at) {
-    const v = p.board.view;
-    const [w, h] = p.screen;
-    const sx = (at[0] - v.ox) * v.rx * v.zoom, sy = (at[1] - v.oy) * v.ry * v.zoom;
-    return {x: sx * viewport.width / w, y: viewport.height - sy * viewport.height / h};
-  }
-
-  it('plays with a finger', async () => {
-    await touch('touchStart', [{x: play.x, y: play.y}]);
-    await g.nextFrames(page);
-    await touch('touchEnd', []);
-    await g.waitForScene(page, 'GameScene');
-    const p = await g.waitForProbe(page, (q) => q.board && q.board.state === 3);
-    const board = p.board;
-    // The tap on Play asked for the whole screen, and the game keeps the screen awake.
-    assert.ok(await page.evaluate(() => document.fullscreenElement !== null), 'full screen');
-    assert.equal(await page.evaluate(() => Module.glypheryWake && Module.glypheryWake.on), true);
-    // The first dealt letter, dragged by a finger onto the cell above the opening row: the
-    // finger stays under the letter, which is drawn above it.
-    const from = toCss(p, board.tiles[0]);
-    const to = toCss(p, [64 + 64 * 7, 64 + 64 * 3 + board.offsetY - board.view.lift]);
-    await touch('touchStart', [from]);
-    await g.nextFrames(page);
-    await touch('touchMove', [{x: (from.x + to.x) / 2, y: (from.y + to.y) / 2}]);
-    await g.nextFrames(page);
-    await touch('touchMove', [to]);
-    await g.nextFrames(page);
-    await touch('touchEnd', []);
-    await g.nextFrames(page);
-    const now = (await g.probe(page)).board;
-    assert.equal(now.rows[3][7], board.dealt[0], JSON.stringify(now));
-  });
-});
-
+}
