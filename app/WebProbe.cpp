@@ -9,9 +9,6 @@
 #include "board/Board.h"
 #include "glue/Gen.h"
 #include "glue/PrefKeys.h"
-#include "platform/screen.h"
-#include "platform/sprites.h"
-#include "screens/MenuScene.h"
 #include "highscores/HighScoresView.h"
 #include "highscores/ScoreTableKeys.h"
 #include "platform/camera.h"
@@ -20,9 +17,12 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/scene.h"
+#include "platform/screen.h"
+#include "platform/sprites.h"
 #include "platform/text.h"
 #include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
+#include "screens/MenuScene.h"
 
 namespace {
 
@@ -88,7 +88,8 @@ nlohmann::json ScreenRect(const eng::GameObject* o) {
 
 // A GUI rectangle (reference units, y down) on the screen (pixels, y up).
 nlohmann::json GuiRect(const eng::Rect& r) {
-    return nlohmann::json::array({r.x * Gen::RatioX, Gen::Screen_YS - (r.y + r.height) * Gen::RatioY,
+    return nlohmann::json::array({r.x * Gen::RatioX,
+                                  Gen::Screen_YS - (r.y + r.height) * Gen::RatioY,
                                   r.width * Gen::RatioX, r.height * Gen::RatioY});
 }
 
@@ -130,7 +131,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
         b["fuse"] = LabelText(eng::Find("CountDown"));
         // Where things are on the screen (pixels, y up), for a finger to find them.
         nlohmann::json frame = nlohmann::json::array();
-        for (std::size_t i = 0; i < board->NewWord.size() && i < static_cast<std::size_t>(Board::MaxPlacedLetters); ++i) {
+        for (std::size_t i = 0;
+             i < board->NewWord.size() && i < static_cast<std::size_t>(Board::MaxPlacedLetters);
+             ++i) {
             const auto& rec = board->PlacedLetters[i];
             frame.push_back(rec ? ScreenRect(rec->Tile.get()) : nullptr);
         }
@@ -140,12 +143,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
         // A world point w is at (w - origin) * scale on the screen; a letter held there
         // drops lift world units above the finger.
         const Board::BoardView& v = board->View;
-        b["view"] = {{"originX", v.origin.x}, {"originY", v.origin.y},
-                     {"scale", Gen::RatioX * v.zoom}, {"lift", v.lift}};
+        b["view"] = {{"originX", v.origin.x},
+                     {"originY", v.origin.y},
+                     {"scale", Gen::RatioX * v.zoom},
+                     {"lift", v.lift}};
         j["board"] = b;
     }
-    j["screen"] = {{"width", eng::Screen::width()},          {"height", eng::Screen::height()},
-                   {"displayWidth", eng::Screen::displayWidth()}, {"displayHeight", eng::Screen::displayHeight()},
+    j["screen"] = {{"width", eng::Screen::width()},
+                   {"height", eng::Screen::height()},
+                   {"displayWidth", eng::Screen::displayWidth()},
+                   {"displayHeight", eng::Screen::displayHeight()},
                    {"shape", std::string(EnumName(Gen::shape))}};
     if (eng::GameObject* menu = eng::Find("MenuRoot"))
         if (auto* m = menu->GetComponent<MenuScene>()) j["menuPlay"] = GuiRect(m->ButtonPlay.gRect);
