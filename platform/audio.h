@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,16 @@ namespace eng {
 
 struct AudioClip {
     static constexpr int kSampleRate = 44100;
+    // Full scale of a sample: 16 bits hold the game's sounds with nothing to hear lost, in
+    // half the room of floats.
+    static constexpr float kFullScale = 32767;
     std::string name;
-    std::vector<float> samples;  // mono, -1..1
+    std::vector<std::int16_t> samples;  // mono, -kFullScale..kFullScale
     float length() const { return static_cast<float>(samples.size()) / kSampleRate; }
+    // The sample at i as -1..1.
+    float at(std::size_t i) const { return static_cast<float>(samples[i]) / kFullScale; }
+    // Takes samples in -1..1, rounded to the nearest step; what lies outside is clipped.
+    void SetSamples(std::span<const float> wave);
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 

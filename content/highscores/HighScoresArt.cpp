@@ -274,20 +274,22 @@ eng::AudioClipRef HighScoresSound(std::string_view name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto clip = std::make_shared<eng::AudioClip>();
     clip->name = std::string(name);
+    std::vector<float> wave;
     if (name == "keyclick") {
-        clip->samples = Tone(2400, 1800, 0.035f, 0.35f, 0.6f, 7);
+        wave = Tone(2400, 1800, 0.035f, 0.35f, 0.6f, 7);
     } else if (name == "keyboardon") {
-        clip->samples = Tone(180, 520, 0.35f, 0.25f, 0.55f, 2.5f);
-        MixInto(clip->samples, Tone(660, 880, 0.18f, 0.2f, 0, 4), 0.22f);
+        wave = Tone(180, 520, 0.35f, 0.25f, 0.55f, 2.5f);
+        MixInto(wave, Tone(660, 880, 0.18f, 0.2f, 0, 4), 0.22f);
     } else if (name == "keyboardoff") {
-        clip->samples = Tone(520, 160, 0.35f, 0.25f, 0.55f, 2.5f);
-        MixInto(clip->samples, Tone(784, 784, 0.2f, 0.25f, 0, 4), 0.0f);
-        MixInto(clip->samples, Tone(1046, 1046, 0.3f, 0.25f, 0, 4), 0.09f);
+        wave = Tone(520, 160, 0.35f, 0.25f, 0.55f, 2.5f);
+        MixInto(wave, Tone(784, 784, 0.2f, 0.25f, 0, 4), 0.0f);
+        MixInto(wave, Tone(1046, 1046, 0.3f, 0.25f, 0, 4), 0.09f);
     } else if (name == "pressedmenu") {
-        clip->samples = Tone(1100, 800, 0.06f, 0.45f, 0.12f, 4);
+        wave = Tone(1100, 800, 0.06f, 0.45f, 0.12f, 4);
     } else {
-        clip->samples.assign(eng::AudioClip::kSampleRate / 100, 0.0f);
+        wave.assign(eng::AudioClip::kSampleRate / 100, 0.0f);
     }
+    clip->SetSamples(wave);
     cache.emplace(std::string(name), clip);
     return clip;
 }

@@ -168,7 +168,8 @@ std::map<std::string, eng::AudioClipRef, std::less<>>& Clips() {
 
 std::size_t SoundBytes() {
     std::size_t bytes = 0;
-    for (const auto& [name, clip] : Clips()) bytes += clip->samples.capacity() * sizeof(float);
+    for (const auto& [name, clip] : Clips())
+        bytes += clip->samples.capacity() * sizeof(std::int16_t);
     return bytes;
 }
 
@@ -178,15 +179,16 @@ eng::AudioClipRef Sound(std::string_view name) {
     auto clip = std::make_shared<eng::AudioClip>();
     clip->name = std::string(name);
     if (auto kept = kit::Kept("snd", name);
-        kept && !kept->empty() && kept->size() % sizeof(float) == 0) {
-        clip->samples.resize(kept->size() / sizeof(float));
+        kept && !kept->empty() && kept->size() % sizeof(std::int16_t) == 0) {
+        clip->samples.resize(kept->size() / sizeof(std::int16_t));
         std::memcpy(clip->samples.data(), kept->data(), kept->size());
     } else {
-        clip->samples = Make(name);
-        Master(name, clip->samples);
+        std::vector<float> wave = Make(name);
+        Master(name, wave);
+        clip->SetSamples(wave);
         kit::Keep("snd", name,
                   {reinterpret_cast<const std::uint8_t*>(clip->samples.data()),
-                   clip->samples.size() * sizeof(float)});
+                   clip->samples.size() * sizeof(std::int16_t)});
     }
     return cache.emplace(std::string(name), std::move(clip)).first->second;
 }

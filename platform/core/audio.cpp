@@ -84,16 +84,23 @@ void AudioOut::ClearHistory() {
     M().voices.clear();
 }
 
+void AudioClip::SetSamples(std::span<const float> wave) {
+    samples.resize(wave.size());
+    for (std::size_t i = 0; i < wave.size(); ++i)
+        samples[i] =
+            static_cast<std::int16_t>(std::lround(std::clamp(wave[i], -1.0f, 1.0f) * kFullScale));
+}
+
 void AudioOut::Mix(float* out, std::size_t n) {
     std::fill(out, out + n, 0.0f);
     const float master = masterVolume();
     if (master <= 0) return;
     for (const Voice& v : M().voices) {
         if (!v.clip || !v.source) continue;
-        const std::vector<float>& s = v.clip->samples;
+        const std::vector<std::int16_t>& s = v.clip->samples;
         const std::size_t len = s.size();
         if (len == 0) continue;
-        const float gain = v.volume * master;
+        const float gain = v.volume * master / AudioClip::kFullScale;
         if (gain == 0) continue;
         std::size_t pos = v.position;
         if (v.loop) pos %= len;
@@ -102,7 +109,7 @@ void AudioOut::Mix(float* out, std::size_t n) {
                 if (!v.loop) break;
                 pos = 0;
             }
-            out[i] += s[pos++] * gain;
+            out[i] += static_cast<float>(s[pos++]) * gain;
         }
     }
     for (std::size_t i = 0; i < n; ++i) out[i] = Limit(out[i]);

@@ -41,7 +41,7 @@ void BuildPauseScene(bool withFuse) {
     quad->color = {1, 0, 0, 1};  // the first frame must replace it
     auto clip = std::make_shared<eng::AudioClip>();
     clip->name = "PauseSound";
-    clip->samples.assign(4410, 0.0f);
+    clip->samples.assign(4410, 0);
     overlay->AddComponent<eng::AudioSource>()->clip = clip;
     overlay->AddComponent<Pause>()->PauseButton.guiRect = kButton;
 

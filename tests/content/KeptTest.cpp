@@ -65,7 +65,7 @@ TEST_F(KeptTest, APaintedPictureAndAMadeSoundAreKeptAsMadeAndReadBack) {
     const auto clip = content::Sound("click");
     const auto sound = content::kit::Kept("snd", "click");
     ASSERT_TRUE(sound);
-    ASSERT_EQ(sound->size(), clip->samples.size() * sizeof(float));
+    ASSERT_EQ(sound->size(), clip->samples.size() * sizeof(std::int16_t));
     EXPECT_EQ(std::memcmp(sound->data(), clip->samples.data(), sound->size()), 0);
 }
 

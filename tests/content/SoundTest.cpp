@@ -15,6 +15,13 @@ double Db(double amplitude) {
     return 20 * std::log10(amplitude);
 }
 
+// The clip's samples as -1..1.
+std::vector<float> Wave(const eng::AudioClipRef& clip) {
+    std::vector<float> s(clip->samples.size());
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = clip->at(i);
+    return s;
+}
+
 double Peak(const std::vector<float>& s) {
     float peak = 0;
     for (const float v : s) peak = std::max(peak, std::abs(v));
@@ -33,13 +40,13 @@ TEST(Sounds, EveryEffectPeaksAtMinusThreeDbfs) {
           "scoreon", "txfer", "scoredone", "pause", "wobble"}) {
         const auto clip = content::Sound(name);
         ASSERT_FALSE(clip->samples.empty()) << name;
-        EXPECT_NEAR(Db(Peak(clip->samples)), -3.0, 0.05) << name;
+        EXPECT_NEAR(Db(Peak(Wave(clip))), -3.0, 0.05) << name;
     }
 }
 
 TEST(Sounds, BothMusicLoopsSitAtMinusEighteenDbfsRmsAndLoopSmoothly) {
     for (const char* name : {"music", "game-music"}) {
-        const auto& s = content::Sound(name)->samples;
+        const std::vector<float> s = Wave(content::Sound(name));
         ASSERT_GT(s.size(), 44100u * 4) << name;
         EXPECT_NEAR(Db(Rms(s)), -18.0, 0.05) << name;
         EXPECT_LT(Db(Peak(s)), -3.0) << name << ": the loop leaves the effects their headroom";
@@ -53,7 +60,7 @@ TEST(Sounds, BothMusicLoopsSitAtMinusEighteenDbfsRmsAndLoopSmoothly) {
 }
 
 TEST(Sounds, AnUnknownNameIsAShortSilence) {
-    const auto& s = content::Sound("no-such-sound")->samples;
+    const std::vector<float> s = Wave(content::Sound("no-such-sound"));
     ASSERT_FALSE(s.empty());
     EXPECT_EQ(Peak(s), 0.0);
 }
