@@ -49,6 +49,15 @@ bool MyTexture2D::Button(eng::Vec2 pos) const {
     return PressedAt(pos) || byKey;
 }
 
+void MyTexture2D::DrawRotated(float angle) const {
+    if (!enabled) return;
+    const eng::Mat4 saved = eng::Gui::matrix();
+    const eng::Vec2 centre = gRect.center();
+    eng::Gui::RotateAroundPivot(angle, {centre.x * Gen::RatioX, centre.y * Gen::RatioY});
+    Draw();
+    eng::Gui::SetMatrix(saved);
+}
+
 bool MyTexture2D::ButtonEx(eng::Vec2 pos, float angle) const {
     if (!enabled) return false;
     const eng::Mat4 saved = eng::Gui::matrix();

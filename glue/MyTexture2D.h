@@ -25,6 +25,9 @@ class MyTexture2D {
     // Draws rotated by angle degrees about the centre of gRect. The press test ignores
     // the rotation and, unlike Button, also reports during the layout event.
     bool ButtonEx(eng::Vec2 pos, float angle) const;
+    // As ButtonEx draws, but a picture only: no press, no answer to the mouse or the
+    // keyboard.
+    void DrawRotated(float angle) const;
 
   private:
     bool PressedAt(eng::Vec2 pos) const;

@@ -34,9 +34,12 @@ void AdvertScene::OnGui() {
         const float turn = static_cast<std::int32_t>(i) == idx
                                ? static_cast<float>(anarray[static_cast<std::size_t>(angle)])
                                : 0.0f;
-        if (Adverts[i].ButtonEx(pos, turn) && !ButtonMenuPressed.enabled) {
+        // A tile with no address opens nothing: it is a picture, not a button.
+        if (urls[i].empty()) {
+            Adverts[i].DrawRotated(turn);
+        } else if (Adverts[i].ButtonEx(pos, turn) && !ButtonMenuPressed.enabled) {
             const std::int64_t frame = eng::Time::frameCount();
-            if (frame != openedFrame_ && !urls[i].empty()) eng::Browser::OpenURL(urls[i]);
+            if (frame != openedFrame_) eng::Browser::OpenURL(urls[i]);
             openedFrame_ = frame;
         }
     }

@@ -22,11 +22,15 @@ void pushinfo::OnGui() {
     eng::Gui::SetDepth(-1);  // above the menu, which draws at 0
 
     const auto step = static_cast<std::size_t>(angle);
-    if (PushInfoTex.ButtonEx(Gen::cursor[0], static_cast<float>(anarray[step]))) {
+    const auto turn = static_cast<float>(anarray[step]);
+    // A banner with no address opens nothing: it is a picture, not a button.
+    if (infotexAND.empty()) {
+        PushInfoTex.DrawRotated(turn);
+    } else if (PushInfoTex.ButtonEx(Gen::cursor[0], turn)) {
         const std::int64_t frame = eng::Time::frameCount();
         if (frame != openedFrame_) {
             openedFrame_ = frame;
-            if (!infotexAND.empty()) eng::Browser::OpenURL(infotexAND);
+            eng::Browser::OpenURL(infotexAND);
         }
     }
 

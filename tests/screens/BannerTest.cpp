@@ -114,6 +114,27 @@ TEST_F(Banner, AnEmptyOrForeignAddressOpensNothing) {
     EXPECT_NE(h.console()[0].find("OpenURL refused"), std::string::npos);
 }
 
+// With no address the banner is a picture: the pointer over it stays the arrow and the
+// keyboard's highlight passes it by; with one it is a button like the menu's.
+TEST_F(Banner, OnlyABannerWithAnAddressIsOfferedAsAButton) {
+    const eng::Vec2 over = screenstest::ToScreen(banner->PushInfoTex.gRect.center());
+    h.backend().QueueMouse(over, 0, false, false, false);
+    h.Step(2);
+    EXPECT_FALSE(eng::Application::pointerHand());
+    for (int i = 0; i < 6; ++i) {
+        h.backend().QueueKey(eng::Key::Tab);
+        h.Step();
+        EXPECT_GT(
+            std::abs(Gen::HighlightFramePoints[0].y - (Gen::RefH - banner->PushInfoTex.gRect.y)),
+            0.5f)
+            << "tab " << i << " stays on the menu's own buttons";
+    }
+    banner->infotexAND = "https://example.org/glyphery";
+    h.backend().QueueMouse(over, 0, false, false, false);
+    h.Step(2);
+    EXPECT_TRUE(eng::Application::pointerHand());
+}
+
 TEST_F(Banner, ADisabledBannerNeitherDrawsNorReactsButKeepsItsTimerAndSound) {
     banner->PushInfoTex.enabled = false;
     banner->infotexAND = "https://example.org/";
