@@ -566,3 +566,44 @@ TEST_F(DesktopSmoke, ASecondCopyOnTheSameDataFolderSaysSoAndLeavesTheFirstAlone)
 }
 
 }  // namespace
+
+namespace {
+
+// What `glyphery --headless --replay FILE` prints (its result lines), or "" on failure.
+std::string ReplayOf(const fs::path& file) {
+    const std::string cmd =
+        Quote(GLYPHERY_EXE) + " --headless --replay " + Quote(file.string()) + " 2>/dev/null";
+    std::string out;
+    if (std::FILE* p = popen(cmd.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        if (pclose(p) != 0) return "";
+    }
+    return out;
+}
+
+}  // namespace
+
+// A game played in the window records what the headless game records of the same
+// touches, and its recording plays back to the same end.
+TEST_F(DesktopSmoke, AWindowGamesRecordingPlaysBackHeadless) {
+    const fs::path dir = fs::path(GLYPHERY_SMOKE_DIR) / "record";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path window = dir / "window.glyr", headless = dir / "headless.glyr";
+    const std::string game =
+        " --start-scene GameScene --touches " + Quote(GLYPHERY_LIVES_TOUCHES) + " --record ";
+    Image img;
+    ASSERT_NO_FATAL_FAILURE(Run("record", game + Quote(window.string()), 1400, img));
+    const std::string cmd = Quote(GLYPHERY_EXE) + " --headless --seed 3 --frames 1402 --data-dir " +
+                            Quote((dir / "headless-data").string()) + game +
+                            Quote(headless.string()) + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string fromWindow = ReplayOf(window);
+    ASSERT_NE(fromWindow.find("over 1\n"), std::string::npos) << fromWindow;
+    EXPECT_EQ(fromWindow, ReplayOf(headless));
+    std::ifstream a(window, std::ios::binary), b(headless, std::ios::binary);
+    const std::string wa{std::istreambuf_iterator<char>(a), {}},
+        hb{std::istreambuf_iterator<char>(b), {}};
+    EXPECT_EQ(wa, hb) << "the two backends recorded different games";
+}
