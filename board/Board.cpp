@@ -88,9 +88,9 @@ void Board::OnFirstFrame() {
     if (eng::GameObject* o = eng::Find("Outside")) o->transform().SetParent(grid);
 
     VerticalPoints.clear();
-    for (int x = 32; x <= 992; x += 64) {
-        VerticalPoints.push_back({static_cast<float>(x), 32, 200});
-        VerticalPoints.push_back({static_cast<float>(x), 2016, 200});
+    for (int x = CellLeft(0); x <= CellLeft(BoardXS); x += BLOCKXS) {
+        VerticalPoints.push_back({static_cast<float>(x), CellBottom(0), 200});
+        VerticalPoints.push_back({static_cast<float>(x), CellBottom(BoardYS), 200});
     }
     VerticalLines =
         eng::Lines::Make("Vertical", VerticalPoints, VerticalMaterial, 2, eng::LineType::Discrete);
@@ -99,9 +99,9 @@ void Board::OnFirstFrame() {
     if (eng::GameObject* o = eng::Find("Vertical")) o->transform().SetParent(grid);
 
     HorizontalPoints.clear();
-    for (int y = 32; y <= 2016; y += 64) {
-        HorizontalPoints.push_back({32, static_cast<float>(y), 200});
-        HorizontalPoints.push_back({992, static_cast<float>(y), 200});
+    for (int y = CellBottom(0); y <= CellBottom(BoardYS); y += BLOCKYS) {
+        HorizontalPoints.push_back({CellLeft(0), static_cast<float>(y), 200});
+        HorizontalPoints.push_back({CellLeft(BoardXS), static_cast<float>(y), 200});
     }
     HorizontalLines = eng::Lines::Make("Horizontal", HorizontalPoints, HorizontalMaterial, 2,
                                        eng::LineType::Discrete);
@@ -174,7 +174,7 @@ void Board::PlaceWord(int y, int x, std::string_view word) {
         if (!cell) continue;  // a word too long for the row keeps to the grid
         path[sizeof path - 2] = word[i];
         eng::GameObject* tile = eng::Resources::Instantiate(
-            path, {static_cast<float>(64 * col + 32), static_cast<float>(64 * y + 32), 160},
+            path, {static_cast<float>(CellLeft(col)), static_cast<float>(CellBottom(y)), 160},
             eng::Quat::Identity());
         if (!tile) continue;
         if (LockedLettersObj) tile->transform().SetParent(&LockedLettersObj->transform(), true);
@@ -245,7 +245,7 @@ void Board::InitNewWord() {
 }
 
 eng::Vec3 Board::FrameSlot(int i, int length) const {
-    const float step = 64 * View.dealtScale;
+    const float step = BLOCKXS * View.dealtScale;
     // The frame's middle letter on the middle (as the opening word's centring has it:
     // an even word lies half a letter to the left).
     const float x0 = View.frameMidX - step / 2 - step * static_cast<float>(length / 2);
@@ -256,8 +256,8 @@ void Board::PlaceWordframe(int length) {
     if (!WordframeLine) return;
     const eng::Vec3 lo = FrameSlot(0, length);
     const float x0 = lo.x, y0 = lo.y;
-    const float x1 = x0 + 64 * View.dealtScale * static_cast<float>(length);
-    const float y1 = y0 + 64 * View.dealtScale;
+    const float x1 = x0 + BLOCKXS * View.dealtScale * static_cast<float>(length);
+    const float y1 = y0 + BLOCKYS * View.dealtScale;
     WordframeLine->points = {
         {x0, y0, 150}, {x1, y0, 150}, {x1, y1, 150}, {x0, y1, 150}, {x0, y0, 150}};
     WordframePoints = WordframeLine->points;

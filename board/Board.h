@@ -30,6 +30,10 @@ class Board final : public eng::Behaviour {
     static constexpr int BLOCKXS = 64;
     static constexpr int BLOCKYS = 64;
     static constexpr int BORDER = 32;
+    // A cell's lower-left corner in board units (the board's own offset MovingOffset not
+    // included); a tile is placed by it, a bonus square by the cell's middle.
+    static constexpr int CellLeft(int column) { return BORDER + BLOCKXS * column; }
+    static constexpr int CellBottom(int row) { return BORDER + BLOCKYS * row; }
     static constexpr int MaxPlacedLetters = 16;
     static constexpr int MaxPlacedWords = 16;
     static constexpr int VericalLineCount = 16;

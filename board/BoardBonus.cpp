@@ -22,9 +22,11 @@ void Board::PlaceBonuses() {
 void Board::PlaceBonus(int x, int y, std::string_view bonusresource) {
     LetterStruct* cell = CellAt(x, y);
     if (!cell) return;
-    eng::GameObject* square = eng::Resources::Instantiate(
-        bonusresource, {static_cast<float>(64 * x + 64), static_cast<float>(64 * y + 64), 200},
-        eng::Quat::Identity());
+    eng::GameObject* square =
+        eng::Resources::Instantiate(bonusresource,
+                                    {static_cast<float>(CellLeft(x) + BLOCKXS / 2),
+                                     static_cast<float>(CellBottom(y) + BLOCKYS / 2), 200},
+                                    eng::Quat::Identity());
     if (!square) return;
     cell->Bonus = square;
     if (LockedLettersObj) square->transform().SetParent(&LockedLettersObj->transform(), true);
@@ -40,10 +42,11 @@ int Board::FindBonus(int idx) {
         const auto* square = c->Bonus->GetComponent<::Bonus>();
         if (!square) return 0;
         const int result = square->AddBonus(oldvalue);
-        eng::Resources::Instantiate(square->GetHitResource(),
-                                    {static_cast<float>(64 * c->X + 64),
-                                     static_cast<float>(64 * c->Y + 64) + MovingOffset.y, -5},
-                                    eng::Quat::Identity());
+        eng::Resources::Instantiate(
+            square->GetHitResource(),
+            {static_cast<float>(CellLeft(c->X) + BLOCKXS / 2),
+             static_cast<float>(CellBottom(c->Y) + BLOCKYS / 2) + MovingOffset.y, -5},
+            eng::Quat::Identity());
         return result;
     }
     return 0;

@@ -34,7 +34,7 @@ constexpr float kPointerLimit = 1e6f;
 // The frame line is drawn this much wider than its points on each side.
 constexpr float kFrameHalfWidth = 25;
 // A row a wheel notch or an arrow key.
-constexpr float kRow = 64;
+constexpr float kRow = Board::BLOCKYS;
 // The share of the way left that an eased scroll covers in a second's sixtieth.
 constexpr float kEasePerFrame = 0.25f;
 // A touch that moves less than this (reference units) is a tap.
@@ -52,7 +52,7 @@ eng::Vec2 ClampPointer(eng::Vec2 p) {
 }
 
 int CellIndex(float units) {
-    return static_cast<int>(std::floor(units / 64.0f));
+    return static_cast<int>(std::floor(units / static_cast<float>(Board::BLOCKXS)));
 }
 
 bool Overlaps(const eng::Rect& a, const eng::Rect& b) {
@@ -67,8 +67,8 @@ bool Board::InStrip(eng::Vec2 p) const {
 
 void Board::DropCell(eng::Vec2 P, int& col, int& row) const {
     const eng::Vec2 w = ScreenToWorld(P);
-    col = CellIndex(w.x - 32);
-    row = CellIndex(w.y + View.lift - 32 - MovingOffset.y);
+    col = CellIndex(w.x - BORDER);
+    row = CellIndex(w.y + View.lift - BORDER - MovingOffset.y);
 }
 
 void Board::HoldAt(eng::GameObject& tile, eng::Vec2 P) {
@@ -77,12 +77,12 @@ void Board::HoldAt(eng::GameObject& tile, eng::Vec2 P) {
     float s = 1;
     if (View.dealtScale != 1) {
         // Full size below the board, a cell's size once its middle is over the board.
-        const float big = 32 * View.dealtScale;
-        const float t = std::clamp((midY - (View.area.y - big)) / (big + 32), 0.0f, 1.0f);
+        const float big = BLOCKYS / 2 * View.dealtScale;
+        const float t = std::clamp((midY - (View.area.y - big)) / (big + BLOCKYS / 2), 0.0f, 1.0f);
         s = View.dealtScale + (1 - View.dealtScale) * t;
     }
     tile.transform().localScale = {s, s, 1};
-    tile.transform().SetPosition({w.x - 32 * s, midY - 32 * s, 100});
+    tile.transform().SetPosition({w.x - BLOCKXS / 2 * s, midY - BLOCKYS / 2 * s, 100});
     MarkDropCell(&tile);
 }
 
@@ -93,8 +93,9 @@ void Board::MarkDropCell(const eng::GameObject* tile) {
     const bool shown = tile && (DropCell(Gen::cursor[0], col, row), CellFree(col, row));
     marker->SetActive(shown);
     if (shown)
-        marker->transform().SetPosition({static_cast<float>(64 * col + 32),
-                                         static_cast<float>(64 * row + 32) + MovingOffset.y, 165});
+        marker->transform().SetPosition({static_cast<float>(CellLeft(col)),
+                                         static_cast<float>(CellBottom(row)) + MovingOffset.y,
+                                         165});
 }
 
 bool Board::CellFree(int column, int row) const {
@@ -102,8 +103,8 @@ bool Board::CellFree(int column, int row) const {
     if (!cell || cell->Tile || cell->Ch != ' ') return false;
     // Wholly on screen and clear of every part of the HUD, so a letter dropped here can
     // be seen and touched again.
-    const eng::Rect r{static_cast<float>(64 * column + 32),
-                      static_cast<float>(64 * row + 32) + MovingOffset.y, 64, 64};
+    const eng::Rect r{static_cast<float>(CellLeft(column)),
+                      static_cast<float>(CellBottom(row)) + MovingOffset.y, BLOCKXS, BLOCKYS};
     const eng::Rect& a = View.area;
     if (r.x < a.x || r.y < a.y || r.xMax() > a.xMax() || r.yMax() > a.yMax()) return false;
     for (const eng::Rect& hud : HudAreas)
@@ -137,8 +138,9 @@ Board::LetterStruct* Board::CellHolding(const eng::GameObject* tile) const {
     }
     // Letters of the opening word and of earlier turns lie exactly on their cells.
     const eng::Vec3 p = tile->transform().position();
-    const int col = static_cast<int>(std::lround((p.x - 32) / 64.0f));
-    const int row = static_cast<int>(std::lround((p.y - MovingOffset.y - 32) / 64.0f));
+    const int col = static_cast<int>(std::lround((p.x - BORDER) / static_cast<float>(BLOCKXS)));
+    const int row = static_cast<int>(
+        std::lround((p.y - MovingOffset.y - BORDER) / static_cast<float>(BLOCKYS)));
     LetterStruct* cell = CellAt(col, row);
     return cell && cell->Tile == tile ? cell : nullptr;
 }
@@ -295,8 +297,8 @@ void Board::Drop(eng::GameObject& tile, eng::Vec2 P) {
         }
     }
     tile.transform().localScale = {1, 1, 1};
-    tile.transform().SetPosition({static_cast<float>(64 * col + 32),
-                                  static_cast<float>(64 * row + 32) + MovingOffset.y, 160});
+    tile.transform().SetPosition({static_cast<float>(CellLeft(col)),
+                                  static_cast<float>(CellBottom(row)) + MovingOffset.y, 160});
     cell->Ch = tile.name.empty() ? ' ' : tile.name[0];
     cell->Tile = &tile;
     if (LockedLettersObj) tile.transform().SetParent(&LockedLettersObj->transform(), true);

@@ -70,7 +70,7 @@ bool Board::HighlightOrphens() {
         }
         if (eng::GameObject* tile = rec.Tile.get()) {
             const eng::Vec3 p = tile->transform().position();
-            eng::Resources::Instantiate("HeartBreak", {p.x + 32, p.y + 32, -10},
+            eng::Resources::Instantiate("HeartBreak", {p.x + BLOCKXS / 2, p.y + BLOCKYS / 2, -10},
                                         eng::Quat::Identity());
             eng::Destroy(tile);
         }
