@@ -60,8 +60,8 @@ nlohmann::json HighScoresState(const HighScoresView& view) {
     keys["done"] = KeyPoint("Key done");
     h["keys"] = keys;
     h["name"] = LabelText(eng::Find("PlayerNameText"));
-    h["localFirst"] = {eng::Prefs::GetString(std::string("0") + score_table_key::kLocalName, ""),
-                       eng::Prefs::GetInt(std::string("0") + score_table_key::kLocalScore, 0)};
+    h["localFirst"] = {eng::Prefs::GetString(std::string("0") + kLocalTableKeys.name, ""),
+                       eng::Prefs::GetInt(std::string("0") + kLocalTableKeys.score, 0)};
     return h;
 }
 

@@ -1,6 +1,6 @@
 // The keys of the plain preference store (eng::Prefs) that several folders share. Each is
 // named here only; the text is what the preference file holds. The high-score tables'
-// keys are highscores/ScoreTableKeys.h's.
+// keys are highscores/ScoreTableKeys.h.s.
 #pragma once
 
 namespace pref_key {

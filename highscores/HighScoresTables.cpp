@@ -57,23 +57,23 @@ void SaveTable(const std::array<Highscores_struct, HighScores::MAXENTRIES>& tabl
 }  // namespace
 
 void HighScores::LoadLocalScores() {
-    LoadTable(LScores, score_table_key::kLocalScore, score_table_key::kLocalName);
-    LoadTable(GScores, score_table_key::kGlobalScore, score_table_key::kGlobalName);
+    LoadTable(LScores, kLocalTableKeys.score, kLocalTableKeys.name);
+    LoadTable(GScores, kGlobalTableKeys.score, kGlobalTableKeys.name);
     UpdateScores();
 }
 
 void HighScores::SaveLocalScores() {
-    SaveTable(LScores, score_table_key::kLocalScore, score_table_key::kLocalName);
-    SaveTable(GScores, score_table_key::kGlobalScore, score_table_key::kGlobalName);
+    SaveTable(LScores, kLocalTableKeys.score, kLocalTableKeys.name);
+    SaveTable(GScores, kGlobalTableKeys.score, kGlobalTableKeys.name);
 }
 
 void HighScores::ClearLocalScores() {
     KeyName key;
     for (int i = 0; i < MAXENTRIES; ++i) {
-        eng::Prefs::SetInt(key(i, score_table_key::kLocalScore), 0);
-        eng::Prefs::SetString(key(i, score_table_key::kLocalName), kEmptyName);
-        eng::Prefs::SetInt(key(i, score_table_key::kGlobalScore), 0);
-        eng::Prefs::SetString(key(i, score_table_key::kGlobalName), kEmptyName);
+        eng::Prefs::SetInt(key(i, kLocalTableKeys.score), 0);
+        eng::Prefs::SetString(key(i, kLocalTableKeys.name), kEmptyName);
+        eng::Prefs::SetInt(key(i, kGlobalTableKeys.score), 0);
+        eng::Prefs::SetString(key(i, kGlobalTableKeys.name), kEmptyName);
     }
     eng::Prefs::Save();
 }
