@@ -158,7 +158,8 @@ class PgReplays final : public ReplayStore {
         check(lock, PGRES_TUPLES_OK, "lock the replays table's creation");
         Result r(
             PQexec(conn_,
-                   "CREATE TABLE IF NOT EXISTS glyphery_replays (id BIGSERIAL PRIMARY KEY,"
+                   "CREATE TABLE IF NOT EXISTS glyphery_replays (id bigint GENERATED ALWAYS AS"
+                   " IDENTITY PRIMARY KEY,"
                    " digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL, score INTEGER NOT NULL,"
                    " score2 INTEGER NOT NULL, verified BOOLEAN NOT NULL, rules INTEGER NOT NULL,"
                    " data BYTEA NOT NULL, posted_at TIMESTAMPTZ NOT NULL DEFAULT now());"
