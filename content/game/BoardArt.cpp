@@ -86,14 +86,24 @@ Canvas LetterTile(const TileLook& look, std::string_view face) {
 struct BonusLook {
     std::string_view name, text, label;
     Color colour, deep;
+    // Dark ink on the light gold, which white would barely show on.
+    bool darkInk = false;
 };
 constexpr std::array<BonusLook, 5> kBonuses{{
     {"X2", "x2", "MultiplierX2", pal::kSky, pal::kSkyDeep},
     {"X3", "x3", "MultiplierX3", pal::kPink, pal::kPinkDeep},
     {"X4", "x4", "MultiplierX4", pal::kRed, pal::kRedDeep},
     {"P1000", "1K", "Multiplier1000", pal::kGreen, pal::kGreenDeep},
-    {"P10000", "10K", "Multiplier10000", pal::kGold, pal::kGoldDeep},
+    {"P10000", "10K", "Multiplier10000", pal::kGold, pal::kGoldDeep, true},
 }};
+
+// The caption's ink and its outline on a bonus's colours.
+Color CaptionInk(const BonusLook& b) {
+    return b.darkInk ? pal::kInk : pal::kWhite;
+}
+Color CaptionOutline(const BonusLook& b) {
+    return b.darkInk ? WithAlpha(pal::kCream, 0.6f) : Shade(b.deep, 0.3f);
+}
 
 Canvas BonusSquare(const BonusLook& b) {
     const float size = 64 * kScale, u = kScale, mid = size / 2;
@@ -119,7 +129,7 @@ Canvas BonusSquare(const BonusLook& b) {
             WithAlpha(pal::kWhite, 0.25f));
     }
     const float pixels = b.text.size() > 2 ? 22 * u : 28 * u;
-    Caption(c, b.text, pixels, mid, mid, pal::kWhite, Shade(b.deep, 0.3f), 1.5f * u);
+    Caption(c, b.text, pixels, mid, mid, CaptionInk(b), CaptionOutline(b), 1.5f * u);
     return c;
 }
 
@@ -143,8 +153,8 @@ Canvas BonusLabel(const BonusLook& b) {
     const std::string_view text = b.name == "P1000"    ? "+1000"
                                   : b.name == "P10000" ? "+10000"
                                                        : b.text;
-    Caption(shape, text, text.size() > 4 ? 26 * u : 30 * u, w / 2, h / 2, pal::kWhite,
-            Shade(b.deep, 0.3f), 1.5f * u);
+    Caption(shape, text, text.size() > 4 ? 26 * u : 30 * u, w / 2, h / 2, CaptionInk(b),
+            CaptionOutline(b), 1.5f * u);
     return shape;
 }
 

@@ -3,6 +3,8 @@
 // is deterministic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -233,6 +235,35 @@ TEST_F(ArtTest, PaintingIsDeterministicAndMatchesTheCache) {
         EXPECT_EQ(first.height, second.height);
         EXPECT_TRUE(first.rgba == second.rgba);
         EXPECT_TRUE(first.rgba == content::Picture(n)->rgba);
+    }
+}
+
+// WCAG's contrast ratio between the caption's ink and the square behind it: the ink is
+// the inner pixel farthest in lightness from the square's typical (median) pixel.
+TEST_F(ArtTest, TheTenThousandSquaresCaptionIsReadable) {
+    for (const char* name : {"bonus-P10000", "label-Multiplier10000"}) {
+        const eng::Texture t = content::PaintPicture(name);
+        if (t.rgba.empty()) continue;  // a label painted under another name
+        auto lum = [](std::uint8_t c8) {
+            const double c = c8 / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        std::vector<double> inner;
+        for (int y = t.height / 4; y < t.height * 3 / 4; ++y)
+            for (int x = t.width / 4; x < t.width * 3 / 4; ++x) {
+                const std::uint8_t* p = &t.rgba[static_cast<std::size_t>((y * t.width + x) * 4)];
+                if (p[3] < 250) continue;
+                inner.push_back(0.2126 * lum(p[0]) + 0.7152 * lum(p[1]) + 0.0722 * lum(p[2]));
+            }
+        ASSERT_FALSE(inner.empty()) << name;
+        std::vector<double> sorted = inner;
+        std::sort(sorted.begin(), sorted.end());
+        const double median = sorted[sorted.size() / 2];
+        double ink = median;
+        for (double l : inner)
+            if (std::abs(l - median) > std::abs(ink - median)) ink = l;
+        const double ratio = (std::max(ink, median) + 0.05) / (std::min(ink, median) + 0.05);
+        EXPECT_GE(ratio, 4.5) << name;
     }
 }
 
