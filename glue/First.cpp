@@ -10,6 +10,7 @@
 
 First* First::instance = nullptr;
 const char* First::startScene = "menuscene";
+std::function<void()> First::whileWaiting;
 
 void First::OnCreate() {
     if (instance) {
@@ -26,7 +27,10 @@ void First::OnCreate() {
 
 void First::OnFrame() {
     if (instance != this) return;
-    if (!(eng::Time::time() > nexttimel)) return;
+    if (!(eng::Time::time() > nexttimel)) {
+        if (++waitedFrames_ == 2 && whileWaiting) whileWaiting();
+        return;
+    }
     if (!done) {
         done = true;
         Gen::Init();

@@ -3,6 +3,8 @@
 // the shared per-frame service for the life of the process.
 #pragma once
 
+#include <functional>
+
 #include "platform/material.h"
 #include "platform/object.h"
 
@@ -28,4 +30,11 @@ class First final : public eng::Behaviour {
 
     // The scene the start-up loads; the development option --start-scene changes it.
     static const char* startScene;
+    // Run once on the half-second wait's second frame (the first shows the start-up
+    // scene): the scene author makes ready there what startScene will show, so that it is
+    // not made between the load and that scene's first frame.
+    static std::function<void()> whileWaiting;
+
+  private:
+    int waitedFrames_ = 0;
 };

@@ -12,6 +12,7 @@ void ResetGlueStatics() {
     Gen::ResetForTesting();
     First::instance = nullptr;
     First::startScene = "menuscene";
+    First::whileWaiting = nullptr;
     ScoreService::SetBaseUrl(glyphery::build::kScoreBaseUrl);
     GameRecord::Reset();
 }

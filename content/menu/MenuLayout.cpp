@@ -117,7 +117,20 @@ void Pair(MyTexture2D& normal, MyTexture2D& pressed, const char* picture) {
     pressed = MyTexture2D({}, Picture(std::string(picture) + "-pressed"), {1, 1, 1, 1}, false);
 }
 
+constexpr const char* kButtons[] = {"button-play", "button-scores", "button-options",
+                                    "button-info"};
+
 }  // namespace
+
+void PrepareMenuScene() {
+    for (const char* name : {"music", "click", "wobble"}) Sound(name);
+    MenuBackdrop();
+    for (const char* name : {"title", "banner"}) Picture(name);
+    for (const char* name : kButtons) {
+        Picture(name);
+        Picture(std::string(name) + "-pressed");
+    }
+}
 
 void RegisterMenuScene() {
     eng::Scenes::Register("MenuScene", [] {

@@ -1,5 +1,9 @@
 // The first scene: the start-up object with the highlight frame's material and texture,
 // and the sender of unsent scores beside it.
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 #include "content/Content.h"
 #include "content/Scenes.h"
 #include "content/kit/Art.h"
@@ -56,6 +60,15 @@ void RegisterStartScene() {
         eng::TextureRef texture = Picture("highlight-stripes");
         first->HighlightTexture = texture;
         first->HighlightMaterial = eng::MakeMaterial("HighlightFrame", texture);
+        // The menu's pictures and sounds are made in the wait, not after it.
+        First::whileWaiting = [] {
+            // Scene names are matched without regard to case, as loading them is.
+            const std::string_view next = First::startScene, menu = "menuscene";
+            if (std::equal(next.begin(), next.end(), menu.begin(), menu.end(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == b;
+                }))
+                PrepareMenuScene();
+        };
         // Kept with the start-up object: unsent scores go out from any screen.
         go->AddComponent<PostSender>();
     });

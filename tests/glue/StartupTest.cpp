@@ -2,6 +2,8 @@
 // scene on the headless backend.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +90,27 @@ TEST_F(StartUp, FirstServiceFrameInitialisesTwiceAndLogsInOrder) {
 
     h.Step(60);  // serving: nothing more to say while nothing changes
     EXPECT_EQ(h.out().size(), 9u);
+}
+
+TEST_F(StartUp, TheWaitsSecondFrameMakesTheMenusArtReadyOnceAndNothingElse) {
+    h.Start();
+    ASSERT_TRUE(First::whileWaiting) << "the start-up scene makes the menu ready in the wait";
+    const std::function<void()> prepare = First::whileWaiting;
+    std::vector<std::int64_t> ranAt;
+    First::whileWaiting = [&] {
+        ranAt.push_back(h.engine().frameCount());
+        prepare();
+    };
+    h.Step();  // the first frame shows the start-up scene
+    EXPECT_TRUE(ranAt.empty());
+    h.Step();
+    EXPECT_EQ(ranAt, (std::vector<std::int64_t>{2}));
+    EXPECT_TRUE(h.out().empty());
+    EXPECT_EQ(eng::Scenes::activeName(), "StartScene");
+    h.Step(kStartFrame);
+    EXPECT_EQ(ranAt.size(), 1u);
+    EXPECT_EQ(eng::Scenes::activeName(), "MenuScene");
+    First::whileWaiting = nullptr;
 }
 
 TEST_F(StartUp, MenuLoadsAFrameLaterAndTheStartUpObjectSurvivesIt) {
