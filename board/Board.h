@@ -244,6 +244,9 @@ class Board final : public eng::Behaviour {
     void ScanWordsAcross();
     bool HighlightWords();
     void LightWord(int idx, eng::Color colour);
+    // The word's points rise from where it lies as it flashes, besides the panels.
+    void ShowWordPoints(int idx);
+    static constexpr eng::Color kWordPointsColour{1, 0.86f, 0.3f, 1};
 
     // ---- input --------------------------------------------------------------------------
     void ProcessInputs();

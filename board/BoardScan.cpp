@@ -4,11 +4,13 @@
 #include "board/BonusPanel.h"
 #include "board/Dict.h"
 #include "board/WinPanel.h"
+#include "board/WordPoints.h"
 #include "glue/GameRecord.h"
 #include "glue/Gen.h"
 #include "glue/Vibration.h"
 #include "platform/random.h"
 #include "platform/sprites.h"
+#include "platform/text.h"
 #include "platform/time.h"
 
 // A line (a column read top to bottom, or a row read left to right) is scanned from its
@@ -98,6 +100,7 @@ bool Board::HighlightWords() {
         Vibration::Buzz(Vibration::kWordMs);
         PlacedWordSFX = false;
         WinPanel::WinAdj(PlacedWords[static_cast<std::size_t>(PlacedWordIdx)].Value);
+        ShowWordPoints(PlacedWordIdx);
         BonusPanel::BonusAdj(FindBonus(PlacedWordIdx));
     }
     if (now >= PlacedWordFTime) {
@@ -114,6 +117,27 @@ bool Board::HighlightWords() {
         PlacedWordFTog = false;
     }
     return false;
+}
+
+void Board::ShowWordPoints(int idx) {
+    const WordStruct& w = PlacedWords[static_cast<std::size_t>(idx)];
+    if (w.Letters.empty() || !LockedLettersObject) return;
+    float x = 0, y = 0;
+    for (const LetterStruct* c : w.Letters) {
+        x += static_cast<float>(BLOCKXS * c->X + BORDER + BLOCKXS / 2);
+        y += static_cast<float>(BLOCKYS * c->Y + BORDER + BLOCKYS / 2);
+    }
+    const auto n = static_cast<float>(w.Letters.size());
+    // In front of the tiles, and scrolling with the board it belongs to.
+    eng::GameObject* o = eng::CreateGameObject("WordPoints", &LockedLettersObject->transform());
+    o->transform().localPosition = {x / n, y / n + BLOCKYS / 2, -4};
+    auto* label = o->AddComponent<eng::TextLabel>();
+    label->text = "+" + std::to_string(w.Value);
+    label->size = 40;
+    label->bold = true;
+    label->color = kWordPointsColour;
+    label->Commit();
+    o->AddComponent<WordPoints>();
 }
 
 void Board::LightWord(int idx, eng::Color colour) {
