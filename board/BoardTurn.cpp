@@ -2,6 +2,7 @@
 #include "board/Board.h"
 #include "board/BonusPanel.h"
 #include "board/Dict.h"
+#include "board/GameOver.h"
 #include "board/Lives.h"
 #include "board/Pause.h"
 #include "board/Score.h"
@@ -99,6 +100,12 @@ void Board::OnFrame() {
             GameOverObj = eng::Resources::Instantiate("GameOver");
             if (GameOverObj) GameOverObj->transform().SetPosition(View.gameOverAt);
             if (WordframeLine) WordframeLine->SetActive(false);
+            {
+                // The score stays in view through the whole wait, the new best's too.
+                const bool best = Score::Getscore() > VaultStore::GetInt(vault_key::kHighest, 0);
+                if (GameOver* g = GameOverObj ? GameOverObj->GetComponent<GameOver>() : nullptr)
+                    g->Show(Score::Getscore(), best);
+            }
             if (Score::Getscore() > VaultStore::GetInt(vault_key::kHighest, 0)) {
                 VaultStore::SetInt(vault_key::kCurrentScore, Score::Getscore());
                 VaultStore::Save();

@@ -58,6 +58,12 @@ void Pause::ShowFade() {
         }
     if (eng::GameObject* shown = PausedDisplay.get())
         if (shown->activeSelf() != (a > 0)) shown->SetActive(a > 0);
+    HideBoard(a > 0 || Paused());
+}
+
+void Pause::HideBoard(bool hide) {
+    for (const auto& ref : HiddenWhilePaused)
+        if (eng::GameObject* o = ref.get(); o && o->activeSelf() == hide) o->SetActive(!hide);
 }
 
 void Pause::SetAvailable(bool available) {
@@ -78,6 +84,7 @@ void Pause::StartPause() {
         src->Play();
     }
     state = PauseState::IN_PAUSEONINIT;
+    HideBoard(true);
 }
 
 void Pause::Resume() {

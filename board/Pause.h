@@ -47,6 +47,9 @@ class Pause final : public eng::Behaviour {
     // What shows over the overlay while paused (the word, the resume control): its
     // pictures and labels fade with the overlay.
     eng::Ref<eng::GameObject> PausedDisplay;
+    // Hidden from the press that pauses until the fade-out is over (the grid's letters,
+    // the dealt letters), so a pause gives no time to think over the board.
+    std::vector<eng::Ref<eng::GameObject>> HiddenWhilePaused;
 
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -62,6 +65,7 @@ class Pause final : public eng::Behaviour {
 
   private:
     void ShowFade();
+    void HideBoard(bool hide);
     bool PressedAloneOnButton() const;
     bool EscapePressed() const;
     void StartPause();

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/audio.h"
+#include "platform/math.h"
 #include "platform/object.h"
 #include "platform/text.h"
 
@@ -15,19 +17,41 @@ class Spark final : public eng::Behaviour {
     float BombTime = 90;  // length of the fuse in seconds
     bool running = false;
 
+    // The last seconds warn: the countdown turns WarnColour and pulses, and TickSound
+    // plays as each whole second goes; BurnOutSound plays when the fuse burns out,
+    // before the grid explodes. Both play through the spark's own sound source.
+    float WarnSeconds = 10;
+    eng::Color WarnColour{1.0f, 0.25f, 0.2f, 1};
+    float PulseScale = 0.3f;  // how much bigger the countdown is at each second's start
+    eng::AudioClipRef TickSound;
+    eng::AudioClipRef BurnOutSound;
+
     // Seconds left; 0 or less once the fuse has burnt out.
     float GetBombTime() const { return count; }
     // Stops the fuse where it is; the label keeps its last value.
-    void StopBombTime() { running = false; }
+    void StopBombTime() {
+        running = false;
+        Warn(false, 0);
+    }
     // Starts a full fuse; count follows on the spark's next step.
     void ResetBombTime() {
         dist = 0;
         running = true;
+        Warn(false, 0);
     }
+    bool warning() const { return warning_; }
 
     void OnFirstFrame() override;
     void OnFrame() override;
 
   private:
-    std::string labelText_;  // reused every frame, so the countdown does not allocate
+    void Warn(bool on, float pulse);
+    void Play(const eng::AudioClipRef& clip);
+
+    std::string labelText_;
+    bool warning_ = false;
+    bool burntOut_ = false;
+    int lastWhole_ = 0;  // whole seconds left as last counted, for the ticks
+    eng::Color labelColour_{};
+    eng::Vec3 labelScale_{1, 1, 1};  // reused every frame, so the countdown does not allocate
 };

@@ -49,6 +49,11 @@ void HighScoresView::OnCreate() {
 
 void HighScoresView::OnFirstFrame() {
     StartScreen();
+    if (eng::GameObject* o = eng::Find("EnteredScore"))
+        if (auto* label = o->GetComponent<eng::TextLabel>()) {
+            label->text = currentscore > 0 ? std::to_string(currentscore) : "";
+            label->Commit();
+        }
 }
 
 void HighScoresView::SetPleaseWait(bool state) {
@@ -152,6 +157,7 @@ void HighScoresView::SetKeyboardNameLabel(const std::string& str) {
 
 void HighScoresView::ShowScores(bool show) {
     if (eng::GameObject* contents = FrameContents.get()) contents->SetActive(show);
+    ShowStatus();
 }
 
 void HighScoresView::OnButtonMenu() {
@@ -214,7 +220,9 @@ void SetLabel(const eng::Ref<eng::ui::Label>& label, std::string_view text) {
 }  // namespace
 
 void HighScoresView::ShowStatus() {
-    if (ShowingLocal || ServerFound == Server::GAMECENTRE) {
+    // Nothing beside the keyboard: the note goes and comes with the table.
+    const eng::GameObject* table = FrameContents.get();
+    if (ShowingLocal || ServerFound == Server::GAMECENTRE || (table && !table->activeSelf())) {
         SetLabel(StatusLabel, "");
         SetLabel(StatusDetail, "");
         return;

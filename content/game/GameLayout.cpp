@@ -154,7 +154,11 @@ void RegisterPrefabs() {
         eng::GameObject* o = Make("GameOver", {512, 420, 10});
         AddQuad(o, "gameover", {560, 160});
         AddLabel(o, "GAME OVER", 84);
-        o->AddComponent<GameOver>();
+        auto* over = o->AddComponent<GameOver>();
+        // The final score under the title, and the news of a new best under that.
+        over->ScoreLabel = AddLabel(Make("FinalScore", {512, 305, 9}, &o->transform()), "", 48);
+        over->BestLabel = AddLabel(Make("NewBest", {512, 250, 9}, &o->transform()), "", 44);
+        over->BestLabel->color = {1.0f, 0.78f, 0.24f, 1};
         return o;
     });
 }
@@ -263,6 +267,9 @@ void BuildGameScene() {
     auto* spark = sparkObj->AddComponent<Spark>();
     eng::GameObject* countDown = Make("CountDown", {960, 704, 45}, &ok->transform());
     spark->CountDownText = AddLabel(countDown, "90.00", 26);
+    spark->TickSound = Sound("tick");
+    spark->BurnOutSound = Sound("fuseout");
+    sparkObj->AddComponent<eng::AudioSource>();
     parts.ok = ok;
     parts.spark = sparkObj;
     parts.countDown = countDown;
@@ -319,6 +326,7 @@ void BuildGameScene() {
     pause->PauseButton.guiRect = {8, 8, 56, 56};
     pause->ButtonPicture = pauseButton;
     pause->PausedDisplay = paused;
+    pause->HiddenWhilePaused = {staticObject, lockedObj};
     parts.pauseButton = pauseButton;
     parts.overlay = overlay;
     parts.paused = paused;

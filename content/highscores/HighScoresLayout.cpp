@@ -246,6 +246,11 @@ void Key(eng::GameObject* keyboard, const std::string& name, std::string_view le
     ShapeKey(key, k);
 }
 
+// Right of the caption, which is about 19 of its sizes wide.
+float EnteredScoreX(const KeyboardShape& k) {
+    return k.captionSize * 9.5f + 0.08f;
+}
+
 // Gives the keyboard the shape's keys, strip, caption and base.
 void ShapeKeyboard(eng::GameObject* keyboard, const KeyboardShape& k) {
     for (eng::Transform* child : keyboard->transform().children()) {
@@ -262,6 +267,12 @@ void ShapeKeyboard(eng::GameObject* keyboard, const KeyboardShape& k) {
             child->localPosition = {0, 0.002f, k.captionZ};
             if (auto* t = o.GetComponent<eng::TextLabel>()) {
                 t->size = k.captionSize;
+                t->Commit();
+            }
+        } else if (o.name == "EnteredScore") {
+            child->localPosition = {EnteredScoreX(k), 0.002f, k.captionZ};
+            if (auto* t = o.GetComponent<eng::TextLabel>()) {
+                t->size = k.captionSize * 1.1f;
                 t->Commit();
             }
         }
@@ -302,6 +313,12 @@ eng::GameObject* BuildKeyboard(const KeyboardShape& k) {
     FlatLabel(name, "PlayerNameText", "", 0.008f, -0.004f, 0.075f, pal::kGold, true);
     FlatLabel(keyboard, "NameCaption", "NEW HIGH SCORE! TYPE YOUR NAME", 0.002f, k.captionZ,
               k.captionSize, pal::kCream, true);
+    // The score being entered, beside its caption.
+    FlatLabel(keyboard, "EnteredScore", "", 0.002f, k.captionZ, k.captionSize * 1.1f, pal::kGold,
+              true)
+        ->gameObject()
+        .transform()
+        .localPosition.x = EnteredScoreX(k);
     return keyboard;
 }
 

@@ -105,7 +105,12 @@ std::vector<float> Make(std::string_view name) {
         // A springy double boing that draws the eye to the banner and the tiles.
         AddTone(s, 0, {520, 880, 0.14f, 0.3f, 0});
         AddTone(s, at(0.13f), {700, 1040, 0.18f, 0.25f, 0});
-    } else if (name == "pause")
+    } else if (name == "tick")
+        AddTone(s, 0, {2100, 1700, 0.04f, 0.4f, 0.25f});
+    else if (name == "fuseout")
+        // The fuse's last hiss, rising, just before the bang.
+        AddTone(s, 0, {500, 2600, 0.3f, 0.45f, 0.65f});
+    else if (name == "pause")
         AddTone(s, 0, {880, 440, 0.15f, 0.35f, 0});
     else if (name == "music") {
         // A calm four-chord arpeggio, eight seconds, made to loop.

@@ -6,6 +6,7 @@
 
 #include "board/Spark.h"
 #include "board/SparkPath.h"
+#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/lines.h"
 #include "platform/scene.h"
@@ -45,6 +46,21 @@ void BuildFuseScene(const FuseScene& cfg) {
     auto* spark = sparkObj->AddComponent<Spark>();
     eng::GameObject* labelObj = eng::CreateGameObject("CountDown", &ok->transform());
     spark->CountDownText = labelObj->AddComponent<eng::TextLabel>();
+    spark->CountDownText->color = {1, 1, 1, 1};
+    sparkObj->AddComponent<eng::AudioSource>();
+    for (auto [clip, name] :
+         {std::pair{&spark->TickSound, "tick"}, std::pair{&spark->BurnOutSound, "fuseout"}}) {
+        auto c = std::make_shared<eng::AudioClip>();
+        c->name = name;
+        c->samples.assign(100, 0.1f);
+        *clip = std::move(c);
+    }
+}
+
+int Played(std::string_view clip) {
+    int n = 0;
+    for (const auto& r : eng::AudioOut::history()) n += r.clip == clip ? 1 : 0;
+    return n;
 }
 
 class FuseTest : public ::testing::Test {
@@ -208,6 +224,49 @@ TEST_F(FuseTest, MissingMarkerIsLoggedAndThePathUsesTheRest) {
     spark->ResetBombTime();
     h.StepSeconds(90);
     ExpectNear(SparkAt(), kMarkers[3]);
+}
+
+// The last ten seconds: red, pulsing at each whole second, a tick as each goes; the
+// fuse burning out has its own sound, once. A stop during the warning (OK pressed) and
+// the next turn's reset put the countdown back as it was.
+TEST_F(FuseTest, TheLastTenSecondsWarnAndTheBurnOutSounds) {
+    Start();
+    spark->ResetBombTime();
+    h.StepSeconds(79.9);
+    EXPECT_FALSE(spark->warning());
+    EXPECT_EQ(Played("tick"), 0);
+    const eng::Color white{1, 1, 1, 1};
+    EXPECT_EQ(label->color, white);
+
+    h.StepSeconds(0.2);  // 10 s left went by
+    EXPECT_TRUE(spark->warning());
+    EXPECT_EQ(Played("tick"), 1);
+    EXPECT_EQ(label->color, spark->WarnColour);
+    const float atTick = label->gameObject().transform().localScale.x;
+    EXPECT_GT(atTick, 1.1f) << "pulses at the second";
+    h.StepSeconds(0.6);
+    EXPECT_FLOAT_EQ(label->gameObject().transform().localScale.x, 1) << "and settles";
+
+    h.StepSeconds(9.2);  // just before the end: one tick a second, 10 down to 1
+    EXPECT_EQ(Played("tick"), 10);
+    EXPECT_EQ(Played("fuseout"), 0);
+    h.StepSeconds(0.2);
+    EXPECT_EQ(Shown(), "00.00");
+    EXPECT_EQ(Played("fuseout"), 1);
+    h.StepSeconds(1);
+    EXPECT_EQ(Played("fuseout"), 1) << "once";
+    EXPECT_EQ(Played("tick"), 10);
+
+    spark->ResetBombTime();
+    EXPECT_FALSE(spark->warning());
+    EXPECT_EQ(label->color, white);
+    EXPECT_FLOAT_EQ(label->gameObject().transform().localScale.x, 1);
+    h.StepSeconds(84.5);  // 5.5 s left: ticks at 10 to 6
+    ASSERT_TRUE(spark->warning());
+    spark->StopBombTime();
+    EXPECT_EQ(label->color, white);
+    h.StepSeconds(2);
+    EXPECT_EQ(Played("tick"), 15) << "none once stopped";
 }
 
 }  // namespace

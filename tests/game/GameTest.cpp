@@ -464,6 +464,53 @@ TEST_F(GameTest, TheScreenStaysAwakeWhileAGameIsPlayed) {
     EXPECT_FALSE(h.backend().screenKeptOn()) << "the game is over";
 }
 
+// A pause hides the grid's letters and the dealt ones from the press until the fade-out
+// is over, in every state of a turn, and the resume brings back exactly what was shown;
+// the game then plays on as if nothing happened.
+TEST_F(GameTest, PauseHidesTheLettersInEveryStateOfATurn) {
+    const auto shownTiles = [&] {
+        std::vector<const eng::GameObject*> shown;
+        for (const auto& row : board->Contents)
+            for (const auto& cell : row)
+                if (cell && cell->Tile && cell->Tile->activeInHierarchy())
+                    shown.push_back(cell->Tile.get());
+        for (const auto& rec : board->PlacedLetters)
+            if (rec && rec->Tile && rec->Tile->activeInHierarchy())
+                shown.push_back(rec->Tile.get());
+        return shown;
+    };
+    const auto pauseAndResume = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto before = shownTiles();
+        ASSERT_FALSE(before.empty());
+        h.Tap(36, 732);
+        EXPECT_TRUE(shownTiles().empty()) << "hidden from the press on";
+        h.StepSeconds(0.5);
+        EXPECT_TRUE(shownTiles().empty()) << "and through the fade";
+        h.StepSeconds(1);
+        ASSERT_EQ(eng::Time::timeScale(), 0);
+        EXPECT_TRUE(shownTiles().empty());
+        h.Tap(36, 732);
+        EXPECT_TRUE(shownTiles().empty()) << "still fading out";
+        h.StepSeconds(0.2);
+        EXPECT_EQ(shownTiles(), before);
+    };
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    ASSERT_NO_FATAL_FAILURE(pauseAndResume("placing"));
+    ASSERT_NO_FATAL_FAILURE(PlaceDanceAndAdventures());
+    ASSERT_NO_FATAL_FAILURE(pauseAndResume("placed"));
+    PressOk();
+    for (const auto& [state, name] : {std::pair{State::SLIDEONSCORE, "score sliding in"},
+                                      std::pair{State::HIGHLIGHTWORDS, "words flashing"},
+                                      std::pair{State::TRANSFERWIN, "points moving"},
+                                      std::pair{State::NEWWORDWAIT, "the next deal"}}) {
+        ASSERT_TRUE(WaitFor(state, 1200)) << name;
+        ASSERT_NO_FATAL_FAILURE(pauseAndResume(name));
+    }
+    ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 1200));
+    EXPECT_EQ(Label("ScoreDisplay"), "1810");
+}
+
 TEST_F(GameTest, ScrollingStopsAtTheLimitsAndAStripScrollFollowsOnlyTheStrip) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
     eng::GameObject* grid = eng::Find("GridObject");
@@ -865,8 +912,17 @@ TEST_F(GameTest, ANewPersonalBestGoesToTheHighScoreScene) {
     ASSERT_TRUE(WaitFor(State::IDLE, 90 * 60 + 60));
     First::SetKey();
     EXPECT_EQ(VaultStore::GetInt("CurrentScore", 0), 1810);
+    // The score and its news stand for the whole wait.
+    const auto shown = [](const char* name) {
+        eng::GameObject* o = eng::Find(name);
+        return o ? o->GetComponent<eng::TextLabel>()->shownText() : std::string("(none)");
+    };
+    EXPECT_EQ(shown("FinalScore"), "SCORE 1810");
+    EXPECT_EQ(shown("NewBest"), "New best!");
     h.StepSeconds(4.9);
     EXPECT_EQ(eng::Scenes::activeName(), "GameScene");
+    EXPECT_EQ(shown("FinalScore"), "SCORE 1810");
+    EXPECT_EQ(shown("NewBest"), "New best!");
     h.StepSeconds(0.2);
     EXPECT_EQ(eng::Scenes::activeName(), "HighScoresScene");
     EXPECT_NE(eng::Find("HighScoresSceneRoot"), nullptr);
@@ -883,6 +939,10 @@ TEST_F(GameTest, AScoreEqualToTheBestIsNoNewBest) {
     ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 1200));
     ASSERT_TRUE(WaitFor(State::SLIDEONCONTROLS, 90 * 60 + 400));
     EXPECT_TRUE(h.HasMessage("GAMEOVER"));
+    eng::GameObject* final = eng::Find("FinalScore");
+    ASSERT_NE(final, nullptr);
+    EXPECT_EQ(final->GetComponent<eng::TextLabel>()->shownText(), "SCORE 1810");
+    EXPECT_EQ(eng::Find("NewBest")->GetComponent<eng::TextLabel>()->shownText(), "");
     First::SetKey();
     EXPECT_EQ(VaultStore::GetInt("CurrentScore", -1), 0);
 }

@@ -71,6 +71,8 @@ TEST_F(ScreenTest, FromTheMenuTheTablesShowAtOnceWithoutAKeyboard) {
 TEST_F(ScreenTest, ANewScoreSlidesTheKeyboardInWithTheTableHidden) {
     ASSERT_NO_FATAL_FAILURE(s.Open(1810));
     HighScoresView* v = s.view();
+    // The score being entered stands beside the caption.
+    EXPECT_EQ(eng::Find("EnteredScore")->GetComponent<eng::TextLabel>()->shownText(), "1810");
     EXPECT_FALSE(s.TableShown());
     EXPECT_EQ(v->currentscore, 1810);
     First::SetKey();
