@@ -491,7 +491,8 @@ TEST(DesktopSound, TheGameScenePlaysALoopOfItsOwn) {
 
 std::map<std::string, std::string> FolderFiles(const fs::path& dir) {
     std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(dir)) {
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
         std::ifstream in(e.path(), std::ios::binary);
         files[e.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
     }
@@ -530,11 +531,15 @@ TEST_F(DesktopSmoke, ASecondCopyOnTheSameDataFolderSaysSoAndLeavesTheFirstAlone)
             waitpid(pid, nullptr, 0);
         }
     } reaper{first};
-    // Past its start-up, with its menu up: it writes nothing more until it ends.
-    for (int i = 0; i < 200 && !fs::exists(dir / "data" / "prefs.json"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const auto before = FolderFiles(dir / "data");
+    // Past its start-up, with its menu up: it writes nothing more until it ends. Its
+    // folder has to have stood still for a second (a loaded machine starts it slowly).
+    auto before = FolderFiles(dir / "data");
+    for (int still = 0, i = 0; still < 4 && i < 200; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        auto now = FolderFiles(dir / "data");
+        still = now == before && now.count("glyphery.lock") ? still + 1 : 0;
+        before = std::move(now);
+    }
     ASSERT_TRUE(before.count("glyphery.lock"));
 
     const std::string second = Quote(GLYPHERY_EXE) + " --data-dir " + Quote(data);
