@@ -2,11 +2,14 @@
 
 #include "content/Content.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "platform/crypto.h"
 #include "platform/files.h"
@@ -50,17 +53,27 @@ std::string FileName(std::string_view kind, std::string_view name) {
     return out;
 }
 
-// Makes this build's folder on the first write, and removes the folders older builds left.
+// Builds whose folders stay beside this one's: a player with two copies installed, or a
+// developer's two builds, each start from what they made before.
+constexpr std::size_t kOtherBuildsKept = 2;
+
+// Makes this build's folder on the first write; of the other builds' folders only the
+// most recently used few stay.
 bool Prepare(Store& s) {
     if (s.prepared) return true;
+    namespace fs = std::filesystem;
     std::error_code ec;
-    const std::filesystem::path mine(s.folder);
-    if (!std::filesystem::exists(mine, ec)) {
-        for (const auto& entry : std::filesystem::directory_iterator(mine.parent_path(), ec)) {
+    const fs::path mine(s.folder);
+    if (!fs::exists(mine, ec)) {
+        std::vector<std::pair<fs::file_time_type, fs::path>> others;
+        for (const auto& entry : fs::directory_iterator(mine.parent_path(), ec)) {
             const std::string leaf = entry.path().filename().string();
             if (leaf.rfind("art-", 0) == 0 && entry.path() != mine)
-                std::filesystem::remove_all(entry.path(), ec);
+                others.emplace_back(fs::last_write_time(entry.path(), ec), entry.path());
         }
+        std::sort(others.begin(), others.end(), std::greater<>());
+        for (std::size_t i = kOtherBuildsKept; i < others.size(); ++i)
+            fs::remove_all(others[i].second, ec);
     }
     std::string error;
     if (!eng::Files::MakeDirectories(s.folder, &error)) {
@@ -81,6 +94,11 @@ void KeepMadeArtIn(std::string folder) {
     const std::string& id = eng::Files::BuildId();
     if (folder.empty() || id.empty()) return;
     s.folder = std::move(folder) + "/art-" + id;
+    // Marks the folder as used now, which is what decides whose folders stay.
+    std::error_code ec;
+    if (std::filesystem::exists(s.folder, ec))
+        std::filesystem::last_write_time(s.folder, std::filesystem::file_time_type::clock::now(),
+                                         ec);
 }
 
 std::optional<std::vector<std::uint8_t>> kit::Kept(std::string_view kind, std::string_view name) {

@@ -3,7 +3,8 @@
 //
 // Each is one file in a folder of its own for the build (named by the build id): a header,
 // the SHA-1 of the payload and the payload. One whose header or digest does not match is
-// ignored and made again; folders of other builds are removed when this build's is made.
+// ignored and made again. When this build's folder is made, the other builds' folders go
+// but for the two used last.
 // Where they are kept is content::KeepMadeArtIn's (content/Content.h).
 #pragma once
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -114,15 +115,34 @@ TEST_F(KeptTest, AFileThatDoesNotHoldIsIgnored) {
     EXPECT_FALSE(content::kit::Kept("snd", "x")) << "missing";
 }
 
-TEST_F(KeptTest, OtherBuildsFoldersGoWhenThisBuildsIsMadeAndNamesStayInside) {
-    fs::create_directories(root / "art-0123abcd");
+TEST_F(KeptTest, OfOtherBuildsFoldersTheTwoUsedLastStayAndNamesStayInside) {
+    const auto now = fs::file_time_type::clock::now();
+    for (const char* build : {"art-new", "art-newer", "art-old", "art-older"}) {
+        fs::create_directories(root / build);
+        const int hours = std::string(build) == "art-newer" ? 1
+                          : std::string(build) == "art-new" ? 2
+                          : std::string(build) == "art-old" ? 30
+                                                            : 40;
+        fs::last_write_time(root / build, now - std::chrono::hours(hours));
+    }
     fs::create_directories(root / "scores");
     content::kit::Keep("pic", "../../escape/a b", std::vector<std::uint8_t>{1});
-    EXPECT_FALSE(fs::exists(root / "art-0123abcd"));
+    EXPECT_TRUE(fs::exists(root / "art-newer"));
+    EXPECT_TRUE(fs::exists(root / "art-new"));
+    EXPECT_FALSE(fs::exists(root / "art-old"));
+    EXPECT_FALSE(fs::exists(root / "art-older"));
     EXPECT_TRUE(fs::exists(root / "scores"));
     EXPECT_FALSE(fs::exists(root / "escape"));
     ASSERT_TRUE(content::kit::Kept("pic", "../../escape/a b"));
     EXPECT_TRUE(fs::exists(mine / "pic-%2e%2e%2f%2e%2e%2fescape%2fa%20b"));
+}
+
+TEST_F(KeptTest, AStartMarksItsBuildsFolderAsUsed) {
+    content::kit::Keep("pic", "z", std::vector<std::uint8_t>{1});
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(50);
+    fs::last_write_time(mine, old);
+    content::KeepMadeArtIn(root.string());
+    EXPECT_GT(fs::last_write_time(mine), old + std::chrono::hours(49));
 }
 
 TEST_F(KeptTest, WithKeepingOffNothingIsWrittenOrRead) {
