@@ -52,7 +52,7 @@ void BuildFuseScene(const FuseScene& cfg) {
          {std::pair{&spark->TickSound, "tick"}, std::pair{&spark->BurnOutSound, "fuseout"}}) {
         auto c = std::make_shared<eng::AudioClip>();
         c->name = name;
-        c->samples.assign(100, 0.1f);
+        c->samples.assign(100, 1000);
         *clip = std::move(c);
     }
 }
