@@ -148,9 +148,10 @@ Canvas PageDragAndOk() {
     Tile(s, "locked", 'S', 150, 376, 60);
     Tile(s, "locked", 'U', 210, 376, 60);
     Tile(s, "locked", 'N', 270, 376, 60);
-    Tile(s, "dealt", 'T', 302, 272, 66, 0.12f);
-    Finger(s, 314, 284);
-    s.Arrow(320, 180, 318, 236, 8, WithAlpha(pal::kCream, 0.8f));
+    // K dropped on the cell after SUN makes SUNK, a word the rules score.
+    Tile(s, "dealt", 'K', 330, 376, 60);
+    Finger(s, 342, 388);
+    s.Arrow(300, 180, 326, 330, 8, WithAlpha(pal::kCream, 0.8f));
     // OK plays the letters.
     ShowPicture(s, "button-ok", 720, 230, 150);
     Finger(s, 745, 242);
@@ -251,10 +252,14 @@ Canvas PageOrphans() {
     Tile(s, "dealt", 'Q', 712, 162, 64, 0.15f);
     ShowPicture(s, "heartbreak", 712, 236, 84);
     s.Arrow(420, 220, 330, 220, 7, WithAlpha(pal::kRed, 0.9f));
+    // The two scanning rules that make orphans of letters a player meant for words.
     Body(s,
-         {"A dealt letter left out of every word is an orphan:", "it is removed and costs a life.",
-          "The game ends when the lives run out."},
-         422);
+         {"A dealt letter left out of every word is an orphan:",
+          "it is removed and costs a life; no lives, game over.",
+          "A run too short or with no locked letter ends its",
+          "row's or column's scan, hiding any word beyond it;",
+          "a letter locked by a down word starts no across word."},
+         392);
     return s.c;
 }
 
