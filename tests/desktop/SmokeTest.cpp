@@ -552,12 +552,20 @@ TEST_F(DesktopSmoke, ASecondCopyOnTheSameDataFolderSaysSoAndLeavesTheFirstAlone)
               "glyphery: another copy is already running with the data folder " + data + "\n");
 
     const std::string png = (dir / "shot.png").string();
+    // The copy's own exit code, written by the shell inside: xvfb-run's would also count
+    // its clean-up of its scratch folder, which fails now and then under a loaded machine.
+    const std::string code = (dir / "code.txt").string();
     const std::string windowed = Quote(GLYPHERY_XVFB_RUN) +
                                  " -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 "
-                                 "ASAN_OPTIONS=detect_leaks=0 " +
-                                 second + " --frames 30 --screenshot 20:" + Quote(png) +
+                                 "ASAN_OPTIONS=detect_leaks=0 sh -c " +
+                                 Quote(second + " --frames 30 --screenshot 20:" + Quote(png) +
+                                       "; echo $? > " + Quote(code)) +
                                  " > /dev/null 2>&1";
-    EXPECT_EQ(ExitCode(std::system(windowed.c_str())), 3);
+    [[maybe_unused]] const int status = std::system(windowed.c_str());
+    std::ifstream codeFile(code);
+    int windowedExit = -1;
+    codeFile >> windowedExit;
+    EXPECT_EQ(windowedExit, 3);
     Image img;
     ASSERT_TRUE(img.Load(png));
     const Family gold = [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 130; };
