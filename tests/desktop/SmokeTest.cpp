@@ -102,6 +102,13 @@ std::string Quote(const std::string& s) {
     return out + "'";
 }
 
+// xvfb-run -a takes the first display number from -n upwards that has no lock file, so two
+// runs that start looking at the same number can both take it, and one then talks to the
+// other's server without its key. Each test process starts looking at a number of its own.
+std::string XvfbRun() {
+    return Quote(GLYPHERY_XVFB_RUN) + " -a -n " + std::to_string(100 + getpid() % 5000 * 3);
+}
+
 class DesktopSmoke : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -124,7 +131,7 @@ class DesktopSmoke : public ::testing::Test {
         // Mesa and SDL keep allocations to the end on purpose; only the game's own
         // leaks would matter, and other suites cover those.
         const std::string cmd =
-            Quote(GLYPHERY_XVFB_RUN) + " -a -s '-screen 0 1280x" + std::to_string(xHeight) +
+            XvfbRun() + " -s '-screen 0 1280x" + std::to_string(xHeight) +
             "x24' env LIBGL_ALWAYS_SOFTWARE=1 "
             "ASAN_OPTIONS=detect_leaks=0 " +
             Quote(GLYPHERY_EXE) + " --screen " + std::to_string(width) + "x" +
@@ -555,8 +562,8 @@ TEST_F(DesktopSmoke, ASecondCopyOnTheSameDataFolderSaysSoAndLeavesTheFirstAlone)
     // The copy's own exit code, written by the shell inside: xvfb-run's would also count
     // its clean-up of its scratch folder, which fails now and then under a loaded machine.
     const std::string code = (dir / "code.txt").string();
-    const std::string windowed = Quote(GLYPHERY_XVFB_RUN) +
-                                 " -a -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+    const std::string windowed = XvfbRun() +
+                                 " -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 "
                                  "ASAN_OPTIONS=detect_leaks=0 sh -c " +
                                  Quote(second + " --frames 30 --screenshot 20:" + Quote(png) +
                                        "; echo $? > " + Quote(code)) +
