@@ -21,24 +21,16 @@
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/ScreenSizes.h"
 #include "tests/highscores/Screen.h"
 
 namespace {
 
 using hstest::Screen;
 
-struct Size {
-    const char* what;
-    int width, height;
-    float ratio;  // device pixels per CSS px
-    ScreenShape shape;
-    eng::ScreenInsets safe;  // device pixels
-    bool phone;              // the thumb sizes hold (a phone's own viewport)
-};
-
-std::ostream& operator<<(std::ostream& os, const Size& s) {
-    return os << s.what;
-}
+using Size = harness::ScreenSize;
+using harness::kSidewaysNotch;
+using harness::kUprightNotch;
 
 // The rectangle on screen (pixels, y up) that the points cover.
 struct Box {
@@ -265,10 +257,7 @@ INSTANTIATE_TEST_SUITE_P(Phones, RestlessPlayer,
                                     std::to_string(info.param.second);
                          });
 
-const eng::ScreenInsets kNone{};
-// A phone's notch and home bar, in device pixels at ratio 3.
-const eng::ScreenInsets kUprightNotch{0, 141, 0, 102};
-const eng::ScreenInsets kSidewaysNotch{141, 0, 141, 63};
+const eng::ScreenInsets kNone = harness::kNoInsets;
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ShapesTest,
@@ -288,11 +277,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Size{"classic 3:2", 1152, 768, 1, ScreenShape::CLASSIC, kNone, false},
                       Size{"square", 1000, 1000, 1, ScreenShape::CLASSIC, kNone, false},
                       Size{"classic 1024 x 768", 1024, 768, 1, ScreenShape::CLASSIC, kNone, false}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    [](const auto& info) { return harness::ScreenSizeName(info.param); });
 
 }  // namespace

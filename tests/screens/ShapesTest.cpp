@@ -22,21 +22,13 @@
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/ScreenSizes.h"
 
 namespace {
 
-struct Size {
-    const char* what;
-    int width, height;
-    float ratio;  // device pixels per CSS px
-    ScreenShape shape;
-    eng::ScreenInsets safe;  // device pixels
-    bool phone;              // a phone's own viewport: the thumb sizes hold
-};
-
-void PrintTo(const Size& s, std::ostream* os) {
-    *os << s.what;
-}
+using Size = harness::ScreenSize;
+using harness::kSidewaysNotch;
+using harness::kUprightNotch;
 
 // The smallest type painted into a picture, as a share of the picture's width (the
 // pictures' own units).
@@ -207,9 +199,7 @@ TEST_P(ScreenShapes, TurnedOnEachScreenItLaysItselfOutAgain) {
     }
 }
 
-const eng::ScreenInsets kNone{};
-const eng::ScreenInsets kUprightNotch{0, 141, 0, 102};
-const eng::ScreenInsets kSidewaysNotch{141, 0, 141, 63};
+const eng::ScreenInsets kNone = harness::kNoInsets;
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ScreenShapes,
@@ -227,11 +217,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Size{"classic 3:2", 1152, 768, 1, ScreenShape::CLASSIC, kNone, false},
                       Size{"square", 1000, 1000, 1, ScreenShape::CLASSIC, kNone, false},
                       Size{"classic 1024 x 768", 1024, 768, 1, ScreenShape::CLASSIC, kNone, false}),
-    [](const auto& info) {
-        std::string n = info.param.what;
-        for (char& c : n)
-            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return n;
-    });
+    [](const auto& info) { return harness::ScreenSizeName(info.param); });
 
 }  // namespace
