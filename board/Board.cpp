@@ -60,8 +60,8 @@ Board::Board() : Pointlist(kLetterValues) {
     scratch_.reserve(BoardYS);
     blown_.reserve(BoardXS * BoardYS + MaxPlacedLetters);
     OutsidePoints.reserve(5);
-    VerticalPoints.reserve(VericalLineCount * 2);
-    HorizontalPoints.reserve(HorizontalLineCount * 2);
+    VerticalPoints.reserve(static_cast<std::size_t>(VericalLineCount) * 2);
+    HorizontalPoints.reserve(static_cast<std::size_t>(HorizontalLineCount) * 2);
     WordframePoints.reserve(5);
 }
 
@@ -248,7 +248,8 @@ eng::Vec3 Board::FrameSlot(int i, int length) const {
     const float step = BLOCKXS * View.dealtScale;
     // The frame's middle letter on the middle (as the opening word's centring has it:
     // an even word lies half a letter to the left).
-    const float x0 = View.frameMidX - step / 2 - step * static_cast<float>(length / 2);
+    const int lettersLeftOfMiddle = length / 2;
+    const float x0 = View.frameMidX - step / 2 - step * static_cast<float>(lettersLeftOfMiddle);
     return {x0 + step * static_cast<float>(i), WordframeY, 100};
 }
 

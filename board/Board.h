@@ -34,6 +34,9 @@ class Board final : public eng::Behaviour {
     // included); a tile is placed by it, a bonus square by the cell's middle.
     static constexpr int CellLeft(int column) { return BORDER + BLOCKXS * column; }
     static constexpr int CellBottom(int row) { return BORDER + BLOCKYS * row; }
+    // Half a cell: from a cell's corner to its middle.
+    static constexpr int HalfCellX = BLOCKXS / 2;
+    static constexpr int HalfCellY = BLOCKYS / 2;
     static constexpr int MaxPlacedLetters = 16;
     static constexpr int MaxPlacedWords = 16;
     static constexpr int VericalLineCount = 16;

@@ -24,8 +24,8 @@ void Board::PlaceBonus(int x, int y, std::string_view bonusresource) {
     if (!cell) return;
     eng::GameObject* square =
         eng::Resources::Instantiate(bonusresource,
-                                    {static_cast<float>(CellLeft(x) + BLOCKXS / 2),
-                                     static_cast<float>(CellBottom(y) + BLOCKYS / 2), 200},
+                                    {static_cast<float>(CellLeft(x) + HalfCellX),
+                                     static_cast<float>(CellBottom(y) + HalfCellY), 200},
                                     eng::Quat::Identity());
     if (!square) return;
     cell->Bonus = square;
@@ -44,8 +44,8 @@ int Board::FindBonus(int idx) {
         const int result = square->AddBonus(oldvalue);
         eng::Resources::Instantiate(
             square->GetHitResource(),
-            {static_cast<float>(CellLeft(c->X) + BLOCKXS / 2),
-             static_cast<float>(CellBottom(c->Y) + BLOCKYS / 2) + MovingOffset.y, -5},
+            {static_cast<float>(CellLeft(c->X) + HalfCellX),
+             static_cast<float>(CellBottom(c->Y) + HalfCellY) + MovingOffset.y, -5},
             eng::Quat::Identity());
         return result;
     }

@@ -77,12 +77,12 @@ void Board::HoldAt(eng::GameObject& tile, eng::Vec2 P) {
     float s = 1;
     if (View.dealtScale != 1) {
         // Full size below the board, a cell's size once its middle is over the board.
-        const float big = BLOCKYS / 2 * View.dealtScale;
-        const float t = std::clamp((midY - (View.area.y - big)) / (big + BLOCKYS / 2), 0.0f, 1.0f);
+        const float big = HalfCellY * View.dealtScale;
+        const float t = std::clamp((midY - (View.area.y - big)) / (big + HalfCellY), 0.0f, 1.0f);
         s = View.dealtScale + (1 - View.dealtScale) * t;
     }
     tile.transform().localScale = {s, s, 1};
-    tile.transform().SetPosition({w.x - BLOCKXS / 2 * s, midY - BLOCKYS / 2 * s, 100});
+    tile.transform().SetPosition({w.x - HalfCellX * s, midY - HalfCellY * s, 100});
     MarkDropCell(&tile);
 }
 

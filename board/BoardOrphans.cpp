@@ -19,15 +19,11 @@ bool Board::OrphenAnalysis() {
         std::min(static_cast<int>(NewWord.size()), static_cast<int>(MaxPlacedLetters));
     for (int i = 0; i < length; ++i) {
         LetterStruct& rec = *PlacedLetters[static_cast<std::size_t>(i)];
-        if (rec.X == -1) {
-            rec.Orphen = true;
-        } else if (rec.Locked) {
-            continue;
-        } else {
-            // Its cell keeps the letter until the tile breaks (HighlightOrphens), so
-            // the grid never holds a tile whose cell says it is empty.
-            rec.Orphen = true;
-        }
+        // A letter left off the board is an orphan, and so is an unlocked one on it:
+        // its cell keeps the letter until the tile breaks (HighlightOrphens), so the grid
+        // never holds a tile whose cell says it is empty.
+        if (rec.X != -1 && rec.Locked) continue;
+        rec.Orphen = true;
         PlacedWordIdx = i;
         any = true;
     }
@@ -70,7 +66,7 @@ bool Board::HighlightOrphens() {
         }
         if (eng::GameObject* tile = rec.Tile.get()) {
             const eng::Vec3 p = tile->transform().position();
-            eng::Resources::Instantiate("HeartBreak", {p.x + BLOCKXS / 2, p.y + BLOCKYS / 2, -10},
+            eng::Resources::Instantiate("HeartBreak", {p.x + HalfCellX, p.y + HalfCellY, -10},
                                         eng::Quat::Identity());
             eng::Destroy(tile);
         }

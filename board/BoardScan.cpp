@@ -124,13 +124,13 @@ void Board::ShowWordPoints(int idx) {
     if (w.Letters.empty() || !LockedLettersObject) return;
     float x = 0, y = 0;
     for (const LetterStruct* c : w.Letters) {
-        x += static_cast<float>(BLOCKXS * c->X + BORDER + BLOCKXS / 2);
-        y += static_cast<float>(BLOCKYS * c->Y + BORDER + BLOCKYS / 2);
+        x += static_cast<float>(BLOCKXS * c->X + BORDER + HalfCellX);
+        y += static_cast<float>(BLOCKYS * c->Y + BORDER + HalfCellY);
     }
     const auto n = static_cast<float>(w.Letters.size());
     // In front of the tiles, and scrolling with the board it belongs to.
     eng::GameObject* o = eng::CreateGameObject("WordPoints", &LockedLettersObject->transform());
-    o->transform().localPosition = {x / n, y / n + BLOCKYS / 2, -4};
+    o->transform().localPosition = {x / n, y / n + HalfCellY, -4};
     auto* label = o->AddComponent<eng::TextLabel>();
     label->text = "+" + std::to_string(w.Value);
     label->size = 40;

@@ -74,10 +74,9 @@ void Board::OnFrame() {
                 state = Lives::LivesGet() > 0 ? State::NEWWORD : State::GAMEOVERINIT;
             break;
         case State::PAYFULLWORDBONUS:
-            if (BonusPanel::BonusGet() <= 0) {
-                state = State::TRANSFERWIN;
-            } else if (Gen::Slide(BonusDisplay.get(), View.bonusOnX, kSlideSpeed) &&
-                       BonusTransfer()) {
+            // Nothing to pay, or the panel is in and has paid it all.
+            if (BonusPanel::BonusGet() <= 0 ||
+                (Gen::Slide(BonusDisplay.get(), View.bonusOnX, kSlideSpeed) && BonusTransfer())) {
                 state = State::TRANSFERWIN;
             }
             break;

@@ -55,8 +55,9 @@ std::optional<std::string> ReadDictionaryText(const std::vector<std::string>& di
         if (auto packed = ReadAsset(kPackedName, {dir})) {
             std::string why;
             if (auto text = WordPack::Unpack(*packed, &why)) return text;
-            eng::LogConsole::Error("Dictionary: " + dir + "/" + kPackedName + " is damaged (" +
-                                   why + ")");
+            std::string message = "Dictionary: " + dir;
+            message.append("/").append(kPackedName).append(" is damaged (").append(why).append(")");
+            eng::LogConsole::Error(message);
         }
     }
     eng::LogConsole::Error(std::string("Dictionary: ") + kFileName + " not found (looked in " +

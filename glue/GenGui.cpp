@@ -172,7 +172,8 @@ void FillView(eng::Mesh& mesh, float depth, int n, const eng::MaterialRef& mat,
     mesh.vertices.clear();
     mesh.uv.clear();
     mesh.triangles.clear();
-    mesh.vertices.reserve(static_cast<std::size_t>((n + 1) * (n + 1)));
+    const auto side = static_cast<std::size_t>(n) + 1;
+    mesh.vertices.reserve(side * side);
     mesh.uv.reserve(mesh.vertices.capacity());
     for (int r = 0; r <= n; ++r) {
         for (int c = 0; c <= n; ++c) {
@@ -182,7 +183,7 @@ void FillView(eng::Mesh& mesh, float depth, int n, const eng::MaterialRef& mat,
             mesh.uv.push_back({u0 + uSpan * fc / fn, v0 + vSpan * fr / fn});
         }
     }
-    mesh.triangles.reserve(static_cast<std::size_t>(6 * n * n));
+    mesh.triangles.reserve(6 * (side - 1) * (side - 1));
     for (int r = 0; r < n; ++r) {
         for (int c = 0; c < n; ++c) {
             const int v = r * (n + 1) + c;

@@ -29,8 +29,9 @@ void Background::OnFirstFrame() {
 }
 
 void PositionCamera::OnFirstFrame() {
-    const int w = eng::Screen::width(), h = eng::Screen::height();
-    transform().SetPosition({static_cast<float>(w / 2), static_cast<float>(h / 2), 0});
+    // The screen's middle in whole pixels (an odd size rounds down).
+    const int midX = eng::Screen::width() / 2, midY = eng::Screen::height() / 2;
+    transform().SetPosition({static_cast<float>(midX), static_cast<float>(midY), 0});
 }
 
 void ScaleCamera::OnFirstFrame() {
@@ -39,7 +40,8 @@ void ScaleCamera::OnFirstFrame() {
         eng::LogConsole::Warning("ScaleCamera: its object has no camera");
         return;
     }
-    camera->orthographicSize = static_cast<float>(eng::Screen::height() / 2);
+    const int halfHeight = eng::Screen::height() / 2;  // whole pixels, like PositionCamera
+    camera->orthographicSize = static_cast<float>(halfHeight);
 }
 
 void ScaleObject::OnFrame() {

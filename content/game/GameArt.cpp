@@ -16,7 +16,7 @@ using namespace kit;
 Canvas OkButton() {
     float faceCy = 0;
     Canvas c = CandyButton(112, 64, kGreenCandy, false, faceCy);
-    Caption(c, "OK", 36 * kScale, c.Width() / 2.f, faceCy, pal::kWhite,
+    Caption(c, "OK", 36 * kScale, static_cast<float>(c.Width()) / 2.f, faceCy, pal::kWhite,
             Shade(pal::kGreenDeep, 0.3f), 2.5f * kScale);
     return c;
 }

@@ -133,6 +133,9 @@ void Canvas::WriteTo(eng::Texture& target) const {
     target.height = height_;
     target.rgba.assign(px_.size(), 0);
     auto byte = [](float v) {
+        // Never negative, so adding a half and truncating rounds to the nearest; kept as it
+        // is so that every picture stays the same to the byte.
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings)
         return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
     };
     for (std::size_t i = 0; i < px_.size(); i += 4) {
@@ -180,10 +183,10 @@ void Glyphs(Canvas& target, const eng::Font& font, std::string_view utf8, float 
             for (int gx = 0; gx < g.width; ++gx) {
                 const int x = ox + gx, y = oy + gy;
                 if (x < 0 || y < 0 || x >= target.Width() || y >= target.Height()) continue;
-                const float cover =
-                    g.coverage[static_cast<std::size_t>(gy) * static_cast<std::size_t>(g.width) +
-                               static_cast<std::size_t>(gx)] /
-                    255.0f;
+                const std::size_t at =
+                    static_cast<std::size_t>(gy) * static_cast<std::size_t>(g.width) +
+                    static_cast<std::size_t>(gx);
+                const float cover = static_cast<float>(g.coverage[at]) / 255.0f;
                 target.Blend(x, y, c, cover);
             }
         pen += g.advance;
