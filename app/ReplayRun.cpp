@@ -83,30 +83,18 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
     if (!ReadInput(opts.replayFile, limits.maxFileBytes, file, &error))
         return Fail(kReplayUnreadable, error);
 
-    eng::RecordingHeader header;
-    if (!eng::RecordingReader::ReadHeader(file, header, &error))
-        return Fail(kReplayUnreadable, error);
-    if (header.formatVersion == eng::RecordingHeader::kFormatVersion &&
-        header.rulesVersion != GameRecord::kRulesVersion)
-        return Fail(kReplayOtherRules, "rules version " + std::to_string(header.rulesVersion) +
-                                           " (this program plays " +
-                                           std::to_string(GameRecord::kRulesVersion) + ")");
-    eng::RecordingReader reader;
-    auto unreadable = [](const std::string& why) {
-        return Fail(why == "recording too long" || why == "recording too large" ? kReplayTooLong
-                                                                                : kReplayUnreadable,
-                    why);
-    };
-    if (!reader.Open(file, limits)) return unreadable(reader.error());
-    eng::RecordedFrame frame;
-    // Every frame is read once before any is played: a damaged or endless recording is
-    // refused at once, at the cost of a pass over a few kilobytes.
-    while (reader.Next(frame)) {
+    eng::RecordingPlayer player;
+    switch (player.Load(std::move(file), GameRecord::kRulesVersion, &error, limits)) {
+        case eng::RecordingPlayer::Verdict::kOk:
+            break;
+        case eng::RecordingPlayer::Verdict::kOtherRules:
+            return Fail(kReplayOtherRules, error);
+        case eng::RecordingPlayer::Verdict::kTooLong:
+            return Fail(kReplayTooLong, error);
+        case eng::RecordingPlayer::Verdict::kUnreadable:
+            return Fail(kReplayUnreadable, error);
     }
-    if (reader.failed()) return unreadable(reader.error());
-    reader.Open(file, limits);
-    if (!reader.Next(frame))
-        return Fail(kReplayUnreadable, reader.error().empty() ? "no frames" : reader.error());
+    const eng::RecordedFrame& first = *player.next();
 
     ScratchData scratch;
     if (opts.dataDir.empty()) {
@@ -124,10 +112,10 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
         std::fputc('\n', stderr);
     });
 
-    GameRecord::PlayBack(reader.header());
+    GameRecord::PlayBack(player.header());
     First::startScene = kGameScene;
-    eng::headless::HeadlessBackend backend(frame.width, frame.height);
-    backend.SetScreen(frame.width, frame.height, frame.orientation);
+    eng::headless::HeadlessBackend backend(first.width, first.height);
+    backend.SetScreen(first.width, first.height, first.orientation);
     eng::Engine engine(backend);
     if (!engine.Start(content::kFirstScene)) return Fail(1, "the start-up scene is missing");
     while (eng::Scenes::activeName() != kGameScene) {
@@ -138,14 +126,13 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
 
     int rc = kReplayOk;
     std::int64_t played = 0;
-    bool more = true;
-    while (more && !stop) {
+    while (!player.finished() && !stop) {
         if (opts.frames && played >= *opts.frames) break;
         if (GameRecord::current().over) {
             rc = Fail(kReplayNoGameOver, "the recording goes on after game over");
             break;
         }
-        backend.StepRecorded(engine, frame);
+        player.Step([&](const eng::RecordedFrame& f) { backend.StepRecorded(engine, f); });
         ++played;
         for (const auto& [at, path] : opts.reports) {
             if (at != played) continue;
@@ -155,11 +142,9 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
                 rc = 1;
             }
         }
-        more = reader.Next(frame);
     }
     eng::StdOut::SetSink({});
-    if (reader.failed()) return unreadable(reader.error());
-    PrintResult(GameRecord::current(), reader.header().rulesVersion);
+    PrintResult(GameRecord::current(), player.header().rulesVersion);
     if (rc == kReplayOk && !opts.frames && !GameRecord::current().over)
         rc = Fail(kReplayNoGameOver, "the recording ends before game over");
     return rc;

@@ -100,17 +100,20 @@ void Board::OnFrame() {
             if (GameOverObj) GameOverObj->transform().SetPosition(View.gameOverAt);
             if (WordframeLine) WordframeLine->SetActive(false);
             {
-                // The score stays in view through the whole wait, the new best's too.
-                const bool best = Score::Getscore() > VaultStore::GetInt(vault_key::kHighest, 0);
+                // The score stays in view through the whole wait, the new best's too. A
+                // game played back from its recording is someone else's: it is no best of
+                // this player's, and it is not entered in the tables.
+                const bool best = !GameRecord::playingBack() &&
+                                  Score::Getscore() > VaultStore::GetInt(vault_key::kHighest, 0);
                 if (GameOver* g = GameOverObj ? GameOverObj->GetComponent<GameOver>() : nullptr)
                     g->Show(Score::Getscore(), best);
-            }
-            if (Score::Getscore() > VaultStore::GetInt(vault_key::kHighest, 0)) {
-                VaultStore::SetInt(vault_key::kCurrentScore, Score::Getscore());
-                VaultStore::Save();
-                state = State::LOADHIGHSCORESWAIT;
-            } else {
-                state = State::GAMEOVER;
+                if (best) {
+                    VaultStore::SetInt(vault_key::kCurrentScore, Score::Getscore());
+                    VaultStore::Save();
+                    state = State::LOADHIGHSCORESWAIT;
+                } else {
+                    state = State::GAMEOVER;
+                }
             }
             Timer1 = now + eng::Time::SecondsToTicks(4);
             break;

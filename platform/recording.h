@@ -93,6 +93,83 @@ class RecordingReader {
     std::string error_;
 };
 
+// A recording checked whole and played at the pace of a clock: at normal speed a
+// recorded frame is due once as much real time has gone by as it lasted; faster, time
+// counts that many times over; paused, nothing is due.
+class RecordingPlayer {
+  public:
+    enum class Verdict { kOk, kUnreadable, kOtherRules, kTooLong };
+    // Reads the header, refuses a recording of other rules than `rulesVersion`, then
+    // reads every frame once, so that a damaged or endless recording is refused before
+    // any frame is played. *error says why when not kOk.
+    Verdict Load(std::vector<std::uint8_t> file, std::uint16_t rulesVersion, std::string* error,
+                 const RecordingLimits& limits = {});
+
+    const RecordingHeader& header() const { return reader_.header(); }
+    // The frame that plays next (the first one right after Load); nothing once finished.
+    const RecordedFrame* next() const { return finished_ ? nullptr : &next_; }
+    bool finished() const { return finished_; }
+    std::int64_t framesPlayed() const { return played_; }
+    // The time the frames played so far lasted, and the whole recording's, in ticks.
+    std::int64_t ticksPlayed() const { return ticksPlayed_; }
+    std::int64_t totalTicks() const { return totalTicks_; }
+
+    void SetSpeed(double speed) { speed_ = speed > 0 ? speed : 1; }
+    double speed() const { return speed_; }
+    void SetPaused(bool paused) { paused_ = paused; }
+    bool paused() const { return paused_; }
+
+    // Plays the frames due after `seconds` more of real time, each through play(frame),
+    // at most maxFrames of them (the time owed beyond is let go, so a slow device falls
+    // behind rather than stalls). The number played.
+    template <class Play>
+    int Advance(double seconds, Play&& play, int maxFrames = 32) {
+        if (paused_ || finished_) return 0;
+        owed_ += seconds * speed_ * kTicksPerSecondForPacing;
+        int n = 0;
+        while (!finished_ && static_cast<double>(next_.ticks) <= owed_) {
+            if (n == maxFrames) {
+                owed_ = 0;
+                break;
+            }
+            owed_ -= static_cast<double>(next_.ticks);
+            ++n;
+            Play1(play);
+        }
+        return n;
+    }
+    // The next frame played at once, whatever the clock (a test's or a replay's pace).
+    template <class Play>
+    bool Step(Play&& play) {
+        if (finished_) return false;
+        Play1(play);
+        return true;
+    }
+
+    // Engine::kTicksPerSecond, which this header does not include.
+    static constexpr double kTicksPerSecondForPacing = 7'200'000;
+
+  private:
+    template <class Play>
+    void Play1(Play& play) {
+        ++played_;
+        ticksPlayed_ += next_.ticks;
+        play(static_cast<const RecordedFrame&>(next_));
+        finished_ = !reader_.Next(next_);
+    }
+
+    std::vector<std::uint8_t> file_;
+    RecordingReader reader_;
+    RecordedFrame next_{};
+    bool finished_ = true;
+    std::int64_t played_ = 0;
+    std::int64_t ticksPlayed_ = 0;
+    std::int64_t totalTicks_ = 0;
+    double speed_ = 1;
+    bool paused_ = false;
+    double owed_ = 0;
+};
+
 // Recording on the running engine: from Begin, every frame the engine runs (the current
 // one included) is added, as the backend handed it in, until End.
 namespace Recorder {

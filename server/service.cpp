@@ -160,7 +160,11 @@ std::optional<Reply> Service::handle(const Request& request) {
         return Reply(200, "ok\n");
     }
     if (verified_) {
-        if (auto r = verified_->handle(msg, request.path)) return r;
+        if (auto r = verified_->handle(msg, request.path)) {
+            // A page served from elsewhere fetches the table's ids and the recordings too.
+            add_cors(*r, allowed_origin(msg));
+            return r;
+        }
     }
     if (web_) return web_->serve(msg, request.path);
     return Reply(404, "not found");

@@ -151,12 +151,16 @@ void VerifiedPosts::post(NewEntry entry, const std::string* replay_field, const 
 std::optional<Reply> VerifiedPosts::handle(const HttpRequest& msg, std::string_view path) {
     if (!store_) return std::nullopt;
     if (path != prefix_ && path.rfind(prefix_ + "/", 0) != 0) return std::nullopt;
-    if (msg.method() != http::verb::get && msg.method() != http::verb::head) {
+    // The list is also answered to a POST, as the game's fetch of the table is, for a
+    // client whose HTTP layer only posts forms.
+    const bool list = path == prefix_;
+    if (msg.method() != http::verb::get && msg.method() != http::verb::head &&
+        !(list && msg.method() == http::verb::post)) {
         Reply r(405, "method not allowed");
-        r.headers.emplace_back("Allow", "GET, HEAD");
+        r.headers.emplace_back("Allow", list ? "GET, HEAD, POST" : "GET, HEAD");
         return r;
     }
-    if (path == prefix_) return Reply(200, list_.with_ids(kListed));
+    if (list) return Reply(200, list_.with_ids(kListed));
     const std::string_view id_text = path.substr(prefix_.size() + 1);
     std::int64_t id = 0;
     const auto [end, ec] = std::from_chars(id_text.data(), id_text.data() + id_text.size(), id);

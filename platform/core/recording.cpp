@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/compress.h"
 #include "platform/engine.h"
@@ -205,6 +207,45 @@ bool RecordingReader::Fail(std::string why) {
     raw_.clear();
     pos_ = 0;
     return false;
+}
+
+static_assert(RecordingPlayer::kTicksPerSecondForPacing == Engine::kTicksPerSecond);
+
+RecordingPlayer::Verdict RecordingPlayer::Load(std::vector<std::uint8_t> file,
+                                               std::uint16_t rulesVersion, std::string* error,
+                                               const RecordingLimits& limits) {
+    finished_ = true;
+    played_ = 0;
+    ticksPlayed_ = 0;
+    totalTicks_ = 0;
+    owed_ = 0;
+    file_ = std::move(file);
+    std::string why;
+    auto fail = [&](Verdict v, std::string text) {
+        if (error) *error = std::move(text);
+        return v;
+    };
+    auto unreadable = [&](const std::string& text) {
+        return fail(text == "recording too long" || text == "recording too large"
+                        ? Verdict::kTooLong
+                        : Verdict::kUnreadable,
+                    text);
+    };
+    RecordingHeader header;
+    if (!RecordingReader::ReadHeader(file_, header, &why)) return fail(Verdict::kUnreadable, why);
+    if (header.formatVersion == RecordingHeader::kFormatVersion &&
+        header.rulesVersion != rulesVersion)
+        return fail(Verdict::kOtherRules, "rules version " + std::to_string(header.rulesVersion) +
+                                              " (this program plays " +
+                                              std::to_string(rulesVersion) + ")");
+    if (!reader_.Open(file_, limits)) return unreadable(reader_.error());
+    while (reader_.Next(next_)) totalTicks_ += next_.ticks;
+    if (reader_.failed()) return unreadable(reader_.error());
+    reader_.Open(file_, limits);
+    if (!reader_.Next(next_))
+        return fail(Verdict::kUnreadable, reader_.error().empty() ? "no frames" : reader_.error());
+    finished_ = false;
+    return Verdict::kOk;
 }
 
 bool RecordingReader::Open(std::span<const std::uint8_t> file, const RecordingLimits& limits) {

@@ -419,10 +419,13 @@ void GlRenderer::Render(const Engine& engine, int width, int height) {
 
 void GlRenderer::Render(const Engine& engine, const PixelBox& box, int drawableWidth,
                         int drawableHeight) {
+    Render(engine, box, box.width, box.height, drawableWidth, drawableHeight);
+}
+
+void GlRenderer::Render(const Engine& engine, const PixelBox& box, int width, int height,
+                        int drawableWidth, int drawableHeight) {
     drawCalls_ = 0;
     ++frames_;
-    const int width = box.width;
-    const int height = box.height;
     const bool boxed = box != PixelBox{0, 0, drawableWidth, drawableHeight};
     if (boxed) {
         // The bars first; then every clear of the frame stays inside the box.
@@ -432,7 +435,7 @@ void GlRenderer::Render(const Engine& engine, const PixelBox& box, int drawableW
         glEnable(GL_SCISSOR_TEST);
         glScissor(box.x, box.y, box.width, box.height);
     }
-    glViewport(box.x, box.y, width, height);
+    glViewport(box.x, box.y, box.width, box.height);
     glUseProgram(program_);
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE0);

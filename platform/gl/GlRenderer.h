@@ -39,6 +39,10 @@ class GlRenderer {
     // The same into a box of a larger drawable, whose rest is cleared to the backdrop
     // colour: the game's 4:3 picture on a screen of another shape.
     void Render(const Engine& engine, const PixelBox& box, int drawableWidth, int drawableHeight);
+    // A game screen of another size than the box, drawn scaled into it: a recorded
+    // game shown on the screen at hand.
+    void Render(const Engine& engine, const PixelBox& box, int gameWidth, int gameHeight,
+                int drawableWidth, int drawableHeight);
     void SetBackdrop(Color color) { backdrop_ = color; }
 
     // The drawable's pixels as RGBA, top row first.

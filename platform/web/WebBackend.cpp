@@ -360,7 +360,24 @@ void WebBackend::SetFit(ScreenFit fit) {
     box_ = {box.x, box.y, box.width, box.height};
 }
 
+int WebBackend::screenWidth() const {
+    // As the headless backend that proved the game takes a recorded screen.
+    if (watching_)
+        return fit_ == ScreenFit::Classic ? watchWidth_
+                                          : FitScreen(watchWidth_, watchHeight_, fit_).width;
+    return box_.width;
+}
+
+int WebBackend::screenHeight() const {
+    if (watching_)
+        return fit_ == ScreenFit::Classic ? watchHeight_
+                                          : FitScreen(watchWidth_, watchHeight_, fit_).height;
+    return box_.height;
+}
+
 ScreenInsets WebBackend::safeArea() const {
+    // A recorded game is laid out as it was proved: with no insets.
+    if (watching_) return {};
     // The page keeps the insets in CSS pixels of the viewport; the part of each that
     // lies over the game's box is what the game must keep clear.
     const double scale = pixelRatio_;
@@ -574,7 +591,61 @@ void WebBackend::Step(Engine& engine) {
     BuildInput();
     Http::Poll();
     engine.Iterate(dt);
-    renderer_->Render(engine, box_, drawableWidth_, drawableHeight_);
+    EndFrame(engine, now, dt);
+}
+
+void WebBackend::Watch(int width, int height, ScreenOrientation orientation) {
+    watching_ = true;
+    watchWidth_ = std::max(1, width);
+    watchHeight_ = std::max(1, height);
+    watchOrientation_ = orientation;
+}
+
+void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player) {
+    UpdateSize();
+    const double now = emscripten_get_now();
+    const double dt = std::clamp((now - lastMs_) / 1000.0, 0.0, 0.1);
+    lastMs_ = now;
+
+    // What the page's visitor pressed meanwhile is let go.
+    BuildInput();
+    frame_ = InputFrame{};
+    Http::Poll();
+    if (!player) {
+        engine.Iterate(dt);
+    } else if (!player->finished()) {
+        player->Advance(dt, [&](const RecordedFrame& f) {
+            watchWidth_ = std::max(1, f.width);
+            watchHeight_ = std::max(1, f.height);
+            watchOrientation_ = f.orientation;
+            frame_ = InputFrame{};
+            frame_.touches = f.input.touches;
+            frame_.touchCount = f.input.touchCount;
+            frame_.keyWentDown = f.input.keyWentDown;
+            frame_.wheel = f.input.wheel;
+            frame_.typed = f.input.typed;
+            frame_.typedCount = f.input.typedCount;
+            engine.IterateTicks(f.ticks);
+        });
+        frame_ = InputFrame{};
+    } else if (!player->paused()) {
+        engine.Iterate(dt * player->speed());
+    }
+    EndFrame(engine, now, dt);
+}
+
+void WebBackend::EndFrame(Engine& engine, double now, double dt) {
+    if (watching_) {
+        // The recorded screen at one scale, as large as the canvas holds it, centred.
+        const double scale = std::min(static_cast<double>(drawableWidth_) / watchWidth_,
+                                      static_cast<double>(drawableHeight_) / watchHeight_);
+        const int w = std::max(1, static_cast<int>(std::lround(watchWidth_ * scale)));
+        const int h = std::max(1, static_cast<int>(std::lround(watchHeight_ * scale)));
+        const gl::PixelBox box{(drawableWidth_ - w) / 2, (drawableHeight_ - h) / 2, w, h};
+        renderer_->Render(engine, box, watchWidth_, watchHeight_, drawableWidth_, drawableHeight_);
+    } else {
+        renderer_->Render(engine, box_, drawableWidth_, drawableHeight_);
+    }
     if (engine.activeScene() != reportedScene_) {
         reportedScene_ = engine.activeScene();
         glyphery_report_scene(reportedScene_.c_str(), static_cast<double>(engine.frameCount()));

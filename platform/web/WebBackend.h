@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/core/PointerQueue.h"
 #include "platform/gl/Geometry.h"
+#include "platform/recording.h"
 
 struct EmscriptenKeyboardEvent;
 struct EmscriptenMouseEvent;
@@ -47,14 +48,16 @@ class WebBackend final : public Backend {
     bool Open(std::string* error);
 
     std::string_view name() const override { return "web"; }
-    int screenWidth() const override { return box_.width; }
-    int screenHeight() const override { return box_.height; }
+    int screenWidth() const override;
+    int screenHeight() const override;
     int displayWidth() const override { return drawableWidth_; }
     int displayHeight() const override { return drawableHeight_; }
     void SetFit(ScreenFit fit) override;
     // The page's env(safe-area-inset-*), in the game's screen pixels.
     ScreenInsets safeArea() const override;
-    ScreenOrientation orientation() const override { return orientation_; }
+    ScreenOrientation orientation() const override {
+        return watching_ ? watchOrientation_ : orientation_;
+    }
     // The page's size is the browser's; the game's own resolution calls change nothing.
     void SetResolution(int, int, bool) override {}
     const InputFrame& input() const override { return frame_; }
@@ -77,12 +80,24 @@ class WebBackend final : public Backend {
     // Runs one frame: size, input, replies, the engine's frame, drawing, sound, saves.
     void Step(Engine& engine);
 
+    // Watching a recorded game: from now on the page's touches, clicks, keys and wheel
+    // reach nothing, and the game's screen is the recording's (this size until its
+    // frames say otherwise), drawn scaled into the canvas.
+    void Watch(int width, int height, ScreenOrientation orientation);
+    // One frame of the page while watching: the recording's frames due by now (none
+    // before the player is given, as the game is still starting, and none while it is
+    // paused), or, once it has ended, the game left to run on its own with no input,
+    // at the player's speed. Then the drawing and the sound, as Step.
+    void StepWatching(Engine& engine, RecordingPlayer* player);
+
     void SetBackdrop(Color color);
     const gl::PixelBox& box() const { return box_; }
 
   private:
     void UpdateSize();
     void BuildInput();
+    // The engine's frame done: drawing, the page's report, sound, saves.
+    void EndFrame(Engine& engine, double startMs, double dt);
     void PumpAudio(double seconds);
     // Viewport pixels (CSS, y down) to the game's screen pixels (y up, in the box).
     Vec2 ToGame(double cssX, double cssY) const;
@@ -131,6 +146,11 @@ class WebBackend final : public Backend {
     std::string typed_;       // characters since the last frame
     Vec2 mouseGame_{};
     bool mouseHeld_ = false;
+
+    bool watching_ = false;
+    int watchWidth_ = 0;
+    int watchHeight_ = 0;
+    ScreenOrientation watchOrientation_ = ScreenOrientation::LandscapeLeft;
 };
 
 // The data folder in IndexedDB: mounts it at `path`, loads what an earlier visit kept

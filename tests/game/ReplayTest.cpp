@@ -19,8 +19,11 @@
 #include "glue/First.h"
 #include "glue/GameRecord.h"
 #include "platform/files.h"
+#include "platform/recording.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "prefs/VaultKeys.h"
+#include "prefs/VaultStore.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -304,6 +307,124 @@ TEST(StoredRecordings, StillPlayOutAsTheyWereMade) {
         EXPECT_EQ(r.values.at("score"), c.score)
             << "bump the rules version and remake the recordings";
         EXPECT_EQ(r.values.at("words"), c.words);
+    }
+}
+
+// Watching a stored game: its recording played at the pace of a display's clock, at
+// normal speed, paused and four times as fast, while the watcher taps, drags and presses
+// keys all over the screen. It ends as it was played, and it is nobody's game here: no
+// new best, no entry in the tables, the high-score screen never comes.
+TEST(Watching, AStoredGamePlaysOutAtAnySpeedAndNothingPressedReachesIt) {
+    const std::string file = std::string(GLYPHERY_RECORDINGS_DIR) + "/Headless.glyr";
+    const Replayed expected = Replay(file);
+    ASSERT_EQ(expected.rc, 0);
+    std::string error;
+    const auto read = eng::Files::ReadAll(file, &error);
+    ASSERT_TRUE(read) << error;
+    const std::vector<std::uint8_t>& bytes = *read;
+
+    harness::Harness h;
+    const int highest = VaultStore::GetInt(vault_key::kHighest, 0);
+    eng::RecordingPlayer player;
+    ASSERT_EQ(player.Load(bytes, GameRecord::kRulesVersion, &error),
+              eng::RecordingPlayer::Verdict::kOk)
+        << error;
+    const eng::RecordedFrame first = *player.next();
+    h.backend().SetScreen(first.width, first.height, first.orientation);
+    GameRecord::PlayBack(player.header());
+    First::startScene = "GameScene";
+    h.Start();
+    ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "GameScene"; }, 600));
+
+    std::mt19937 rng(16);
+    eng::RecordedFrame last = first;
+    auto play = [&](const eng::RecordedFrame& f) {
+        last = f;
+        h.backend().StepRecorded(h.engine(), f);
+    };
+    // A display frame: the watcher's fingers and keys, then what the clock made due.
+    auto display = [&](double seconds) {
+        const eng::Vec2 at{static_cast<float>(rng() % 1024), static_cast<float>(rng() % 768)};
+        h.backend().QueueTouch(static_cast<int>(rng() % 2), eng::TouchPhase::Began, at);
+        h.backend().QueueKey(rng() % 2 ? eng::Key::Escape : eng::Key::Space);
+        return player.Advance(seconds, play);
+    };
+    struct Phase {
+        const char* what;
+        double speed;
+        bool paused;
+        int displayFrames;
+        double hz;
+        int minPlayed, maxPlayed;  // recorded frames (of 1/60 s) the phase plays
+    };
+    for (const Phase& p : {Phase{"normal speed", 1, false, 300, 60, 299, 301},
+                           Phase{"paused", 1, true, 200, 60, 0, 0},
+                           Phase{"four times as fast", 4, false, 300, 60, 1198, 1202},
+                           Phase{"normal, on a 144 Hz display", 1, false, 288, 144, 119, 121}}) {
+        SCOPED_TRACE(p.what);
+        player.SetSpeed(p.speed);
+        player.SetPaused(p.paused);
+        const std::int64_t before = player.framesPlayed();
+        for (int i = 0; i < p.displayFrames; ++i) display(1.0 / p.hz);
+        const std::int64_t played = player.framesPlayed() - before;
+        EXPECT_GE(played, p.minPlayed);
+        EXPECT_LE(played, p.maxPlayed);
+        ASSERT_FALSE(player.finished()) << "the recording is longer than the phases";
+    }
+    player.SetSpeed(4);
+    for (int i = 0; i < 100000 && !player.finished(); ++i) display(1.0 / 60);
+    ASSERT_TRUE(player.finished());
+
+    const GameRecord::Game& game = GameRecord::current();
+    ASSERT_TRUE(game.over);
+    EXPECT_EQ(std::to_string(game.score), expected.values.at("score"));
+    std::vector<std::string> words;
+    for (const auto& w : game.words) words.push_back(w.text + " " + std::to_string(w.value));
+    EXPECT_EQ(words, expected.words);
+    EXPECT_EQ(game.grid, expected.grid);
+    EXPECT_TRUE(game.recording.empty()) << "a game played back records nothing";
+
+    // After its end the game goes on with no input, as the page leaves it.
+    last.input = eng::InputFrame{};
+    for (int i = 0; i < 900; ++i) h.backend().StepRecorded(h.engine(), last);
+    EXPECT_EQ(eng::Scenes::activeName(), "GameScene");
+    EXPECT_EQ(VaultStore::GetInt(vault_key::kCurrentScore, 0), 0);
+    EXPECT_EQ(VaultStore::GetInt(vault_key::kHighest, 0), highest);
+}
+
+// Recordings the page cannot play are refused before a frame is played, each with its
+// own verdict.
+TEST(Watching, ARecordingThatCannotBePlayedIsRefusedWithItsReason) {
+    std::string error;
+    const auto read =
+        eng::Files::ReadAll(std::string(GLYPHERY_RECORDINGS_DIR) + "/Headless.glyr", &error);
+    ASSERT_TRUE(read) << error;
+    const std::vector<std::uint8_t>& good = *read;
+    auto otherRules = good;
+    otherRules[6] = static_cast<std::uint8_t>(GameRecord::kRulesVersion + 1);
+    auto cut = good;
+    cut.resize(cut.size() / 2);
+    using V = eng::RecordingPlayer::Verdict;
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        V verdict;
+    };
+    for (const Case& c :
+         {Case{"a stored game", good, V::kOk},
+          Case{"another rules version", otherRules, V::kOtherRules},
+          Case{"cut in half", cut, V::kUnreadable},
+          Case{"no recording at all", {'<', 'h', 't', 'm', 'l', '>'}, V::kUnreadable},
+          Case{"empty", {}, V::kUnreadable}}) {
+        SCOPED_TRACE(c.what);
+        eng::RecordingPlayer player;
+        error.clear();
+        EXPECT_EQ(player.Load(c.bytes, GameRecord::kRulesVersion, &error), c.verdict);
+        EXPECT_EQ(player.finished(), c.verdict != V::kOk);
+        EXPECT_EQ(error.empty(), c.verdict == V::kOk) << error;
+        if (c.verdict == V::kOtherRules) {
+            EXPECT_NE(error.find("rules version"), std::string::npos);
+        }
     }
 }
 

@@ -95,6 +95,34 @@ TEST(Verify, AProvenPostIsStoredWithItsRecordingAndListed) {
     EXPECT_EQ(bare.body, "replay required");
 }
 
+// The page fetches the proven rows' ids and a row's recording from wherever it is
+// served: the list is answered to a POST as well (the game's HTTP layer posts forms),
+// and both carry the CORS header for an allowed origin.
+TEST(Verify, TheListAndTheRecordingsServeAPageOfAnotherOrigin) {
+    auto s = Service("require", {"--allow-origin", "https://play.example"});
+    ASSERT_TRUE(s.start()) << s.error();
+    ASSERT_EQ(s.post(kPost, PostWith("Ada", 2140, Game2140())).body, "done");
+    EXPECT_EQ(s.post("/replays", "").body, "1\tAda\t2140\n");
+    auto ask = [&](const std::string& method, const std::string& path, const std::string& origin) {
+        return s.raw(method + " " + path + " HTTP/1.1\r\nHost: x\r\nOrigin: " + origin +
+                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    };
+    for (const char* method : {"GET", "POST"}) {
+        SCOPED_TRACE(method);
+        const std::string list = ask(method, "/replays", "https://play.example");
+        EXPECT_NE(list.find("200 OK"), std::string::npos) << list;
+        EXPECT_NE(list.find("Access-Control-Allow-Origin: https://play.example"), std::string::npos)
+            << list;
+    }
+    const std::string one = ask("GET", "/replays/1", "https://play.example");
+    EXPECT_NE(one.find("Access-Control-Allow-Origin: https://play.example"), std::string::npos);
+    EXPECT_EQ(ask("GET", "/replays/1", "https://evil.example").find("Access-Control-Allow-Origin"),
+              std::string::npos);
+    // A recording is only read.
+    const std::string posted = ask("POST", "/replays/1", "https://play.example");
+    EXPECT_NE(posted.find("405"), std::string::npos) << posted;
+}
+
 TEST(Verify, ForgedAndBrokenRecordingsAreRefusedAndStoreNothing) {
     auto s = Service("require", {"--verify-cpu", "2"});
     ASSERT_TRUE(s.start()) << s.error();

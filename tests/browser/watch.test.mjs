@@ -1,0 +1,168 @@
+// Watching a stored game: a game posted with its recording to the score service (which
+// proves it), then opened on the page as ?watch=ID, paused, sped up and played to its
+// end while the watcher clicks and types on it; and the page's messages for a game it
+// cannot show.
+import {describe, it, before, after} from 'node:test';
+import assert from 'node:assert/strict';
+import {spawn} from 'node:child_process';
+import {createHash} from 'node:crypto';
+import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import * as g from './glyphery.mjs';
+
+// A game kept with the tests (a seeded player's), and what it came to.
+const kRecording = new URL('../fuzz/corpus/recording/Headless.glyr', import.meta.url);
+const kScore = 2140;
+const kWords = 11;
+const kSecret = 'watch-test-secret';
+
+// The native service serving the page, proving posts (its default), with a secret of
+// the test's own so that the test can sign a post.
+async function serviceWithPage() {
+  const scores = process.env.GLYPHERY_SCORES;
+  const work = mkdtempSync(join(tmpdir(), 'glyphery-watch-'));
+  const env = {...process.env, GLYPHERY_SCORE_SECRET: kSecret};
+  const child = spawn(scores, ['--listen', '127.0.0.1:0', '--web-root', g.pageDir(),
+                               '--db', `sqlite:${work}/scores.db`, '--access-log', 'off',
+                               '--verify-workers', '2'],
+                      {env, stdio: ['ignore', 'ignore', 'pipe']});
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stderr.on('data', (d) => {
+      text += d;
+      const m = /listening on (http:\/\/[^ \n]+)/.exec(text);
+      if (m) resolve(m[1] + '/');
+    });
+    child.once('exit', (code) => reject(new Error(`glyphery-scores exited (${code}): ${text}`)));
+  });
+  return {url, close: () => { child.kill('SIGTERM'); rmSync(work, {recursive: true, force: true}); }};
+}
+
+async function postGame(url, name, score, recording) {
+  const hash = createHash('md5').update(name + score + kSecret).digest('hex');
+  const body = new URLSearchParams({name, score: String(score), hash,
+                                    replay: recording.toString('base64url')});
+  const reply = await fetch(url + 'game_images/Glyphery/PHP/postScore.php', {method: 'POST', body});
+  return {status: reply.status, text: await reply.text()};
+}
+
+async function watchState(page) {
+  return page.evaluate(() => (window.glyphery && window.glyphery.watch) || {});
+}
+
+async function waitForWatch(page, test, timeout, what) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const w = await watchState(page);
+    if (test(w)) return w;
+    if (Date.now() > until) throw new Error(`${what} never came: ${JSON.stringify(w)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+const skip = !process.env.GLYPHERY_SCORES && 'needs GLYPHERY_SCORES (the native service)';
+
+describe('watching a stored game', {skip}, () => {
+  let browser, service, id;
+  const recording = readFileSync(kRecording);
+
+  before(async () => {
+    service = await serviceWithPage();
+    browser = await g.launch();
+    const posted = await postGame(service.url, 'watched', kScore, recording);
+    assert.deepEqual(posted, {status: 200, text: 'done'});
+    const list = await (await fetch(service.url + 'replays')).text();
+    const row = list.split('\n').find((l) => l.endsWith(`\twatched\t${kScore}`));
+    assert.ok(row, `no proven row in ${JSON.stringify(list)}`);
+    id = row.split('\t')[0];
+  });
+  after(async () => {
+    await browser?.close();
+    service?.close();
+  });
+
+  it('plays the game to its final score, paused and four times as fast, pressed or not',
+     async () => {
+    const page = await browser.newPage({viewport: {width: 800, height: 700}});
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(String(e)));
+    await page.goto(`${service.url}?watch=${id}`);
+    await waitForWatch(page, (w) => w.state === 'playing' && w.at > 1, 60000, 'the game playing');
+    assert.equal(await page.locator('#watchbar').isVisible(), true);
+
+    // Paused, the time stands still; played again, it goes on.
+    await page.click('#watch-pause');
+    const paused = await waitForWatch(page, (w) => w.state === 'paused', 5000, 'the pause');
+    await page.waitForTimeout(700);
+    assert.equal((await watchState(page)).at, paused.at);
+    assert.match(await page.textContent('#watchinfo'), /^Paused \d+:\d\d \/ \d+:\d\d$/);
+    await page.click('#watch-pause');
+    await waitForWatch(page, (w) => w.state === 'playing' && w.at > paused.at, 5000, 'play again');
+
+    // What the watcher presses on the game reaches nothing.
+    const box = await page.locator('#canvas').boundingBox();
+    for (let i = 0; i < 12; ++i) {
+      await page.mouse.click(box.x + box.width * ((i * 37) % 100) / 100,
+                             box.y + box.height * ((i * 53) % 100) / 100);
+      await page.keyboard.press(i % 2 ? 'Escape' : 'Enter');
+    }
+
+    // Four times as fast: the rest of the game in a quarter of its time.
+    const before = await watchState(page);
+    const t0 = Date.now();
+    await page.click('#watch-fast');
+    assert.equal(await page.getAttribute('#watch-fast', 'aria-pressed'), 'true');
+    await page.waitForTimeout(2000);
+    const sped = await watchState(page);
+    const rate = (sped.at - before.at) / ((Date.now() - t0) / 1000);
+    assert.ok(rate > 2, `x4 plays ${rate.toFixed(2)} s of the game a second`);
+
+    const over = await waitForWatch(page, (w) => w.state === 'over', 120000, 'the end');
+    assert.equal(over.score, kScore);
+    assert.equal(over.words, kWords);
+    assert.equal(await page.textContent('#watchinfo'), `Final score ${kScore} · ${kWords} words`);
+    assert.equal(await page.isDisabled('#watch-pause'), true);
+    // Nobody's game here: no high-score screen, nothing kept in the saves.
+    await page.waitForTimeout(1500);
+    assert.equal(await page.evaluate(() => window.glyphery.scene), 'GameScene');
+    assert.equal(await page.evaluate(() => Module.glypherySaves === undefined), true);
+    assert.deepEqual(errors, []);
+
+    // Thumb-sized controls.
+    for (const control of ['#watch-pause', '#watch-fast', '#watch-play']) {
+      const b = await page.locator(control).boundingBox();
+      assert.ok(b.width >= 44 && b.height >= 44, `${control}: ${JSON.stringify(b)}`);
+    }
+    await page.close();
+  });
+
+  it('says so when the game cannot be shown', async () => {
+    const otherRules = Buffer.from(recording);
+    otherRules[6] += 1;
+    const cases = [
+      {what: 'an unknown id', id: '999999', message: /no stored game 999999/},
+      {what: 'no id at all', id: 'abc', message: /no stored game "abc" to watch/},
+      {what: 'an unreachable service', id: '1', route: (r) => r.abort('connectionrefused'),
+       message: /cannot be reached/},
+      {what: 'another rules version', id: '1',
+       route: (r) => r.fulfill({status: 200, contentType: 'application/octet-stream',
+                                body: otherRules}),
+       message: /another version of Glyphery/},
+      {what: 'a damaged recording', id: '1',
+       route: (r) => r.fulfill({status: 200, body: recording.subarray(0, 40)}),
+       message: /cannot be played/},
+    ];
+    for (const c of cases) {
+      const page = await browser.newPage({viewport: {width: 390, height: 700}});
+      if (c.route) await page.route('**/replays/*', c.route);
+      await page.goto(`${service.url}?watch=${c.id}`);
+      await page.waitForFunction(() => !document.getElementById('message').hidden, null,
+                                 {timeout: 30000});
+      const text = await page.textContent('#message');
+      assert.match(text, c.message, `${c.what}: ${text}`);
+      assert.equal(await page.locator('#watchbar').isVisible(), false, c.what);
+      await page.close();
+    }
+  });
+});
