@@ -211,6 +211,7 @@ void Gen::Init() {
     eng::Scenes::SetBuildHook([] {
         layoutScene.clear();
         layoutMask = Bit(ScreenShape::CLASSIC);
+        ForgetButtons();
         if (eng::Screen::fit() != eng::ScreenFit::Classic || shape != ScreenShape::CLASSIC)
             Measure();
     });
@@ -272,6 +273,7 @@ void Gen::ResetForTesting() {
     HighlightFrameMat.reset();
     HighlightFrame.reset();
     HighlightFramePoints.clear();
+    ForgetButtons();
     Pulse = {0, 0};
     cursor = {};
     down = 0;

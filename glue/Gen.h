@@ -139,16 +139,24 @@ class Gen {
     // Reference units to screen pixels, in place. z follows the vertical ratio.
     static void ScaleRect(eng::Rect& rc);
     static void ScaleVector3(eng::Vec3& v);
-    // Surrounds the button with a new highlight frame (an earlier frame stays).
+    // Surrounds the button with a new highlight frame (an earlier frame stays) and makes
+    // it the screen's default. The same default again (the screen laid out anew after a
+    // turn) keeps the button the keyboard moved the frame to.
     static void HighlightButton(const MyTexture2D& button);
-    // The buttons of the menu screens answer the keyboard and the mouse: arrows and Tab
-    // move the highlight frame among the buttons drawn last frame, Enter and Space
-    // press the one it surrounds, and the pointer is a hand over any of them. Once a
-    // frame, before the GUI pass.
+    // The buttons of a screen answer the keyboard and the mouse: arrows and Tab move the
+    // highlight frame among the buttons drawn last frame, Enter and Space press the one
+    // it surrounds, and the pointer is a hand over any of them. The frame follows its
+    // button when the screen is laid out again. Once a frame, before the screen's own
+    // behaviours and its GUI pass.
     static void ServiceButtons();
-    // A button drawn in this GUI pass (not the layout event); true when the keyboard
-    // presses it.
-    static bool NoteButton(const eng::Rect& guiRect);
+    // A button drawn this frame (in the GUI pass, not its layout event, or by a
+    // behaviour), known by its address, where it stands in GUI units; true when the
+    // keyboard presses it.
+    static bool NoteButton(const void* button, const eng::Rect& guiRect);
+    // The button the keyboard moved the frame to, or null (the screen's default, if any).
+    static const void* KeyFocus();
+    // Forgets the buttons, the default and the keyboard's choice (a new scene).
+    static void ForgetButtons();
     // A mouse is over the rectangle (GUI units).
     static bool MouseOver(const eng::Rect& guiRect);
     // A plane that exactly fills the main camera's view at that distance from it.

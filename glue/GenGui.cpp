@@ -10,6 +10,7 @@
 #include "glue/MyTexture2D.h"
 #include "platform/camera.h"
 #include "platform/input.h"
+#include "platform/lines.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
 #include "platform/screen.h"
@@ -33,13 +34,27 @@ void Gen::ScaleVector3(eng::Vec3& v) {
 
 namespace {
 
-// The buttons drawn in this frame's GUI pass and in the last one (reading order), the
-// one the keyboard has moved the highlight to (none: the screen's default), and whether
-// Enter or Space presses it in this frame's pass.
-std::vector<eng::Rect> drawnButtons;
-std::vector<eng::Rect> lastButtons;
-std::optional<eng::Rect> keyFocus;
+// A button as drawn in one frame: who it is and where it stands (GUI units).
+struct DrawnButton {
+    const void* id;
+    eng::Rect rect;
+};
+
+// The buttons drawn this frame and the last one (reading order), the screen's default,
+// the one the keyboard moved the highlight to (null: the default), where the frame now
+// stands, and whether Enter or Space presses the highlighted button this frame.
+std::vector<DrawnButton> drawnButtons;
+std::vector<DrawnButton> lastButtons;
+const void* defaultButton = nullptr;
+const void* keyFocus = nullptr;
+std::optional<eng::Rect> framed;
 bool keyPress = false;
+
+constexpr float kFrameWidth = 29;
+constexpr float kFrameTexture = 50;
+// In a scene seen through a perspective camera the frame lies this far in front of it:
+// before the backdrop and the globe, behind the canvas that holds the buttons.
+constexpr float kPerspectiveDepth = 1.2f;
 
 void FramePoints(const eng::Rect& r) {
     // The GUI's y grows downwards, the scene's upwards (the reference camera shows the
@@ -57,17 +72,53 @@ void FramePoints(const eng::Rect& r) {
     points.push_back({r.x, top, kDepth});
 }
 
+// The frame's points are in reference units; under a perspective camera its object maps
+// them onto a plane in front of the camera, where they cover the same pixels.
+void FitFrameToCamera(eng::Line& line) {
+    eng::Transform& t = line.transform();
+    const eng::Camera* camera = eng::Camera::main();
+    if (!camera || camera->orthographic || Gen::RefH <= 0) {
+        t.localPosition = {0, 0, 0};
+        t.localScale = {1, 1, 1};
+        line.width = kFrameWidth;
+        line.textureScale = kFrameTexture;
+        return;
+    }
+    const eng::Vec3 low = camera->ScreenToWorldPoint({0, 0, kPerspectiveDepth});
+    const eng::Vec3 high = camera->ScreenToWorldPoint(
+        {0, static_cast<float>(camera->pixelHeight()), kPerspectiveDepth});
+    const float unit = (high.y - low.y) / Gen::RefH;
+    t.localScale = {unit, unit, unit};
+    t.localPosition = {low.x, low.y, kPerspectiveDepth - 150 * unit};
+    line.width = kFrameWidth * unit;
+    line.textureScale = kFrameTexture * unit;
+}
+
 bool SameRect(const eng::Rect& a, const eng::Rect& b) {
     return std::abs(a.x - b.x) < 0.5f && std::abs(a.y - b.y) < 0.5f &&
            std::abs(a.width - b.width) < 0.5f && std::abs(a.height - b.height) < 0.5f;
 }
 
-// The button the highlight frame surrounds: the keyboard's, else the screen's default.
-std::optional<eng::Rect> Highlighted() {
-    if (keyFocus) return keyFocus;
-    const auto& p = Gen::HighlightFramePoints;
-    if (p.size() != 5) return std::nullopt;
-    return eng::Rect{p[0].x, Gen::RefH - p[0].y, p[2].x - p[0].x, p[0].y - p[1].y};
+const void* Highlighted() {
+    return keyFocus ? keyFocus : defaultButton;
+}
+
+// Puts the frame around that rectangle, making one when the screen has none.
+void AimFrame(const eng::Rect& r) {
+    framed = r;
+    FramePoints(r);
+    eng::Line* line = Gen::HighlightFrame.get();
+    if (!line) {
+        line = eng::Lines::Make("HighlightFrame", Gen::HighlightFramePoints, Gen::HighlightFrameMat,
+                                kFrameWidth, eng::LineType::Continuous, eng::LineJoins::Weld);
+        if (!line) return;
+        line->material = Gen::HighlightFrameMat;
+        line->SetActive(true);
+        Gen::HighlightFrame = line;
+    }
+    line->points = Gen::HighlightFramePoints;
+    FitFrameToCamera(*line);
+    line->Draw3D();
 }
 
 eng::Vec2 MouseGui() {
@@ -82,33 +133,34 @@ void Gen::ServiceButtons() {
     lastButtons.swap(drawnButtons);
     drawnButtons.clear();
     std::stable_sort(lastButtons.begin(), lastButtons.end(),
-                     [](const eng::Rect& a, const eng::Rect& b) {
+                     [](const DrawnButton& p, const DrawnButton& q) {
+                         const eng::Rect &a = p.rect, &b = q.rect;
                          return a.y + a.height / 2 < b.y || (a.y < b.y + b.height / 2 && a.x < b.x);
                      });
     bool overButton = false;
-    for (const eng::Rect& r : lastButtons) overButton = overButton || MouseOver(r);
+    for (const DrawnButton& b : lastButtons) overButton = overButton || MouseOver(b.rect);
     eng::Application::SetPointerHand(overButton);
 
     keyPress = false;
     if (lastButtons.empty()) return;
+    const int n = static_cast<int>(lastButtons.size());
+    int at = -1;
+    if (const void* h = Highlighted())
+        for (int i = 0; i < n && at < 0; ++i)
+            if (lastButtons[static_cast<std::size_t>(i)].id == h) at = i;
     const bool next = eng::Input::GetKeyDown(eng::Key::Tab) ||
                       eng::Input::GetKeyDown(eng::Key::Right) ||
                       eng::Input::GetKeyDown(eng::Key::Down);
     const bool prev =
         eng::Input::GetKeyDown(eng::Key::Left) || eng::Input::GetKeyDown(eng::Key::Up);
     if (next != prev) {
-        const int n = static_cast<int>(lastButtons.size());
-        int at = -1;
-        if (const auto h = Highlighted())
-            for (int i = 0; i < n && at < 0; ++i)
-                if (SameRect(lastButtons[static_cast<std::size_t>(i)], *h)) at = i;
         at = at < 0 ? (next ? 0 : n - 1) : (at + (next ? 1 : n - 1)) % n;
-        keyFocus = lastButtons[static_cast<std::size_t>(at)];
-        FramePoints(*keyFocus);
-        if (eng::Line* line = HighlightFrame.get()) {
-            line->points = HighlightFramePoints;
-            line->Draw3D();
-        }
+        keyFocus = lastButtons[static_cast<std::size_t>(at)].id;
+    }
+    // The highlighted button moved (a new layout) or the keyboard chose another.
+    if (at >= 0) {
+        const eng::Rect& r = lastButtons[static_cast<std::size_t>(at)].rect;
+        if (!framed || !SameRect(*framed, r)) AimFrame(r);
     }
     keyPress = eng::Input::GetKeyDown(eng::Key::Enter) || eng::Input::GetKeyDown(eng::Key::Space);
 }
@@ -117,25 +169,45 @@ bool Gen::MouseOver(const eng::Rect& guiRect) {
     return eng::Input::mouseOver() && guiRect.Contains(MouseGui());
 }
 
-bool Gen::NoteButton(const eng::Rect& guiRect) {
-    drawnButtons.push_back(guiRect);
-    if (!keyPress) return false;
-    const auto h = Highlighted();
-    if (!h || !SameRect(*h, guiRect)) return false;
+bool Gen::NoteButton(const void* button, const eng::Rect& guiRect) {
+    drawnButtons.push_back({button, guiRect});
+    if (!keyPress || !button || button != Highlighted()) return false;
     keyPress = false;
     return true;
 }
 
-void Gen::HighlightButton(const MyTexture2D& button) {
-    // A new screen's default: the keyboard starts from it.
-    keyFocus.reset();
-    FramePoints(button.gRect);
+const void* Gen::KeyFocus() {
+    return keyFocus;
+}
 
-    eng::Line* line = eng::Lines::Make("HighlightFrame", HighlightFramePoints, HighlightFrameMat,
-                                       29, eng::LineType::Continuous, eng::LineJoins::Weld);
+void Gen::ForgetButtons() {
+    drawnButtons.clear();
+    lastButtons.clear();
+    defaultButton = nullptr;
+    keyFocus = nullptr;
+    framed.reset();
+    keyPress = false;
+}
+
+void Gen::HighlightButton(const MyTexture2D& button) {
+    // A new default starts the keyboard from it; the same one again is a new layout of
+    // the same screen, where the keyboard's choice stays (the frame finds it once it is
+    // drawn).
+    if (&button != defaultButton) keyFocus = nullptr;
+    defaultButton = &button;
+    if (keyFocus) {
+        framed.reset();
+    } else {
+        FramePoints(button.gRect);
+        framed = button.gRect;
+    }
+
+    eng::Line* line =
+        eng::Lines::Make("HighlightFrame", HighlightFramePoints, HighlightFrameMat, kFrameWidth,
+                         eng::LineType::Continuous, eng::LineJoins::Weld);
     if (!line) return;
     line->material = HighlightFrameMat;
-    line->textureScale = 50;
+    FitFrameToCamera(*line);
     line->SetActive(true);
     line->Draw3D();
     HighlightFrame = line;

@@ -45,7 +45,7 @@ bool MyTexture2D::Button(eng::Vec2 pos) const {
     if (!enabled) return false;
     DrawLit();
     if (eng::Gui::currentEventType() == eng::GuiEventType::Layout) return false;
-    const bool byKey = Gen::NoteButton(gRect);
+    const bool byKey = Gen::NoteButton(this, gRect);
     return PressedAt(pos) || byKey;
 }
 
@@ -66,6 +66,6 @@ bool MyTexture2D::ButtonEx(eng::Vec2 pos, float angle) const {
     DrawLit();
     eng::Gui::SetMatrix(saved);
     const bool byKey =
-        eng::Gui::currentEventType() != eng::GuiEventType::Layout && Gen::NoteButton(gRect);
+        eng::Gui::currentEventType() != eng::GuiEventType::Layout && Gen::NoteButton(this, gRect);
     return PressedAt(pos) || byKey;
 }

@@ -29,6 +29,7 @@
 #include "content/kit/Art.h"
 #include "content/kit/Palette.h"
 #include "content/kit/ScreenLayoutKit.h"
+#include "glue/CanvasButtons.h"
 #include "glue/Gen.h"
 #include "glue/KeyButton.h"
 #include "glue/SceneHelpers.h"
@@ -760,6 +761,12 @@ void BuildHighScoresScene() {
                  ref, &HighScoresView::OnButtonMenu);
     menu->AddComponent<KeyButton>();
     parts.menu = menu;
+
+    // The buttons by keyboard and mouse. While a name is typed they are hidden, so the
+    // keys go to the name alone; the table's buttons answer once it is entered.
+    root->AddComponent<CanvasButtons>()->buttons = {
+        menu,       parts.local,       parts.global,      parts.prev,
+        parts.next, parts.leaderboard, parts.achievements};
 
     view->OnMenuPressedScene = "MenuScene";
     view->RowTemplate = rowTemplate;

@@ -181,6 +181,21 @@ std::string SceneReport(const Engine& engine) {
                     ScreenLine(out, "quad", o.name, r);
                     out += '\n';
                 }
+            } else if (const auto* line = dynamic_cast<const Line*>(renderer)) {
+                // The box around the stroke's middle line.
+                const Mat4 toWorld = o.transform().localToWorld();
+                float lo[2] = {1e30f, 1e30f}, hi[2] = {-1e30f, -1e30f};
+                for (const Vec3& p : line->points) {
+                    const Vec3 s = camera->WorldToScreenPoint(toWorld.MultiplyPoint(p));
+                    lo[0] = std::min(lo[0], s.x);
+                    lo[1] = std::min(lo[1], s.y);
+                    hi[0] = std::max(hi[0], s.x);
+                    hi[1] = std::max(hi[1], s.y);
+                }
+                if (!line->points.empty()) {
+                    ScreenLine(out, "line", o.name, {lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]});
+                    out += '\n';
+                }
             } else if (const auto* label = dynamic_cast<const TextLabel*>(renderer)) {
                 // The anchor point and the face's size as drawn (a line's height).
                 if (ScreenRect(*camera, o.transform(), {0, label->size}, {0, 0.5f}, r)) {

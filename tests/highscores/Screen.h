@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <string_view>
 
 #include "glue/First.h"
+#include "glue/Gen.h"
 #include "highscores/HighScoresView.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
+#include "platform/lines.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
 #include "platform/text.h"
@@ -125,6 +128,37 @@ class Screen {
         look.colour = r->NameLabel->color;
         return look;
     }
+    // A button's picture on screen (pixels, y up).
+    eng::Rect ButtonRect(std::string_view name) const {
+        eng::GameObject* o = eng::Find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return o ? o->GetComponent<eng::ui::Widget>()->ScreenRect() : eng::Rect{};
+    }
+    // Where the highlight frame runs on screen (the middle of its stroke), or an empty
+    // rectangle while there is none.
+    eng::Rect FrameOnScreen() const {
+        const eng::Line* line = Gen::HighlightFrame.get();
+        const eng::Camera* camera = eng::Camera::main();
+        if (!line || !line->active() || !line->drawn() || line->points.empty() || !camera)
+            return {};
+        const eng::Mat4 toWorld = line->transform().localToWorld();
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const eng::Vec3& p : line->points) {
+            const eng::Vec3 q = camera->WorldToScreenPoint(toWorld.MultiplyPoint(p));
+            x0 = std::min(x0, q.x);
+            y0 = std::min(y0, q.y);
+            x1 = std::max(x1, q.x);
+            y1 = std::max(y1, q.y);
+        }
+        return {x0, y0, x1 - x0, y1 - y0};
+    }
+    // The frame runs round that button.
+    bool Framed(std::string_view name) const {
+        const eng::Rect f = FrameOnScreen(), b = ButtonRect(name);
+        return f.width > 0 && std::abs(f.x - b.x) < 1 && std::abs(f.y - b.y) < 1 &&
+               std::abs(f.width - b.width) < 1 && std::abs(f.height - b.height) < 1;
+    }
+
     bool TableShown() const {
         eng::GameObject* o = eng::Find("FrameContents");
         return o && o->activeSelf();

@@ -307,6 +307,82 @@ TEST_F(ScreenTest, NextAndPrevRunThroughThePagesThatHoldEntries) {
     EXPECT_FALSE(s.Row(3).shown && s.Row(3).name.rfind("L", 0) == 0);
 }
 
+// While a name is typed the physical keys go to it alone: no arrow, Tab or Space moves
+// a highlight, and Enter is done. Once the table is back, Tab and the arrows move the
+// frame among its buttons in reading order and Enter or Space presses the framed one.
+TEST_F(ScreenTest, TheKeysTypeTheNameThenMoveAmongTheTablesButtons) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(700));
+    HighScoresView* v = s.view();
+    ASSERT_TRUE(s.WaitKeyboardUp());
+    for (eng::Key k : {eng::Key::Tab, eng::Key::Right, eng::Key::Down, eng::Key::Left}) {
+        h.backend().QueueKey(k);
+        h.Step();
+    }
+    h.backend().QueueType("JO");
+    h.Step();
+    EXPECT_EQ(s.FrameOnScreen().width, 0) << "no frame over the keyboard";
+    EXPECT_EQ(v->Player.UserName, "JO");
+    h.backend().QueueKey(eng::Key::Enter);
+    h.Step();
+    EXPECT_EQ(v->LScores[0].UserName, "JO");
+    // Keys while the keyboard slides away, and Enter once the table is back, press nothing.
+    h.backend().QueueKey(eng::Key::Tab);
+    h.Step();
+    ASSERT_TRUE(h.StepUntil([&] { return s.TableShown(); }, 120));
+    h.backend().QueueKey(eng::Key::Enter);
+    h.backend().QueueKey(eng::Key::Space);
+    h.Step(2);
+    EXPECT_FALSE(v->ShowingLocal);
+    EXPECT_EQ(s.FrameOnScreen().width, 0);
+    EXPECT_EQ(eng::Scenes::activeName(), "HighScoresScene");
+
+    struct Step {
+        eng::Key key;
+        const char* framed;
+    };
+    for (const Step& step :
+         {Step{eng::Key::Tab, "MenuButton"}, Step{eng::Key::Right, "LocalButton"},
+          Step{eng::Key::Down, "GlobalButton"}, Step{eng::Key::Tab, "PrevButton"},
+          Step{eng::Key::Tab, "NextButton"}, Step{eng::Key::Tab, "MenuButton"},
+          Step{eng::Key::Up, "NextButton"}, Step{eng::Key::Left, "PrevButton"},
+          Step{eng::Key::Left, "GlobalButton"}, Step{eng::Key::Left, "LocalButton"}}) {
+        h.backend().QueueKey(step.key);
+        h.Step(2);
+        EXPECT_TRUE(s.Framed(step.framed)) << step.framed;
+    }
+    h.backend().QueueKey(eng::Key::Enter);
+    h.Step();
+    EXPECT_TRUE(v->ShowingLocal);
+    h.backend().QueueKey(eng::Key::Right);
+    h.Step();
+    h.backend().QueueKey(eng::Key::Space);
+    h.Step();
+    EXPECT_FALSE(v->ShowingLocal) << "Space pressed Global";
+    EXPECT_EQ(v->LScores[1].UserName, "- Empty -") << "no key entered the game twice";
+}
+
+// The button under a mouse stands a little forward and the pointer is a hand over it;
+// off the buttons, neither.
+TEST_F(ScreenTest, TheButtonUnderTheMouseAnswersAndThePointerIsAHand) {
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    h.Step(2);
+    const eng::Rect local = s.ButtonRect("LocalButton");
+    EXPECT_FALSE(eng::Application::pointerHand());
+    h.backend().QueueMouse({local.x + 5, local.y + 5}, 0, false, false, false);
+    h.Step(2);
+    EXPECT_TRUE(eng::Application::pointerHand());
+    const eng::Rect lit = s.ButtonRect("LocalButton");
+    EXPECT_NEAR(lit.width, local.width * 1.04f, 0.5f);
+    EXPECT_NEAR(lit.height, local.height * 1.04f, 0.5f);
+    EXPECT_NEAR(lit.center().x, local.center().x, 0.01f);
+    EXPECT_FALSE(s.view()->ShowingLocal) << "passing over is no press";
+    const eng::Rect frame = s.ButtonRect("Frame");
+    h.backend().QueueMouse(frame.center(), 0, false, false, false);
+    h.Step(2);
+    EXPECT_FALSE(eng::Application::pointerHand());
+    EXPECT_EQ(s.ButtonRect("LocalButton"), local);
+}
+
 TEST_F(ScreenTest, MenuLeavesAfterOneAndAHalfSeconds) {
     ASSERT_NO_FATAL_FAILURE(s.Open(0));
     s.TapButton("MenuButton");

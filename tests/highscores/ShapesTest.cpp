@@ -15,6 +15,7 @@
 
 #include "glue/Gen.h"
 #include "platform/camera.h"
+#include "platform/input.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/screen.h"
@@ -205,6 +206,25 @@ TEST(TurnedScreen, KeepsTheTypedNameAndTheSlide) {
     const eng::Rect next = eng::Find("NextButton")->GetComponent<eng::ui::Widget>()->ScreenRect();
     EXPECT_GE(next.height, 44) << "the tall layout's buttons";
     EXPECT_LE(next.xMax(), 390);
+}
+
+// A turn keeps the keyboard's highlight on its button, wherever the new layout puts it.
+TEST(TurnedScreen, TheHighlightStaysOnItsButton) {
+    harness::Harness h(390, 844);
+    Screen screen{h};
+    screen.Open(0);
+    h.Step(2);
+    for (int i = 0; i < 2; ++i) {
+        h.backend().QueueKey(eng::Key::Tab);
+        h.Step();
+    }
+    h.Step();
+    ASSERT_TRUE(screen.Framed("GlobalButton"));
+    for (int turn = 1; turn <= 2; ++turn) {
+        h.Rotate();
+        h.Step(2);
+        EXPECT_TRUE(screen.Framed("GlobalButton")) << "after turn " << turn;
+    }
 }
 
 // A restless player on a phone: taps anywhere but on Menu, now and then a turn of the

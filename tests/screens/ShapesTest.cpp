@@ -16,6 +16,7 @@
 #include "glue/Gen.h"
 #include "platform/camera.h"
 #include "platform/gui.h"
+#include "platform/input.h"
 #include "platform/material.h"
 #include "platform/object.h"
 #include "platform/renderer.h"
@@ -196,6 +197,46 @@ TEST_P(ScreenShapes, TurnedOnEachScreenItLaysItselfOutAgain) {
         CheckBackdrops(scene);
         h.Rotate();
         h.Step(2);
+    }
+}
+
+// The picture of the button the highlight frame surrounds in the last repaint.
+std::string Framed() {
+    const auto& p = Gen::HighlightFramePoints;
+    if (p.size() != 5) return "(no frame)";
+    const eng::Rect f{p[0].x, Gen::RefH - p[0].y, p[2].x - p[0].x, p[0].y - p[1].y};
+    for (const eng::GuiDrawCommand& c : eng::Gui::drawList())
+        if (c.texture && std::abs(c.rect.x - f.x) < 0.5f && std::abs(c.rect.y - f.y) < 0.5f &&
+            std::abs(c.rect.width - f.width) < 0.5f && std::abs(c.rect.height - f.height) < 0.5f)
+            return c.texture->name;
+    return "(nothing under the frame)";
+}
+
+// A turn of the phone keeps the keyboard's highlight on the button it was on, wherever
+// the new layout puts that button; a key then moves on from there.
+TEST(TurnedScreen, TheKeyboardsHighlightStaysOnItsButton) {
+    harness::Harness h(390, 844);
+    h.Start();
+    ASSERT_TRUE(h.StepUntil([] { return eng::Find("MenuRoot") != nullptr; }, 90));
+    for (const char* scene : {"MenuScene", "OptionsScene", "InstructScene", "AdvertScene"}) {
+        SCOPED_TRACE(scene);
+        eng::Scenes::Load(scene);
+        h.Step(12);
+        h.backend().QueueKey(eng::Key::Up);  // the last button (on the menu not Play)
+        h.Step(2);
+        const std::string chosen = Framed();
+        ASSERT_NE(chosen.front(), '(') << chosen;
+        for (int turn = 1; turn <= 2; ++turn) {
+            h.Rotate();
+            h.Step(2);
+            EXPECT_EQ(Framed(), chosen) << "after turn " << turn;
+        }
+        if (std::string_view(scene) == "MenuScene") {
+            EXPECT_NE(chosen, "button-play");
+            h.backend().QueueKey(eng::Key::Tab);  // from the last round to the first
+            h.Step(2);
+            EXPECT_EQ(Framed(), "button-play");
+        }
     }
 }
 
