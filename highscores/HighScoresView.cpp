@@ -4,6 +4,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <tuple>
 
 #include "highscores/PostQueue.h"
 #include "highscores/PostSender.h"
@@ -220,18 +221,31 @@ void SetLabel(const eng::Ref<eng::ui::Label>& label, std::string_view text) {
 }  // namespace
 
 void HighScoresView::ShowStatus() {
-    // Nothing beside the keyboard: the note goes and comes with the table.
+    // Beside the keyboard only whether the service can be reached and what becomes of
+    // the score; the table's own note comes with the table.
     const eng::GameObject* table = FrameContents.get();
-    if (ShowingLocal || ServerFound == Server::GAMECENTRE || (table && !table->activeSelf())) {
+    const bool byKeyboard = table && !table->activeSelf();
+    const StatusPlace& place = byKeyboard ? StatusByKeyboard : StatusByTable;
+    for (auto [label, at, size, font] :
+         {std::tuple{StatusLabel.get(), place.line, place.lineSize, place.lineFont},
+          std::tuple{StatusDetail.get(), place.detail, place.detailSize, place.detailFont}}) {
+        if (!label) continue;
+        label->transform().localPosition = {at.x, at.y, 0};
+        label->size = size;
+        label->fontSize = font;
+    }
+    const bool offline = ServerFound == Server::MISSING || PostSender::Unreachable();
+    if (ShowingLocal || ServerFound == Server::GAMECENTRE || (byKeyboard && !offline)) {
         SetLabel(StatusLabel, "");
         SetLabel(StatusDetail, "");
         return;
     }
-    const bool offline = ServerFound == Server::MISSING || PostSender::Unreachable();
     const std::size_t pending = PostQueue::Posts().size();
     SetLabel(StatusLabel, offline ? "Offline" : PostSender::Sending() ? "Sending..." : "");
     std::string detail;
-    if (offline) {
+    if (byKeyboard) {
+        detail = kOfflineKeyboardDetail;
+    } else if (offline) {
         const std::string when = TableTime(eng::Prefs::GetString(kGlobalTimeKey));
         detail = when.empty() ? "No table received yet" : "Table of " + when;
     } else if (pending > 0) {

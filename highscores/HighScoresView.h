@@ -35,6 +35,15 @@ class HighScoresView final : public HighScores {
     // out by the layout.
     eng::Ref<eng::ui::Label> StatusLabel;
     eng::Ref<eng::ui::Label> StatusDetail;
+    // Where the two lines stand (canvas units) and how large: beside the table, and
+    // beside the keyboard while a name is typed (there the detail says what becomes of
+    // the score). The layout writes both; ShowStatus puts the lines at the one in use.
+    struct StatusPlace {
+        eng::Vec2 line{136, 200}, lineSize{220, 44}, detail{136, 158}, detailSize{240, 36};
+        float lineFont = 34, detailFont = 19;
+    };
+    StatusPlace StatusByTable, StatusByKeyboard;
+    static constexpr char kOfflineKeyboardDetail[] = "Sent when online";
     static constexpr char kPendingMark[] = " (not yet sent)";
     bool AutoCalculateNumRows = false;
     float RowHeight = 54;

@@ -439,7 +439,6 @@ struct Parts {
     eng::Ref<HighScoresView> view;
     eng::Ref<eng::ui::Canvas> canvas;
     eng::Ref<eng::GameObject> title, menu, local, global, prev, next, leaderboard, achievements;
-    eng::Ref<eng::GameObject> status, statusDetail;
     eng::Ref<eng::GameObject> frame, panel, rowTemplate, earthTilt, keyboard;
 };
 
@@ -455,9 +454,9 @@ struct Places {
     RowShape row;
     eng::Vec2 globe;  // its centre
     float globeRadius = 0;
-    // Whether the world table is live: a line and its detail under it.
-    eng::Vec2 status, statusSize{220, 44}, detail, detailSize{240, 36};
-    float statusFont = 34, detailFont = 19;
+    // Whether the world table is live: a line and its detail under it, beside the table
+    // and beside the keyboard.
+    HighScoresView::StatusPlace status, statusByKeyboard;
 };
 
 constexpr eng::Vec2 kMenuSize{200, 55}, kTableButton{176, 66}, kPlatformButton{208, 64};
@@ -489,8 +488,14 @@ Places Classic() {
     // Where the classic globe stands on the screen.
     p.globe = {135.2f + dx, 528 + dy};
     p.globeRadius = 88.7f;
-    p.status = {136 + dx, 200 + dy};
-    p.detail = {136 + dx, 158 + dy};
+    p.status.line = {136 + dx, 200 + dy};
+    p.status.detail = {136 + dx, 158 + dy};
+    // Beside the keyboard: on the right, across from the globe, above the keyboard's
+    // far edge.
+    p.statusByKeyboard = p.status;
+    p.statusByKeyboard.line = {885 + dx, 582 + dy};
+    p.statusByKeyboard.detail = {885 + dx, 542 + dy};
+    p.statusByKeyboard.detailSize = {236, 36};
     return p;
 }
 
@@ -516,12 +521,12 @@ Places Wide() {
     p.globe = {left, Gen::RefH - (box.y + box.height * 0.46f)};
     p.globeRadius = 118 * k;
     // The status under the globe, where the platform's buttons stand when they show.
-    p.status = Up(left, box.yMax() - 150 * k);
-    p.statusSize = {300 * k, 50 * k};
-    p.statusFont = 34 * k;
-    p.detail = Up(left, box.yMax() - 100 * k);
-    p.detailSize = {320 * k, 40 * k};
-    p.detailFont = 24 * k;
+    p.status.line = Up(left, box.yMax() - 150 * k);
+    p.status.lineSize = {300 * k, 50 * k};
+    p.status.lineFont = 34 * k;
+    p.status.detail = Up(left, box.yMax() - 100 * k);
+    p.status.detailSize = {320 * k, 40 * k};
+    p.status.detailFont = 24 * k;
     p.platformButton = {292 * k, 90 * k};
     p.leaderboard = Up(left, box.yMax() - 150 * k);
     p.achievements = Up(left, box.yMax() - 45 * k);
@@ -529,6 +534,17 @@ Places Wide() {
     const float right = box.xMax() - kRight * k / 2;
     p.tableButton = {240 * k, 90 * k};
     const float mid = box.y + (64 + 16 + 292) * k;
+    // Beside the keyboard, which is scaled to the view's width and covers the middle 63%
+    // of it (its near edge, the widest): midway between its right edge and the safe area's.
+    const float safeRight = Gen::SafeRect().xMax();
+    const float beside = (0.815f * Gen::RefW + safeRight) / 2;
+    const float room = std::max(0.f, 2 * (safeRight - beside));
+    p.statusByKeyboard = p.status;
+    p.statusByKeyboard.line = Up(beside, mid - 30 * k);
+    p.statusByKeyboard.lineSize = {room, 50 * k};
+    p.statusByKeyboard.detail = Up(beside, mid + 20 * k);
+    p.statusByKeyboard.detailSize = {room, 40 * k};
+    p.statusByKeyboard.detailFont = 23 * k;
     p.local = Up(right, mid - 180 * k);
     p.global = Up(right, mid - 60 * k);
     p.prev = Up(right, mid + 60 * k);
@@ -554,12 +570,14 @@ Places Tall() {
     const float band = tops[1] + kGlobe * k / 2;
     p.globe = {cx - w * k / 4, Gen::RefH - band};
     p.globeRadius = kGlobe * k / 2;
-    p.status = Up(cx + w * k / 6, band - 30 * k);
-    p.statusSize = {w * k / 2, 56 * k};
-    p.statusFont = 40 * k;
-    p.detail = Up(cx + w * k / 6, band + 30 * k);
-    p.detailSize = {w * k / 2, 44 * k};
-    p.detailFont = 32 * k;
+    p.status.line = Up(cx + w * k / 6, band - 30 * k);
+    p.status.lineSize = {w * k / 2, 56 * k};
+    p.status.lineFont = 40 * k;
+    p.status.detail = Up(cx + w * k / 6, band + 30 * k);
+    p.status.detailSize = {w * k / 2, 44 * k};
+    p.status.detailFont = 32 * k;
+    // The keyboard rises under the globe's band: the same place beside it.
+    p.statusByKeyboard = p.status;
     p.frameSize = {w * k, frameH * k};
     p.frame = Up(cx, tops[2] + frameH * k / 2);
     p.firstRow = Up(cx, tops[2] + (30 + 40) * k);
@@ -615,16 +633,6 @@ void LayOut(const Parts& parts) {
             label->size = p.titleSize;
             label->fontSize = p.titleFont;
         }
-    for (auto [o, at, size, font] :
-         {std::tuple{parts.status.get(), p.status, p.statusSize, p.statusFont},
-          std::tuple{parts.statusDetail.get(), p.detail, p.detailSize, p.detailFont}}) {
-        if (!o) continue;
-        o->transform().localPosition = {at.x, at.y, 0};
-        if (auto* label = o->GetComponent<eng::ui::Label>()) {
-            label->size = size;
-            label->fontSize = font;
-        }
-    }
     Put(parts.menu, p.menu);
     if (eng::GameObject* m = parts.menu.get()) SizeButton(m, p.menuSize, kMenuSize);
     for (auto [o, at] :
@@ -648,6 +656,11 @@ void LayOut(const Parts& parts) {
         if (auto* w = f->GetComponent<eng::ui::Widget>()) w->size = p.frameSize;
 
     HighScoresView* view = parts.view.get();
+    if (view) {
+        view->StatusByTable = p.status;
+        view->StatusByKeyboard = p.statusByKeyboard;
+        view->ShowStatus();
+    }
     if (eng::GameObject* t = parts.rowTemplate.get()) {
         t->transform().localPosition = {p.firstRow.x, p.firstRow.y, 0};
         ShapeRow(t, p.row);
@@ -725,8 +738,6 @@ void BuildHighScoresScene() {
                                    eng::ui::TextAlign::Center, pal::kGold, true);
     view->StatusDetail = AddUiLabel(Make("StatusDetail", {136, 158, 0}, canvas), "", {240, 36}, 19,
                                     eng::ui::TextAlign::Center, pal::kCream);
-    parts.status = &view->StatusLabel->gameObject();
-    parts.statusDetail = &view->StatusDetail->gameObject();
 
     eng::GameObject* platformButtons = Make("GameCenterButtons", {0, 0, 0}, canvas);
     parts.leaderboard = UiButton("LeaderboardButton", {136, 300, 0}, &platformButtons->transform(),

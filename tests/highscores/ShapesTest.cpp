@@ -15,9 +15,11 @@
 
 #include "glue/Gen.h"
 #include "platform/camera.h"
+#include "platform/font.h"
 #include "platform/input.h"
 #include "platform/object.h"
 #include "platform/physics.h"
+#include "platform/renderer.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -155,9 +157,63 @@ class ShapesTest : public ::testing::TestWithParam<Size> {
         std::cout << p.what << ": buttons " << minButton << ", type " << minType << "\n";
     }
 
+    // The keyboard's outline on screen: the box round its base's corners.
+    Box KeyboardOnScreen() {
+        Box b;
+        eng::Transform* base = screen.keyboard()->transform().Find("KeyboardBase");
+        const auto* mesh = base ? base->gameObject().GetComponent<eng::MeshRenderer>() : nullptr;
+        if (!mesh || !mesh->mesh) return b;
+        for (const eng::Vec3& v : mesh->mesh->vertices)
+            b.Add(eng::Camera::main()->WorldToScreenPoint(base->TransformPoint(v)));
+        return b;
+    }
+    // A canvas label's text as drawn on screen: as wide as the face measures it.
+    static Box TextOnScreen(const eng::ui::Label& label) {
+        const eng::Rect r = label.ScreenRect();
+        const float k = r.width / label.size.x;
+        const float w = eng::Font::Default()->MeasureText(label.shownText(), label.fontSize) * k;
+        const float x = label.align == eng::ui::TextAlign::Center ? r.center().x - w / 2
+                        : label.align == eng::ui::TextAlign::Left
+                            ? r.x + label.padding * k
+                            : r.xMax() - label.padding * k - w;
+        Box b;
+        b.Add({x, r.y, 0});
+        b.Add({x + w, r.yMax(), 0});
+        return b;
+    }
+
     harness::Harness h;
     Screen screen{h};
 };
+
+// Offline while a name is typed: the status says so beside the keyboard, clear of it,
+// whole and readable, and the table's own note comes back with the table.
+TEST_P(ShapesTest, TheOfflineLineStandsClearOfTheKeyboard) {
+    screen.Open(4200);
+    ASSERT_TRUE(screen.WaitKeyboardUp());
+    HighScoresView* v = screen.view();
+    ASSERT_TRUE(h.StepUntil([&] { return v->StatusLabel->text() == "Offline"; }, 120));
+    EXPECT_EQ(v->StatusDetail->text(), HighScoresView::kOfflineKeyboardDetail);
+    const Box keyboard = KeyboardOnScreen();
+    ASSERT_GT(keyboard.width(), 0);
+    for (const eng::ui::Label* label : {v->StatusLabel.get(), v->StatusDetail.get()}) {
+        const std::string what = label->text();
+        EXPECT_EQ(label->shownText(), label->text()) << "cut short";
+        const Box text = TextOnScreen(*label);
+        const bool apart = text.x1 <= keyboard.x0 || text.x0 >= keyboard.x1 ||
+                           text.y1 <= keyboard.y0 || text.y0 >= keyboard.y1;
+        EXPECT_TRUE(apart) << what << " over the keyboard: text x " << text.x0 << ".." << text.x1
+                           << ", keyboard x " << keyboard.x0 << ".." << keyboard.x1;
+        ExpectInside(text, what);
+        const eng::Rect r = label->ScreenRect();
+        EXPECT_GE(Css(label->fontSize * r.height / label->size.y), 11) << what;
+    }
+    screen.TapKey("Key done");
+    ASSERT_TRUE(h.StepUntil([&] { return screen.TableShown(); }, 120));
+    EXPECT_EQ(v->StatusLabel->text(), "Offline");
+    EXPECT_EQ(v->StatusDetail->text(), "No table received yet");
+    EXPECT_EQ(v->StatusLabel->transform().localPosition.x, v->StatusByTable.line.x);
+}
 
 TEST_P(ShapesTest, TheKeyboardAndTheTableFitAndTakeAThumb) {
     screen.Open(4200);
