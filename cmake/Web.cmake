@@ -40,21 +40,26 @@ target_include_directories(nlohmann_json::nlohmann_json SYSTEM INTERFACE ${_sysi
 add_library(PkgConfig::STB INTERFACE IMPORTED)
 target_include_directories(PkgConfig::STB SYSTEM INTERFACE /usr/include/stb)
 
-# Mbed TLS's crypto library, built once from Debian's source package and kept.
-set(GLYPHERY_MBEDTLS_ROOT "" CACHE PATH "Mbed TLS built for emscripten (empty: build it)")
-if(NOT GLYPHERY_MBEDTLS_ROOT)
+# Mbed TLS's crypto library with only the modules the game uses, built once from
+# Debian's source package and kept; asked for at every configure, so a changed config
+# (tools/mbedtls-web-config.h) takes its own build.
+set(GLYPHERY_MBEDTLS_WEB_ROOT "" CACHE PATH "Mbed TLS built for emscripten (empty: build it)")
+set(_mbedtls ${GLYPHERY_MBEDTLS_WEB_ROOT})
+if(NOT _mbedtls)
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-mbedtls-web.sh
                   OUTPUT_VARIABLE _mbedtls OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "tools/build-mbedtls-web.sh failed")
   endif()
-  set(GLYPHERY_MBEDTLS_ROOT ${_mbedtls} CACHE PATH "" FORCE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_SOURCE_DIR}/tools/build-mbedtls-web.sh
+               ${CMAKE_SOURCE_DIR}/tools/mbedtls-web-config.h)
 endif()
 add_library(glyphery_mbedcrypto STATIC IMPORTED)
 set_target_properties(glyphery_mbedcrypto PROPERTIES
-  IMPORTED_LOCATION ${GLYPHERY_MBEDTLS_ROOT}/lib/libmbedcrypto.a
-  INTERFACE_INCLUDE_DIRECTORIES ${GLYPHERY_MBEDTLS_ROOT}/include)
+  IMPORTED_LOCATION ${_mbedtls}/lib/libmbedcrypto.a
+  INTERFACE_INCLUDE_DIRECTORIES ${_mbedtls}/include)
 
 # zlib, built once from Debian's source package and kept, as Mbed TLS is.
 set(GLYPHERY_ZLIB_ROOT "" CACHE PATH "zlib built for emscripten (empty: build it)")
