@@ -1,7 +1,6 @@
 #include "board/DictionaryAsset.h"
 
-#include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
 
 #include "board/WordPack.h"
 #include "platform/files.h"
@@ -13,22 +12,16 @@ constexpr char kFileName[] = "dictionary.txt";
 constexpr char kPackedName[] = "dictionary.pack";
 constexpr char kExclusionsName[] = "deal-exclusions.txt";
 
+// The file in one read into one string, from the first folder that has it. No streams:
+// they would bring the whole of the C++ locale machinery into the browser's download.
 std::optional<std::string> ReadAsset(const char* name, const std::vector<std::string>& dirs) {
     for (const std::string& dir : dirs) {
         const std::string path = dir + "/" + name;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec)) continue;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) continue;
-        in.seekg(0, std::ios::end);
-        const std::streamoff size = in.tellg();
-        in.seekg(0, std::ios::beg);
-        std::string text(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
-        if (size < 0 || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-            eng::LogConsole::Error("Dictionary: reading " + path + " failed");
-            continue;
-        }
-        return text;
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        std::string error;
+        if (auto text = eng::Files::ReadText(path, &error)) return text;
+        eng::LogConsole::Error("Dictionary: reading " + path + " failed (" + error + ")");
     }
     return std::nullopt;
 }

@@ -18,6 +18,14 @@
 namespace content {
 namespace {
 
+// The browser's program keeps nothing (it has no build id, and its storage is the
+// page's own), so none of the folder work below is in its download.
+#ifdef __EMSCRIPTEN__
+constexpr bool kKeeps = false;
+#else
+constexpr bool kKeeps = true;
+#endif
+
 constexpr char kMagic[8] = {'G', 'L', 'Y', 'K', 'E', 'P', 'T', '1'};
 constexpr std::size_t kDigest = 20;
 constexpr std::size_t kHeader = sizeof kMagic + kDigest;
@@ -92,7 +100,7 @@ void KeepMadeArtIn(std::string folder) {
     s.prepared = false;
     s.folder.clear();
     const std::string& id = eng::Files::BuildId();
-    if (folder.empty() || id.empty()) return;
+    if (!kKeeps || folder.empty() || id.empty()) return;
     s.folder = std::move(folder) + "/art-" + id;
     // Marks the folder as used now, which is what decides whose folders stay.
     std::error_code ec;
@@ -103,7 +111,7 @@ void KeepMadeArtIn(std::string folder) {
 
 std::optional<std::vector<std::uint8_t>> kit::Kept(std::string_view kind, std::string_view name) {
     const Store& s = Shelf();
-    if (s.folder.empty()) return std::nullopt;
+    if (!kKeeps || s.folder.empty()) return std::nullopt;
     const std::string path = s.folder + "/" + FileName(kind, name);
     auto bytes = eng::Files::ReadAll(path);
     if (!bytes) return std::nullopt;
@@ -121,7 +129,7 @@ std::optional<std::vector<std::uint8_t>> kit::Kept(std::string_view kind, std::s
 
 void kit::Keep(std::string_view kind, std::string_view name, std::span<const std::uint8_t> bytes) {
     Store& s = Shelf();
-    if (s.folder.empty() || !Prepare(s)) return;
+    if (!kKeeps || s.folder.empty() || !Prepare(s)) return;
     std::vector<std::uint8_t> file;
     file.reserve(kHeader + bytes.size());
     file.insert(file.end(), kMagic, kMagic + sizeof kMagic);

@@ -207,20 +207,27 @@ bool Exists(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path, std::string* error) {
+namespace {
+
+// The whole file straight into its container: sized once from fstat and read in place
+// (a file that grows meanwhile is read to its end all the same).
+template <class Bytes>
+std::optional<Bytes> ReadInto(const std::string& path, std::string* error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         SetError(error, Describe("cannot open", path, errno));
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes;
+    Bytes bytes;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        bytes.reserve(static_cast<std::size_t>(info.st_size));
-    }
-    std::uint8_t chunk[16384];
+    std::size_t size = 0;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
+        size = static_cast<std::size_t>(info.st_size);
+    bytes.resize(size + 1);  // one byte over, so the end shows as a short read
+    std::size_t have = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (have == bytes.size()) bytes.resize(bytes.size() * 2 + 16384);
+        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (got < 0) {
             if (errno == EINTR) continue;
             SetError(error, Describe("cannot read", path, errno));
@@ -228,10 +235,17 @@ std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path, std::s
             return std::nullopt;
         }
         if (got == 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        have += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    bytes.resize(have);
     return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path, std::string* error) {
+    return ReadInto<std::vector<std::uint8_t>>(path, error);
 }
 
 std::uint64_t WriteCount() {
@@ -239,9 +253,7 @@ std::uint64_t WriteCount() {
 }
 
 std::optional<std::string> ReadText(const std::string& path, std::string* error) {
-    auto bytes = ReadAll(path, error);
-    if (!bytes) return std::nullopt;
-    return std::string(bytes->begin(), bytes->end());
+    return ReadInto<std::string>(path, error);
 }
 
 bool WriteAll(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
@@ -394,19 +406,16 @@ FolderLock LockDataFolder(std::string* error) {
 namespace eng::Files {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // The running program's own path, symbolic links resolved; empty where the system does
-// not say. A WebAssembly program has none of its own (under node the system names node
-// itself) and is never an installed copy.
+// not say.
 std::string ExecutablePath() {
-#ifdef __EMSCRIPTEN__
-    return {};
-#else
     char buffer[PATH_MAX];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer);
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof buffer) return {};
     return std::string(buffer, static_cast<std::size_t>(n));
-#endif
 }
+#endif
 
 }  // namespace
 
@@ -417,20 +426,27 @@ std::vector<std::string> AssetDirs() {
     };
     if (const char* env = std::getenv("GLYPHERY_ASSET_DIR"); env && *env)
         add(StripTrailingSlashes(env));
-    // An installed copy keeps its data beside itself, wherever its prefix put it
-    // (PREFIX/bin/glyphery reads PREFIX/share/glyphery).
+#ifdef __EMSCRIPTEN__
+    // A WebAssembly program has no path of its own (under node the system names node
+    // itself) and is never an installed copy.
+    add(glyphery::build::kSourceAssetDir);
+#else
     const std::string exe = ExecutablePath();
-    if (!exe.empty()) {
+    if (exe.empty()) {
+        add(glyphery::build::kSourceAssetDir);
+    } else {
+        // An installed copy keeps its data beside itself, wherever its prefix put it
+        // (PREFIX/bin/glyphery reads PREFIX/share/glyphery).
         const std::filesystem::path share =
             std::filesystem::path(exe).parent_path() / ".." / "share" / glyphery::build::kAppName;
         add(StripTrailingSlashes(share.lexically_normal().string()));
+        // The source tree serves only the programs of its own build: an installed copy
+        // must not come to depend on a checkout that may be gone tomorrow.
+        std::error_code ec;
+        const auto buildDir = std::filesystem::weakly_canonical(glyphery::build::kBuildDir, ec);
+        if (!ec && exe.starts_with(buildDir.string() + "/")) add(glyphery::build::kSourceAssetDir);
     }
-    // The source tree serves only the programs of its own build: an installed copy must
-    // not come to depend on a checkout that may be gone tomorrow.
-    std::error_code ec;
-    const auto buildDir = std::filesystem::weakly_canonical(glyphery::build::kBuildDir, ec);
-    if (exe.empty() || (!ec && exe.starts_with(buildDir.string() + "/")))
-        add(glyphery::build::kSourceAssetDir);
+#endif
     add(glyphery::build::kInstallAssetDir);
     return dirs;
 }
