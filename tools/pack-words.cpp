@@ -19,13 +19,19 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string packed = WordPack::Pack(text);
-    if (WordPack::Unpack(packed) != text) {
+    std::string why;
+    const auto packed = WordPack::Pack(text, &why);
+    if (!packed) {
+        std::fprintf(stderr, "glyphery-pack-words: %s cannot be packed: %s\n", argv[1],
+                     why.c_str());
+        return 1;
+    }
+    if (WordPack::Unpack(*packed) != text) {
         std::fprintf(stderr, "glyphery-pack-words: %s does not come back whole\n", argv[1]);
         return 1;
     }
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    if (!out.write(packed.data(), static_cast<std::streamsize>(packed.size())) || !out.flush()) {
+    if (!out.write(packed->data(), static_cast<std::streamsize>(packed->size())) || !out.flush()) {
         std::fprintf(stderr, "glyphery-pack-words: cannot write %s\n", argv[2]);
         return 1;
     }

@@ -22,28 +22,43 @@ TEST(WordPack, EveryTextComesBackWhole) {
         "CAT\n\n\nCATS\n",                                     // empty lines
         "ZEBRA\nAPPLE\nAPPLES\n",                              // unsorted
         longWord + "\n" + longWord + "B\n" + longWord + "\n",  // shares more than 255
-        "CAT\r\nCATS\r\n",
+        longWord + "\nA\n" + longWord + "\n",                  // drops more than a mark holds
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDE\nA\n",                // drops 30, the most a mark holds
+        "CAT\nDOG\nDO\nDOGS\n",                                // drops everything, then nothing
     };
     for (const std::string& text : cases) {
         SCOPED_TRACE(text.substr(0, 40));
-        const std::string packed = WordPack::Pack(text);
-        EXPECT_EQ(WordPack::Unpack(packed), text);
+        const auto packed = WordPack::Pack(text);
+        ASSERT_TRUE(packed.has_value());
+        EXPECT_EQ(WordPack::Unpack(*packed), text);
     }
-    // Sorted lists shrink: here by the prefixes the lines share.
-    EXPECT_LT(WordPack::Pack("CATALOGUE\nCATALOGUED\nCATALOGUES\n").size(), 17u + 24u);
+    // Sorted lists shrink: here by the letters the lines share.
+    EXPECT_EQ(WordPack::Pack("CATALOGUE\nCATALOGUED\nCATALOGUES\n"),
+              std::string(WordPack::kMagic) + "\n" + '\0' + "CATALOGUE" + '\0' + "D" + '\1' + "S");
+}
+
+TEST(WordPack, ALineWithAControlByteHasNoPack) {
+    for (const std::string& text :
+         {std::string("CAT\r\nCATS\r\n"), std::string("CAT\tDOG\n"), std::string("A\0B\n", 4)}) {
+        std::string why;
+        EXPECT_FALSE(WordPack::Pack(text, &why).has_value());
+        EXPECT_EQ(why, "a line holds a byte below 0x20");
+    }
 }
 
 TEST(WordPack, ADamagedPackIsRefused) {
-    const std::string good = WordPack::Pack("CAT\nCATS\n");
+    const std::string good = *WordPack::Pack("CAT\nCATS\n");
     struct Case {
         std::string packed;
         const char* why;
     } cases[] = {
         {"CAT\nCATS\n", "not a packed word list"},
         {std::string(WordPack::kMagic) + "x\n", "a bad header"},
-        {good.substr(0, good.size() - 1), "a line without its end"},
-        {std::string(WordPack::kMagic) + "\n" + '\x05' + "CAT\n",
-         "a line sharing more than the line before"},
+        {std::string(WordPack::kMagic) + "\nCAT", "a line without its mark"},
+        {good.substr(0, good.size() - 2) + '\x05' + "S",
+         "a line dropping more than the line before"},
+        {std::string(std::string_view(WordPack::kMagic).substr(0, 15)) + "1\n" + '\0' + "CAT\n",
+         "not a packed word list"},
         {std::string(WordPack::kMagic) + "-\n", "an open end on no text"},
     };
     for (const Case& c : cases) {
@@ -61,7 +76,7 @@ TEST(WordPack, TheDictionaryAssetReadsAPackInPlaceOfTheText) {
     std::filesystem::create_directories(dir / "plain");
     std::filesystem::create_directories(dir / "damaged");
     std::ofstream(dir / "packed" / "dictionary.pack", std::ios::binary)
-        << WordPack::Pack("CAT\nCATS\n");
+        << *WordPack::Pack("CAT\nCATS\n");
     std::ofstream(dir / "plain" / "dictionary.txt", std::ios::binary) << "DOG\n";
     std::ofstream(dir / "damaged" / "dictionary.pack", std::ios::binary) << "CAT\n";
     const std::string packed = (dir / "packed").string(), plain = (dir / "plain").string(),
