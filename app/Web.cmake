@@ -6,7 +6,11 @@ add_executable(glyphery-node main.cpp ReplayRun.cpp)
 target_link_libraries(glyphery-node PRIVATE glyphery_app_options glyphery_content)
 # No HTTP client under node: a request fails at once with a warning.
 target_compile_definitions(glyphery-node PRIVATE GLYPHERY_HAVE_DESKTOP=0 GLYPHERY_HAVE_CURL=0)
-target_link_options(glyphery-node PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
+# emscripten's small allocator: 2 KB less to download than dlmalloc, as fast for the
+# game (a whole headless game under node takes the same time with either).
+set(GLYPHERY_WEB_MALLOC emmalloc CACHE STRING "The allocator of the page and of glyphery-node")
+target_link_options(glyphery-node PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+                    -sMALLOC=${GLYPHERY_WEB_MALLOC})
 
 # glyphery-web: the game of the page. build/web/ gets glyphery.js, glyphery.wasm and
 # glyphery.data (the page's folder, below, takes them under hashed names); the data
@@ -64,7 +68,7 @@ target_link_libraries(glyphery-web PRIVATE glyphery_content glyphery_web
                       nlohmann_json::nlohmann_json)
 add_dependencies(glyphery-web glyphery-web-font glyphery-web-words)
 target_link_options(glyphery-web PRIVATE
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMALLOC=${GLYPHERY_WEB_MALLOC}
   "-sEXPORTED_FUNCTIONS=${_exports}"
   "-sEXPORTED_RUNTIME_METHODS=UTF8ToString"
   "SHELL:--preload-file ${_words}@/assets/dictionary.pack"
@@ -114,3 +118,20 @@ add_custom_command(
   COMMENT "Putting the page together in ${GLYPHERY_WEB_PAGE_DIR}"
   VERBATIM)
 add_custom_target(glyphery-page ALL DEPENDS ${_stamp})
+
+# Code the page runs seldom and never in a frame of play is built for size: a smaller
+# download at no cost to a frame of play. Whole libraries (the high-score, options and
+# other screens, the stores and their JSON, files, the headless report) and the scene
+# builders of the content (each runs once as its scene opens); the content's painters
+# and sound makers stay built for speed, as the start-up waits on them.
+set(GLYPHERY_WEB_SIZE_TARGETS
+    "glyphery_highscores;glyphery_prefs;glyphery_screens;glyphery_posix;glyphery_headless;glyphery_web;glyphery_crypto;glyphery_compress"
+    CACHE STRING "Libraries of the browser build compiled with -Oz")
+foreach(_target IN LISTS GLYPHERY_WEB_SIZE_TARGETS)
+  target_compile_options(${_target} PRIVATE -Oz)
+endforeach()
+set(_content ${CMAKE_SOURCE_DIR}/content)
+file(GLOB _builders ${_content}/*/*Layout.cpp)
+set_source_files_properties(${_content}/Content.cpp ${_content}/game/GamePlacement.cpp
+                            ${_content}/kit/ScreenLayoutKit.cpp ${_builders}
+                            DIRECTORY ${_content} PROPERTIES COMPILE_OPTIONS -Oz)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <string>
 #include <tuple>
@@ -207,11 +208,15 @@ std::string TableTime(const std::string& stored) {
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
     if (!localtime_r(&t, &local)) return {};
+    // Formatted by hand: strftime would bring the browser build a whole formatter in
+    // JavaScript for these three fields (the month's names are the C locale's).
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (local.tm_mon < 0 || local.tm_mon > 11) return {};
     char text[40];
-    if (std::strftime(text, sizeof text, "%d %b %H:%M", &local) == 0) return {};
-    std::string out(text);
-    if (out.front() == '0') out.erase(0, 1);
-    return out;
+    std::snprintf(text, sizeof text, "%d %s %02d:%02d", local.tm_mday, kMonths[local.tm_mon],
+                  local.tm_hour, local.tm_min);
+    return text;
 }
 
 void SetLabel(const eng::Ref<eng::ui::Label>& label, std::string_view text) {
