@@ -7,8 +7,9 @@
 #     to the first drawn menu frame (goal: 1,000 ms) in headless Chromium, the median of
 #     fresh browsers;
 #   - the time a frame of a game in progress takes in the page (the game's frame and its
-#     WebGL drawing on SwiftShader), against the native headless game and the WebAssembly
-#     headless game under node, in the same run.
+#     WebGL drawing on SwiftShader);
+#   - a whole headless game, native and WebAssembly under node, whole processes (goal:
+#     WebAssembly within 2 x native), both logging the very same lines.
 # Usage: bench/web/run.sh [--runs N] [--out FILE]
 # Builds build/web (tools/web.sh --build-only) and a native Release game in
 # build/bench-web; needs what tools/setup-deps.sh web installs.
@@ -62,9 +63,13 @@ for f in index.html $(cd "$site" && ls glyphery.*.js glyphery.*.wasm glyphery.*.
   total_br=$((total_br + br))
   report "$(printf '%-34s %9d bytes, %9d with brotli' "$f" "$raw" "$br")"
 done
-verdict=$([ "$total_br" -lt 450000 ] && echo "within" || echo "OVER")
-report "$(printf '%-34s %9d bytes, %9d with brotli (%s the 450 KB goal)' "the page" "$total_raw" \
-  "$total_br" "$verdict")"
+if [ "$total_br" -lt 450000 ]; then
+  verdict="within the 450 KB goal, $((450000 - total_br)) bytes to spare"
+else
+  verdict="OVER the 450 KB goal by $((total_br - 450000 + 1)) bytes"
+fi
+report "$(printf '%-34s %9d bytes, %9d with brotli (%s)' "the page" "$total_raw" "$total_br" \
+  "$verdict")"
 for f in sw.js manifest.webmanifest $(cd "$site" && ls icon-*.png); do
   read -r raw br < <(sizes "$f")
   report "$(printf '%-34s %9d bytes, %9d with brotli (beside the page)' "$f" "$raw" "$br")"
@@ -93,40 +98,68 @@ node -e '
 ' "$page" | while IFS= read -r line; do report "$line"; done
 page_ms=$(node -e 'console.log(JSON.parse(process.argv[1]).game.msPerFrame)' "$page")
 
-# The headless game, native and WebAssembly: a game left to its fuse (each turn burns
-# out, the letters left over take the lives), long against short, so that the start-up
-# (the word list) drops out of the difference.
-report "== the game scene, headless: a game to its end, then its game-over screen (per frame, start-up left out)"
-headless_ms() {
-  local long=100000 short=1000 t0 t1 t2
+# The headless game, native and WebAssembly: a whole game left to its fuse (each turn
+# burns out, the letters left over take the lives) and no frame more, since the
+# game-over screen that follows costs next to nothing and would water the figure down.
+# Its length in frames is found on the native game (the first frame count whose run
+# logs GAMEOVER); both programs then run exactly that many frames, in turns, and must
+# log the very same lines. Whole processes are timed (node's own start included, as a
+# player's would be); a run of one frame gives the start-up's share.
+report "== a whole headless game, native and WebAssembly under node (whole processes, median of $runs in turns)"
+game=("--headless" "--seed" "1" "--start-scene" "GameScene")
+native_game=("$native/app/glyphery")
+wasm_game=(node --no-experimental-fetch "$web/app/glyphery-node.js")
+ends_by() {  # FRAMES: whether the native game is over within that many frames
+  rm -rf "$work/find"
+  "${native_game[@]}" "${game[@]}" --frames "$1" --data-dir "$work/find" 2>/dev/null | grep -qx 'KPLX [0-9]* GAMEOVER'
+}
+low=1
+high=1000
+until ends_by "$high"; do
+  low=$high
+  high=$((high * 2))
+  [ "$high" -le 1000000 ] || { echo "run.sh: the headless game never ends" >&2; exit 1; }
+done
+while [ $((high - low)) -gt 1 ]; do
+  mid=$(((low + high) / 2))
+  if ends_by "$mid"; then high=$mid; else low=$mid; fi
+done
+frames=$high
+wall_us() {  # FRAMES OUT PROGRAM...: one run's wall time in microseconds, its output in OUT
+  local n=$1 out=$2 t0 t1
+  shift 2
+  rm -rf "$work/data"
   t0=$(date +%s%N)
-  "$@" --headless --seed 1 --start-scene GameScene --frames $short \
-    --data-dir "$work/short" >/dev/null 2>&1
+  "$@" "${game[@]}" --frames "$n" --data-dir "$work/data" >"$out" 2>/dev/null
   t1=$(date +%s%N)
-  "$@" --headless --seed 1 --start-scene GameScene --frames $long \
-    --data-dir "$work/long" >/dev/null 2>&1
-  t2=$(date +%s%N)
-  rm -rf "$work/short" "$work/long"
-  node -e 'const [a, b, c, n] = process.argv.slice(1).map(Number);
-           console.log(Math.max(0, (c - b - (b - a)) / 1e6 / n).toFixed(4))' \
-    "$t0" "$t1" "$t2" $((long - short))
+  echo $(((t1 - t0) / 1000))
 }
-best() {
-  local min=""
-  for _ in $(seq 1 "$runs"); do
-    local v
-    v=$(headless_ms "$@")
-    if [ -z "$min" ] || node -e 'process.exit(Number(process.argv[1]) < Number(process.argv[2]) ? 0 : 1)' "$v" "$min"; then
-      min=$v
-    fi
-  done
-  echo "$min"
-}
-native_ms=$(best "$native/app/glyphery")
-wasm_ms=$(best node --no-experimental-fetch "$web/app/glyphery-node.js")
-report "native headless:               $native_ms ms a frame (best of $runs)"
-report "WebAssembly headless (node):   $wasm_ms ms a frame (best of $runs)"
-report "$(node -e 'const [p, n, w] = process.argv.slice(1).map(Number);
-  console.log(`the page against native headless: ${(p / n).toFixed(1)} times; ` +
-              `WebAssembly against native, both headless: ${(w / n).toFixed(2)} times`)' \
-  "$page_ms" "$native_ms" "$wasm_ms")"
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+: >"$work/native.us"; : >"$work/wasm.us"; : >"$work/native1.us"; : >"$work/wasm1.us"
+for _ in $(seq 1 "$runs"); do
+  wall_us "$frames" "$work/native.out" "${native_game[@]}" >>"$work/native.us"
+  wall_us "$frames" "$work/wasm.out" "${wasm_game[@]}" >>"$work/wasm.us"
+  wall_us 1 /dev/null "${native_game[@]}" >>"$work/native1.us"
+  wall_us 1 /dev/null "${wasm_game[@]}" >>"$work/wasm1.us"
+done
+cmp -s "$work/native.out" "$work/wasm.out" ||
+  { echo "run.sh: the WebAssembly game logs other lines than the native one" >&2;
+    diff "$work/native.out" "$work/wasm.out" | head -n 20 >&2; exit 1; }
+native_us=$(median <"$work/native.us"); wasm_us=$(median <"$work/wasm.us")
+native1_us=$(median <"$work/native1.us"); wasm1_us=$(median <"$work/wasm1.us")
+report "the game: $frames frames to its GAMEOVER (seed 1), the same $(wc -l <"$work/native.out") lines logged by both"
+report "$(node -e 'const [n, w, n1, w1, f] = process.argv.slice(1).map(Number);
+  const ms = (us) => (us / 1000).toFixed(1);
+  console.log(`native:      ${ms(n)} ms the whole game (start-up ${ms(n1)} ms, then ` +
+              `${((n - n1) / 1000 / f).toFixed(4)} ms a frame)`);
+  console.log(`WebAssembly: ${ms(w)} ms the whole game (start-up ${ms(w1)} ms, then ` +
+              `${((w - w1) / 1000 / f).toFixed(4)} ms a frame)`);
+  const r = w / n;
+  console.log(`WebAssembly against native: ${r.toFixed(2)} times the whole game (` +
+              (r <= 2 ? "within the 2 x goal" : `OVER the 2 x goal by ${((r / 2 - 1) * 100).toFixed(0)} %`) +
+              `), ${((w - w1) / (n - n1)).toFixed(2)} times the frames after start-up`);' \
+  "$native_us" "$wasm_us" "$native1_us" "$wasm1_us" "$frames")" | while IFS= read -r line; do report "$line"; done
+report "$(node -e 'const [p, n, f] = process.argv.slice(1).map(Number);
+  console.log(`the page (a frame of a game in progress, drawn) against a native headless frame: ` +
+              `${(p / (n / 1000 / f)).toFixed(1)} times`)' \
+  "$page_ms" "$((native_us - native1_us))" "$frames")"
