@@ -21,6 +21,7 @@
 #include "platform/random.h"
 #include "platform/recording.h"
 #include "platform/scene.h"
+#include "platform/time.h"
 #include "platform/web/FetchClient.h"
 #include "platform/web/WebBackend.h"
 #include "prefs/VaultStore.h"
@@ -243,6 +244,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void glyphery_make_way(int save) {
     if (std::exchange(g_madeWay, true) || !g_engine) return;
     emscripten_cancel_main_loop();
     if (!save) return;
+    eng::Application::NotifySuspending();
     VaultStore::Shutdown();
     eng::Prefs::Save();
     eng::web::SyncSaves();

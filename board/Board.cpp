@@ -14,6 +14,7 @@
 #include "platform/renderer.h"
 #include "platform/scene.h"
 #include "platform/sprites.h"
+#include "platform/time.h"
 
 namespace {
 
@@ -68,7 +69,12 @@ Board::Board() : Pointlist(kLetterValues) {
 void Board::OnFirstFrame() {
     // The game's recording starts here, before anything of the game draws a random
     // number, so that playing it back from a freshly built scene gives the same game.
+    // A continued game is not recorded from its start: no recording may pass it off
+    // as one (nor may the last finished game's ride along with it).
+    if (saved_game::TakeContinue()) continuing_ = saved_game::Read();
     GameRecord::StartGame();
+    if (continuing_) GameRecord::AbandonGame();
+    suspendHandler_ = eng::Application::AddSuspendHandler([this] { KeepGame(); });
     audio_ = gameObject().GetComponent<eng::AudioSource>();
     if (!audio_) audio_ = gameObject().AddComponent<eng::AudioSource>();
 
@@ -217,6 +223,10 @@ void Board::ResetWordsFound(bool startup) {
 void Board::InitNewWord() {
     WinAnalInit(false);
     NewWord = RandomizeWord(Dict::FindAndMarkWord(3, 7));
+    DealWord();
+}
+
+void Board::DealWord() {
     const int length = static_cast<int>(NewWord.size());
     if (WordframeLine) {
         PlaceWordframe(length);
@@ -343,7 +353,13 @@ bool Board::NewWordWait() {
             lockedidx &= ~(1 << i);
         }
     }
-    if (Spark* fuse = Fuse()) fuse->ResetBombTime();
+    if (Spark* fuse = Fuse()) {
+        if (resumeFuse_)
+            fuse->ResumeBombTime(*resumeFuse_);
+        else
+            fuse->ResetBombTime();
+    }
+    resumeFuse_.reset();
     return true;
 }
 

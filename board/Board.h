@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "platform/object.h"
 #include "platform/routine.h"
 #include "platform/sprites.h"
+#include "prefs/SavedGame.h"
 
 class Pause;
 class Spark;
@@ -267,6 +269,18 @@ class Board final : public eng::Behaviour {
     bool WinTransfer();
     void ExplodeGrid();
 
+    // ---- the game kept across closing (board/BoardSave.cpp) -----------------------------
+    // The game as it would be kept now, from the board's own memory (none at game over
+    // or before the first deal): the turn's start, the fuse as it stands, and the
+    // placement once OK was pressed.
+    std::optional<SavedGame> CurrentSave() const;
+    // Writes CurrentSave() to the data folder (nothing when there is none).
+    void KeepGame() const;
+    // Continue: the kept turn in this freshly built scene, in place of a new game. Its
+    // deal is revealed again and the fuse resumes where it stood; a turn whose OK was
+    // pressed has its letters placed again and OK pressed for the player.
+    void RestoreGame(const SavedGame& save);
+
     // ---- bonus squares -----------------------------------------------------------------
     void PlaceBonuses();
     void PlaceBonus(int x, int y, std::string_view bonusresource);
@@ -295,6 +309,8 @@ class Board final : public eng::Behaviour {
     bool InStrip(eng::Vec2 screenPoint) const;
     void PickUp(eng::GameObject& tile);
     void Drop(eng::GameObject& tile, eng::Vec2 screenPoint);
+    // A dealt letter put into a free cell of the grid, as a drop there puts it.
+    void PutInCell(eng::GameObject& tile, int col, int row);
     // The letter in the hand goes back to where it was picked up.
     void ReturnSelection(bool withSound);
     // The world point lies on the word frame (its band included) while it is shown.
@@ -341,9 +357,21 @@ class Board final : public eng::Behaviour {
     // Escape, Space and Enter: the keyboard's way to the pause, OK and Menu.
     void ProcessKeys();
     void GiveExplosion(eng::GameObject& tile);
+    // The deal's reveal has ended: the turn is kept, or a restored placement scored.
+    void TurnDealt();
+    // At OK: the letters placed this turn join the kept turn, which is written.
+    void KeepOkPress();
+    // While placing: the fuse's time left follows into the kept turn, written every
+    // few seconds of fuse so that a crash gives back little of it.
+    void FollowFuse();
+    // The deal of a word already chosen: the frame, its tiles and the reveal.
+    void DealWord();
     // Destroys every tile the last game left: on the grid, in the frame, in the hand and
     // those blown away at its end.
     void DestroyOldTiles();
+    // A fresh grid for a game: a new one, or the kept one (its letters, squares, score,
+    // lives and scroll position).
+    void LayGame(const SavedGame* from);
 
     eng::AudioSource* audio_ = nullptr;
     bool liftedFromGrid_ = false;  // the selected tile's cell contents were taken with it
@@ -359,6 +387,16 @@ class Board final : public eng::Behaviour {
     bool started_ = false;     // the first frame has run
     std::string scratch_;      // word text during a scan
     std::array<LetterStruct*, BoardYS> run_{};  // cells of the run during a scan
+    std::optional<SavedGame> kept_;             // this turn's, from its deal to game over
+    std::optional<SavedGame> continuing_;       // the kept game Continue asked for
+    std::optional<float> resumeFuse_;           // the reveal ends with this much fuse left
+    bool restoreOk_ = false;                    // the reveal ends with the kept placement scored
+    float fuseLeft_ = 0;
+    float fuseWritten_ = 0;                     // the fuse's time left when last written
+    int turn_ = 0;
+    std::vector<SavedGame::Square> squares_;    // the bonus squares this game laid
+    // Not the engine's: the board keeps the game when it goes, whatever the scene.
+    int suspendHandler_ = 0;
 };
 
 std::string_view EnumName(Board::State s);

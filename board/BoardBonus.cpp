@@ -29,6 +29,7 @@ void Board::PlaceBonus(int x, int y, std::string_view bonusresource) {
                                     eng::Quat::Identity());
     if (!square) return;
     cell->Bonus = square;
+    squares_.push_back({x, y, std::string(bonusresource)});
     if (LockedLettersObj) square->transform().SetParent(&LockedLettersObj->transform(), true);
     square->transform().localScale = {1, 1, 1};
 }

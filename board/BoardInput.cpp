@@ -262,6 +262,30 @@ void Board::NoteFrameTap(eng::Vec2 P) {
     }
 }
 
+void Board::PutInCell(eng::GameObject& tile, int col, int row) {
+    LetterStruct* cell = CellAt(col, row);
+    if (!cell) return;
+    if (auto* letter = tile.GetComponent<Letter>(); letter && !letter->Moved) {
+        letter->Moved = true;
+        if (--ToPlaceCount <= 0) {
+            if (WordframeLine) WordframeLine->SetActive(false);
+            if (ButtonOK)
+                if (auto* r = ButtonOK->GetComponent<eng::Renderer>()) r->enabled = true;
+        }
+    }
+    tile.transform().localScale = {1, 1, 1};
+    tile.transform().SetPosition({static_cast<float>(CellLeft(col)),
+                                  static_cast<float>(CellBottom(row)) + MovingOffset.y, 160});
+    cell->Ch = tile.name.empty() ? ' ' : tile.name[0];
+    cell->Tile = &tile;
+    if (LockedLettersObj) tile.transform().SetParent(&LockedLettersObj->transform(), true);
+    if (LetterStruct* rec = DealtRecordOf(&tile)) {
+        rec->X = col;
+        rec->Y = row;
+    }
+    if (auto* sprite = tile.GetComponent<eng::Sprite>()) sprite->color = PlacedColour;
+}
+
 void Board::Drop(eng::GameObject& tile, eng::Vec2 P) {
     // Dropped on the word frame: a letter of this turn goes back to its slot.
     // The letter's middle, drawn above the finger, is what the player aims.
@@ -287,26 +311,7 @@ void Board::Drop(eng::GameObject& tile, eng::Vec2 P) {
         ReturnSelection(true);
         return;
     }
-    LetterStruct* cell = CellAt(col, row);
-    if (auto* letter = tile.GetComponent<Letter>(); letter && !letter->Moved) {
-        letter->Moved = true;
-        if (--ToPlaceCount <= 0) {
-            if (WordframeLine) WordframeLine->SetActive(false);
-            if (ButtonOK)
-                if (auto* r = ButtonOK->GetComponent<eng::Renderer>()) r->enabled = true;
-        }
-    }
-    tile.transform().localScale = {1, 1, 1};
-    tile.transform().SetPosition({static_cast<float>(CellLeft(col)),
-                                  static_cast<float>(CellBottom(row)) + MovingOffset.y, 160});
-    cell->Ch = tile.name.empty() ? ' ' : tile.name[0];
-    cell->Tile = &tile;
-    if (LockedLettersObj) tile.transform().SetParent(&LockedLettersObj->transform(), true);
-    if (LetterStruct* rec = DealtRecordOf(&tile)) {
-        rec->X = col;
-        rec->Y = row;
-    }
-    if (auto* sprite = tile.GetComponent<eng::Sprite>()) sprite->color = PlacedColour;
+    PutInCell(tile, col, row);
     SelectedObj.reset();
     MarkDropCell(nullptr);
     liftedFromGrid_ = false;
@@ -393,6 +398,7 @@ void Board::PressButton(std::string_view name) {
     if (name == "ButtonOK") {
         if (state != State::PLAYERPLACE) return;
         if (Spark* fuse = Fuse()) fuse->StopBombTime();
+        KeepOkPress();
         WinAnalysis();
         state = State::SLIDEONSCORE;
         return;

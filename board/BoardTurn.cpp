@@ -1,5 +1,8 @@
 // The turn state machine: one game from the opening word to game over.
 #include "board/Board.h"
+
+#include <algorithm>
+
 #include "board/BonusPanel.h"
 #include "board/Dict.h"
 #include "board/GameOver.h"
@@ -14,6 +17,7 @@
 #include "platform/scene.h"
 #include "platform/screen.h"
 #include "platform/time.h"
+#include "prefs/SavedGame.h"
 #include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 
@@ -38,6 +42,7 @@ void Board::OnFrame() {
         case State::IDLE:
             break;
         case State::NEWWORD:
+            ++turn_;
             InitNewWord();
             gotorphens = false;
             state = State::NEWWORDWAIT;
@@ -45,12 +50,19 @@ void Board::OnFrame() {
         case State::NEWWORDWAIT: {
             const bool controlsAway = SlideControls();
             const bool scoreAway = Gen::Slide(ScoreDisplay.get(), OffScreenX, kSlideSpeed);
-            if (controlsAway && scoreAway && NewWordWait()) state = State::PLAYERPLACE;
+            if (controlsAway && scoreAway && NewWordWait()) {
+                state = State::PLAYERPLACE;
+                TurnDealt();
+            }
             break;
         }
         case State::PLAYERPLACE: {
             const Spark* fuse = Fuse();
-            if (fuse && fuse->GetBombTime() <= 0) state = State::GAMEOVERINIT;
+            if (fuse && fuse->GetBombTime() <= 0) {
+                state = State::GAMEOVERINIT;
+                break;
+            }
+            FollowFuse();
             break;
         }
         case State::SLIDEONSCORE:
@@ -91,6 +103,9 @@ void Board::OnFrame() {
             break;
         }
         case State::GAMEOVERINIT:
+            // The game has ended: nothing of it is left to continue.
+            kept_.reset();
+            saved_game::Drop();
             GameRecord::EndGame(Score::Getscore(), GridRows());
             ShowTurnControls(false);
             ExplodeGrid();
@@ -124,6 +139,11 @@ void Board::OnFrame() {
             }
             break;
         case State::STARTNEWGAME:
+            if (continuing_) {
+                RestoreGame(*continuing_);
+                continuing_.reset();
+                break;
+            }
             StartNewGame();
             state = State::NEWWORD;
             break;
@@ -163,6 +183,9 @@ std::vector<std::string> Board::GridRows() const {
 }
 
 void Board::OnDestroyed() {
+    // Gone before its end (the menu, the window closed): the game is kept to continue.
+    KeepGame();
+    eng::Application::RemoveSuspendHandler(suspendHandler_);
     GameRecord::AbandonGame();
     eng::Screen::KeepAwake(false);
 }
@@ -180,6 +203,10 @@ void Board::DestroyOldTiles() {
 }
 
 void Board::StartNewGame() {
+    LayGame(nullptr);
+}
+
+void Board::LayGame(const SavedGame* from) {
     if (GameOverObj) eng::Destroy(GameOverObj.get());
     GameOverObj.reset();
     for (auto& row : Contents)
@@ -191,21 +218,42 @@ void Board::StartNewGame() {
     gesture_ = Gesture::None;
     Clear();
     MoveGroupsTo({0, 0, 0});
-    PlaceWordCentered(2, Dict::FindAndMarkWord(5, 13));
+    if (from) {
+        for (std::size_t k = 0; k < from->grid.size(); ++k) {
+            const int y = BoardYS - 1 - static_cast<int>(k);
+            const std::string& row = from->grid[k];
+            for (std::size_t x = 0; x < row.size(); ++x)
+                if (row[x] != '.') PlaceWord(y, static_cast<int>(x), row.substr(x, 1));
+        }
+    } else {
+        PlaceWordCentered(2, Dict::FindAndMarkWord(5, 13));
+    }
     WinAnalInit(true);
     disty = 0;
     ControlsTarget.y = View.controlsOffY;
     distAlly = Capbottom;
     MovingOffset.y = Capbottom;
+    if (from) {
+        MovingOffset.y = std::clamp(from->scroll, Captop, Capbottom);
+        distAlly = MovingOffset.y;
+    }
     easing_ = false;
     ControlsDir = Direction::OFF;
-    PlaceBonuses();
+    squares_.clear();
+    if (from) {
+        for (const SavedGame::Square& sq : from->squares) PlaceBonus(sq.x, sq.y, sq.resource);
+    } else {
+        PlaceBonuses();
+    }
     MoveGroupsTo(MovingOffset);
     ShowTurnControls(true);
     Lives::LivesSetMaximum();
-    Score::Setscore(0);
+    if (from) Lives::LivesAdj(from->lives - Lives::LivesGet());
+    Score::Setscore(from ? from->score : 0);
     VaultStore::SetInt(vault_key::kCurrentScore, 0);
     VaultStore::Save();
+    kept_.reset();
+    turn_ = from ? from->turn : 0;
 }
 
 void Board::ShowTurnControls(bool shown) {

@@ -2,6 +2,7 @@
 // button, and the countdown label beside it.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "platform/audio.h"
@@ -39,6 +40,13 @@ class Spark final : public eng::Behaviour {
         running = true;
         Warn(false, 0);
     }
+    // Starts the fuse with this many seconds left (a kept turn resumed).
+    void ResumeBombTime(float secondsLeft) {
+        ResetBombTime();
+        if (BombTime > 0) dist = std::clamp(1 - secondsLeft / BombTime, 0.0f, 1.0f);
+    }
+    // Seconds left as the spark's next step would count them (0 to BombTime).
+    float TimeLeft() const { return BombTime - BombTime * dist; }
     bool warning() const { return warning_; }
 
     void OnFirstFrame() override;

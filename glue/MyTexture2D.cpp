@@ -41,9 +41,15 @@ bool MyTexture2D::PressedAt(eng::Vec2 pos) const {
     return gRect.Contains(gui);
 }
 
+void MyTexture2D::Note() const {
+    static const std::string kNone;
+    eng::Gui::NoteButton(!name.empty() ? name : tex ? tex->name : kNone, gRect);
+}
+
 bool MyTexture2D::Button(eng::Vec2 pos) const {
     if (!enabled) return false;
     DrawLit();
+    Note();
     if (eng::Gui::currentEventType() == eng::GuiEventType::Layout) return false;
     const bool byKey = Gen::NoteButton(this, gRect);
     return PressedAt(pos) || byKey;
@@ -64,6 +70,7 @@ bool MyTexture2D::ButtonEx(eng::Vec2 pos, float angle) const {
     const eng::Vec2 centre = gRect.center();
     eng::Gui::RotateAroundPivot(angle, {centre.x * Gen::RatioX, centre.y * Gen::RatioY});
     DrawLit();
+    Note();
     eng::Gui::SetMatrix(saved);
     const bool byKey =
         eng::Gui::currentEventType() != eng::GuiEventType::Layout && Gen::NoteButton(this, gRect);

@@ -3,6 +3,8 @@
 // disabled and is enabled once the button has been used.
 #pragma once
 
+#include <string>
+
 #include "platform/material.h"
 #include "platform/math.h"
 
@@ -12,6 +14,8 @@ class MyTexture2D {
     eng::Rect gRect;
     eng::TextureRef tex;
     eng::Color color{1, 1, 1, 1};
+    // What the report calls it as a button; the picture's name when empty.
+    std::string name;
 
     MyTexture2D() = default;
     MyTexture2D(eng::Rect theRect, eng::TextureRef theTex, eng::Color theColor, bool isenabled);
@@ -31,6 +35,7 @@ class MyTexture2D {
 
   private:
     bool PressedAt(eng::Vec2 pos) const;
+    void Note() const;
     void DrawInto(const eng::Rect& r) const;
     // As Draw, a little larger while a mouse is over it.
     void DrawLit() const;

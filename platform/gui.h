@@ -59,6 +59,13 @@ struct GuiDrawCommand {
     GuiStyle style;
 };
 
+// A button drawn in the repaint event: its name and its rectangle in screen pixels
+// (origin top-left, y down), the GUI matrix applied.
+struct GuiButton {
+    std::string name;
+    Rect rect;
+};
+
 namespace Gui {
 // The event being handled; None outside the GUI pass.
 GuiEventType currentEventType();
@@ -90,6 +97,11 @@ float HorizontalSlider(const Rect& r, float value, float left, float right, cons
 
 // The commands of the last repaint event, in call order (the renderer sorts by depth).
 const std::vector<GuiDrawCommand>& drawList();
+// A button of the screen's, as it is drawn in the repaint event (other events ignore it):
+// the report and tests find buttons by name.
+void NoteButton(std::string_view name, const Rect& r);
+// The buttons of the last repaint event, in call order.
+const std::vector<GuiButton>& buttons();
 }  // namespace Gui
 
 namespace detail {

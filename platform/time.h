@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace eng::Time {
 
@@ -45,5 +46,12 @@ bool pointerHand();
 // The render quality level (0 is the lowest); the renderer may read it to trim effects.
 int qualityLevel();
 void SetQualityLevel(int level);
+// The app may end without another frame or any warning (the page hidden or going away,
+// another tab taking the saves over): each handler keeps at once what must survive.
+// AddSuspendHandler returns the id RemoveSuspendHandler takes.
+int AddSuspendHandler(std::function<void()> handler);
+void RemoveSuspendHandler(int id);
+// The backends call it when that moment comes.
+void NotifySuspending();
 
 }  // namespace eng::Application

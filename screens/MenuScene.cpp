@@ -9,6 +9,7 @@
 #include "platform/prefs.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
+#include "prefs/SavedGame.h"
 #include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 
@@ -20,12 +21,20 @@ void MenuScene::OnCreate() {
     source->volume = Gen::SFX_Volume;
 
     ButtonPlayPressed.enabled = false;
+    ButtonContinuePressed.enabled = false;
+    ButtonContinue.enabled = canContinue();
     ButtonOptionsPressed.enabled = false;
     ButtonScoresPressed.enabled = false;
     ButtonInfoPressed.enabled = false;
 
     Gen::CreateBackgroundPlane("Background", &transform(), 200, BackgroundMaterial, 1);
-    Gen::HighlightButton(ButtonPlay);
+    // The keyboard starts from the game the player left, when there is one.
+    Gen::HighlightButton(canContinue() ? ButtonContinue : ButtonPlay);
+}
+
+bool MenuScene::canContinue() const {
+    if (!canContinue_) canContinue_ = saved_game::Read().has_value();
+    return *canContinue_;
 }
 
 void MenuScene::OnGui() {
@@ -59,7 +68,21 @@ void MenuScene::OnGui() {
     }
     ButtonInfoPressed.Draw();
 
-    if (!ButtonPlayPressed.enabled && ButtonPlay.Button(pos)) {
+    // One game scene at a time: once either is pressed, neither answers again.
+    const bool starting = ButtonPlayPressed.enabled || ButtonContinuePressed.enabled;
+    if (!starting && ButtonContinue.Button(pos)) {
+        ButtonContinue.enabled = false;
+        ButtonContinuePressed.enabled = true;
+        saved_game::ContinueNext();
+        eng::Screen::RequestFullScreen();
+        D::logx("LoadScene GameScene (continue)");
+        LoadScene("GameScene");
+    }
+    ButtonContinuePressed.Draw();
+
+    if (!starting && ButtonPlay.Button(pos)) {
+        // A new game: the kept one is given up.
+        saved_game::Drop();
         eng::Prefs::SetInt(pref_key::kRunCount, eng::Prefs::GetInt(pref_key::kRunCount) + 1);
         ButtonPlayPressed.enabled = true;
         // The press is the player's gesture, which a browser asks of full screen.

@@ -1,7 +1,9 @@
-// The menu: the hub with Play, Scores, Options and Info. Each button shows its pressed
+// The menu: the hub with Play (and Continue, while a game is kept), Scores, Options and
+// Info. Each button shows its pressed
 // picture, clicks and leads to its scene half a second later.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "glue/MyTexture2D.h"
@@ -19,11 +21,15 @@ class MenuScene final : public eng::Behaviour {
     eng::MaterialRef BackgroundMaterial;
     MyTexture2D FreeImage;
     MyTexture2D ButtonPlay, ButtonPlayPressed;
+    // Shown while a game is kept to continue.
+    MyTexture2D ButtonContinue, ButtonContinuePressed;
     MyTexture2D ButtonScores, ButtonScoresPressed;
     MyTexture2D ButtonOptions, ButtonOptionsPressed;
     MyTexture2D ButtonInfo, ButtonInfoPressed;
 
     void OnCreate() override;
+    // A game is kept: Continue is offered (read once, as the menu opens).
+    bool canContinue() const;
     void OnGui() override;
 
     // Starts the menu routine for that scene and returns at once.
@@ -36,4 +42,5 @@ class MenuScene final : public eng::Behaviour {
     eng::Routine MenuRoutine(std::string scene);
 
     eng::Ref<eng::AudioSource> audio_;
+    mutable std::optional<bool> canContinue_;
 };

@@ -56,8 +56,9 @@ struct MenuButtonDef {
     Candy candy;
     Icon icon;
 };
-constexpr std::array<MenuButtonDef, 4> kMenuButtons{{
+constexpr std::array<MenuButtonDef, 5> kMenuButtons{{
     {"button-play", "Play", kGreenCandy, Icon::Play},
+    {"button-continue", "Continue", kTealCandy, Icon::Play},
     {"button-scores", "Scores", kSkyCandy, Icon::Star},
     {"button-options", "Options", kPurpleCandy, Icon::Gear},
     {"button-info", "Info", kOrangeCandy, Icon::Info},

@@ -1,6 +1,7 @@
 // The menu scene, one layout a screen shape:
-//   classic  the 1024 x 768 space: the title across the top, the four buttons in a
-//            centred column under it (Play first, with the highlight frame), the banner
+//   classic  the 1024 x 768 space: the title across the top, the buttons in a
+//            centred column under it (Continue above Play while a game is kept, with
+//            the highlight frame; else Play first, with it), the banner
 //            in the strip along the bottom;
 //   wide     the title with the banner under it on the left, the buttons in a column on
 //            the right;
@@ -34,36 +35,47 @@ constexpr float kTitleAspect = 640.f / 188;
 constexpr float kButtonAspect = 320.f / 88;
 constexpr float kBannerAspect = 400.f / 84;
 
+// The column's buttons from the top: Continue (while a game is kept) above Play, then
+// Scores, Options and Info.
 struct MenuPlaces {
     eng::Rect title, banner;
-    std::array<eng::Rect, 4> buttons;  // Play, Scores, Options, Info
+    std::size_t count = 4;
+    std::array<eng::Rect, 5> buttons;
+    eng::Rect continueButton() const { return count == 5 ? buttons[0] : eng::Rect{}; }
+    const eng::Rect& button(std::size_t i) const { return buttons[i + count - 4]; }
 };
 
-MenuPlaces Classic() {
+MenuPlaces Classic(std::size_t count) {
     MenuPlaces p;
+    p.count = count;
     p.title = InClassicBox({192, 28, 640, 188});
-    for (int i = 0; i < 4; ++i)
-        p.buttons[static_cast<std::size_t>(i)] =
-            InClassicBox({352, 232 + 104 * static_cast<float>(i), 320, 88});
+    // Five fit the same room as four, a little smaller.
+    const float w = count == 5 ? 272 : 320, h = w / kButtonAspect;
+    const float gap = count == 5 ? 12 : 16;
+    const float x = 512 - w / 2;
+    for (std::size_t i = 0; i < count; ++i)
+        p.buttons[i] = InClassicBox({x, 232 + (h + gap) * static_cast<float>(i), w, h});
     p.banner = InClassicBox({312, 662, 400, 84});
     return p;
 }
 
-// A column of the four buttons of that width, its top at y, centred on x.
+// A column of the buttons of that width, its top at y, centred on x.
 void ButtonColumn(MenuPlaces& p, float cx, float y, float width, float gap) {
     const float h = width / kButtonAspect;
-    for (std::size_t i = 0; i < 4; ++i)
+    for (std::size_t i = 0; i < p.count; ++i)
         p.buttons[i] = {cx - width / 2, y + (h + gap) * static_cast<float>(i), width, h};
 }
 
-MenuPlaces Wide() {
+MenuPlaces Wide(std::size_t count) {
     const eng::Rect box = SafeBox(24);
     // Buttons 440 units wide are 61 px high on a phone held sideways.
     constexpr float kButtonW = 440, kGap = 26;
-    const float column = 4 * (kButtonW / kButtonAspect) + 3 * kGap;
+    const auto n = static_cast<float>(count);
+    const float column = n * (kButtonW / kButtonAspect) + (n - 1) * kGap;
     float k = 1;
     if (column > box.height) k = box.height / column;
     MenuPlaces p;
+    p.count = count;
     const float right = box.xMax() - box.width * 0.27f;
     ButtonColumn(p, right, box.y + (box.height - column * k) / 2, kButtonW * k, kGap * k);
     // The title and the banner share the room left of the buttons.
@@ -78,7 +90,7 @@ MenuPlaces Wide() {
     return p;
 }
 
-MenuPlaces Tall() {
+MenuPlaces Tall(std::size_t count) {
     const eng::Rect box = SafeBox(32);
     // Buttons 600 units wide are 62 px high on a phone held upright; the banner's small
     // line stays above 11 px.
@@ -86,11 +98,13 @@ MenuPlaces Tall() {
     const float buttonW = std::min(box.width, 600.f), bannerW = std::min(box.width, 760.f);
     constexpr float kGap = 40;
     const float buttonH = buttonW / kButtonAspect;
-    const float column = 4 * buttonH + 3 * kGap;
+    const auto n = static_cast<float>(count);
+    const float column = n * buttonH + (n - 1) * kGap;
     float k = 1;
     const std::vector<float> tops =
         Stack(box.y, box.height, {titleW / kTitleAspect, column, bannerW / kBannerAspect}, 40, &k);
     MenuPlaces p;
+    p.count = count;
     const float cx = box.x + box.width / 2;
     p.title = Centred({cx, tops[0] + titleW * k / kTitleAspect / 2}, titleW * k,
                       titleW * k / kTitleAspect);
@@ -101,24 +115,27 @@ MenuPlaces Tall() {
 }
 
 void LayOut(MenuScene& menu, pushinfo* banner) {
-    const MenuPlaces p = Gen::shape == ScreenShape::WIDE   ? Wide()
-                         : Gen::shape == ScreenShape::TALL ? Tall()
-                                                           : Classic();
+    const std::size_t count = menu.canContinue() ? 5 : 4;
+    const MenuPlaces p = Gen::shape == ScreenShape::WIDE   ? Wide(count)
+                         : Gen::shape == ScreenShape::TALL ? Tall(count)
+                                                           : Classic(count);
     menu.FreeImage.gRect = p.title;
-    Place(menu.ButtonPlay, menu.ButtonPlayPressed, p.buttons[0]);
-    Place(menu.ButtonScores, menu.ButtonScoresPressed, p.buttons[1]);
-    Place(menu.ButtonOptions, menu.ButtonOptionsPressed, p.buttons[2]);
-    Place(menu.ButtonInfo, menu.ButtonInfoPressed, p.buttons[3]);
+    Place(menu.ButtonContinue, menu.ButtonContinuePressed, p.continueButton());
+    Place(menu.ButtonPlay, menu.ButtonPlayPressed, p.button(0));
+    Place(menu.ButtonScores, menu.ButtonScoresPressed, p.button(1));
+    Place(menu.ButtonOptions, menu.ButtonOptionsPressed, p.button(2));
+    Place(menu.ButtonInfo, menu.ButtonInfoPressed, p.button(3));
     if (banner) banner->PushInfoTex.gRect = p.banner;
 }
 
-void Pair(MyTexture2D& normal, MyTexture2D& pressed, const char* picture) {
+void Pair(MyTexture2D& normal, MyTexture2D& pressed, const char* picture, const char* name) {
     normal = MyTexture2D({}, Picture(picture), {1, 1, 1, 1}, true);
+    normal.name = name;
     pressed = MyTexture2D({}, Picture(std::string(picture) + "-pressed"), {1, 1, 1, 1}, false);
 }
 
-constexpr const char* kButtons[] = {"button-play", "button-scores", "button-options",
-                                    "button-info"};
+constexpr const char* kButtons[] = {"button-play", "button-continue", "button-scores",
+                                    "button-options", "button-info"};
 
 }  // namespace
 
@@ -150,10 +167,11 @@ void RegisterMenuScene() {
         menu->customskin = skin;
         menu->BackgroundMaterial = MenuBackdrop();
         menu->FreeImage = MyTexture2D({}, Picture("title"), {1, 1, 1, 1}, true);
-        Pair(menu->ButtonPlay, menu->ButtonPlayPressed, "button-play");
-        Pair(menu->ButtonScores, menu->ButtonScoresPressed, "button-scores");
-        Pair(menu->ButtonOptions, menu->ButtonOptionsPressed, "button-options");
-        Pair(menu->ButtonInfo, menu->ButtonInfoPressed, "button-info");
+        Pair(menu->ButtonPlay, menu->ButtonPlayPressed, "button-play", "Play");
+        Pair(menu->ButtonContinue, menu->ButtonContinuePressed, "button-continue", "Continue");
+        Pair(menu->ButtonScores, menu->ButtonScoresPressed, "button-scores", "Scores");
+        Pair(menu->ButtonOptions, menu->ButtonOptionsPressed, "button-options", "Options");
+        Pair(menu->ButtonInfo, menu->ButtonInfoPressed, "button-info", "Info");
 
         // The banner in its own strip; its wobble stays clear of the buttons.
         eng::GameObject* bannerObj = eng::CreateGameObject("Banner");
@@ -170,7 +188,7 @@ void RegisterMenuScene() {
             const bool moved = m->ButtonPlay.gRect.width > 0;
             LayOut(*m, bannerRef.get());
             // The highlight frame is made by the menu when it starts; later layouts move it.
-            if (moved) Rehighlight(m->ButtonPlay);
+            if (moved) Rehighlight(m->canContinue() ? m->ButtonContinue : m->ButtonPlay);
         });
     });
 }

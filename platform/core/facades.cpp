@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "platform/audio.h"
 #include "platform/device.h"
@@ -115,6 +117,29 @@ int Application::qualityLevel() {
 }
 void Application::SetQualityLevel(int level) {
     g_qualityLevel = level;
+}
+namespace {
+struct SuspendHandler {
+    int id;
+    std::function<void()> run;
+};
+std::vector<SuspendHandler>& SuspendHandlers() {
+    static std::vector<SuspendHandler> handlers;
+    return handlers;
+}
+}  // namespace
+int Application::AddSuspendHandler(std::function<void()> handler) {
+    static int next = 0;
+    SuspendHandlers().push_back({++next, std::move(handler)});
+    return next;
+}
+void Application::RemoveSuspendHandler(int id) {
+    std::erase_if(SuspendHandlers(), [id](const SuspendHandler& h) { return h.id == id; });
+}
+void Application::NotifySuspending() {
+    // A copy: a handler may add or remove handlers.
+    const std::vector<SuspendHandler> handlers = SuspendHandlers();
+    for (const SuspendHandler& h : handlers) h.run();
 }
 
 void ResetStatics() {

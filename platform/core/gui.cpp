@@ -17,6 +17,8 @@ struct GuiState {
     GuiSkinRef skin = std::make_shared<GuiSkin>();
     std::vector<GuiDrawCommand> building;
     std::vector<GuiDrawCommand> last;
+    std::vector<GuiButton> buttonsBuilding;
+    std::vector<GuiButton> buttonsLast;
     int sliderDrag = -1;   // the slider being dragged, by its order in the pass
     float sliderGrab = 0;  // thumb's left edge less the pointer's x when grabbed
     int sliderIndex = 0;
@@ -172,6 +174,20 @@ const std::vector<GuiDrawCommand>& Gui::drawList() {
     return G().last;
 }
 
+void Gui::NoteButton(std::string_view name, const Rect& r) {
+    GuiState& g = G();
+    if (g.event != GuiEventType::Repaint) return;
+    const Vec3 a = g.matrix.MultiplyPoint({r.x, r.y, 0});
+    const Vec3 b = g.matrix.MultiplyPoint({r.x + r.width, r.y + r.height, 0});
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    g.buttonsBuilding.push_back(
+        {std::string(name), {x0, y0, std::max(a.x, b.x) - x0, std::max(a.y, b.y) - y0}});
+}
+
+const std::vector<GuiButton>& Gui::buttons() {
+    return G().buttonsLast;
+}
+
 void detail::GuiBeginPass(GuiEventType event) {
     GuiState& g = G();
     g.event = event;
@@ -179,12 +195,18 @@ void detail::GuiBeginPass(GuiEventType event) {
     g.color = Color{};
     g.depth = 0;
     g.sliderIndex = 0;
-    if (event == GuiEventType::Repaint) g.building.clear();
+    if (event == GuiEventType::Repaint) {
+        g.building.clear();
+        g.buttonsBuilding.clear();
+    }
 }
 
 void detail::GuiEndPass() {
     GuiState& g = G();
-    if (g.event == GuiEventType::Repaint) g.last.swap(g.building);
+    if (g.event == GuiEventType::Repaint) {
+        g.last.swap(g.building);
+        g.buttonsLast.swap(g.buttonsBuilding);
+    }
     g.event = GuiEventType::None;
 }
 

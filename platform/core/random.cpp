@@ -61,6 +61,19 @@ void Seed(std::uint64_t seed) {
     S().Reseed(seed);
 }
 
+SourceState GetState() {
+    return S().s;
+}
+
+void SetState(const SourceState& state) {
+    // All zeros is the one state xoshiro never leaves; it comes only from a damaged save.
+    if (state == SourceState{}) {
+        S().Reseed(0);
+        return;
+    }
+    S().s = state;
+}
+
 int Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
     const auto span =

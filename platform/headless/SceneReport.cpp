@@ -7,8 +7,10 @@
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/gui.h"
 #include "platform/lines.h"
 #include "platform/renderer.h"
+#include "platform/screen.h"
 #include "platform/sprites.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -211,6 +213,13 @@ std::string SceneReport(const Engine& engine) {
                 }
             }
         }
+    }
+    // The buttons of the last GUI pass, by name, in screen pixels as above.
+    const float screenHeight = static_cast<float>(Screen::height());
+    for (const GuiButton& b : Gui::buttons()) {
+        const Rect& r = b.rect;
+        ScreenLine(out, "button", b.name, {r.x, screenHeight - r.y - r.height, r.width, r.height});
+        out += '\n';
     }
     return out;
 }

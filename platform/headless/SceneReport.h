@@ -6,6 +6,7 @@
 // camera shows it, in screen pixels (origin bottom-left, y up, as touches are given):
 // "screen sprite|quad NAME X Y W H" (the lower-left corner and the size) and
 // "screen label NAME X Y font F" (the anchor point and the face's size as drawn).
+// Last, each button the GUI pass drew, by name: "screen button NAME X Y W H".
 // `glyphery --headless --report N:FILE` writes it; tests compare it line by line.
 //
 // One thing a line, numbers as plain decimals (at most two places), no ';' or

@@ -16,6 +16,7 @@
 #include "platform/gl/GlRenderer.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
+#include "platform/time.h"
 
 // The page's side. Web Audio plays what the engine mixed, one short buffer a frame
 // queued back to back on the audio clock; browsers hold sound until the player's first
@@ -201,6 +202,7 @@ void (*g_savesReady)() = nullptr;
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void glyphery_sync_saves() {
+    eng::Application::NotifySuspending();
     eng::web::SyncSaves();
 }
 
@@ -530,7 +532,10 @@ int WebBackend::OnVisibility(int, const EmscriptenVisibilityChangeEvent* event, 
     const EmscriptenVisibilityChangeEvent& e = *event;
     glyphery_audio_hidden(e.hidden ? 1 : 0);
     // A hidden page may never come back (closed, or ended by a phone): keep the saves.
-    if (e.hidden) SyncSaves();
+    if (e.hidden) {
+        Application::NotifySuspending();
+        SyncSaves();
+    }
     return EM_FALSE;
 }
 
