@@ -392,9 +392,9 @@ class Board final : public eng::Behaviour {
     std::optional<float> resumeFuse_;           // the reveal ends with this much fuse left
     bool restoreOk_ = false;                    // the reveal ends with the kept placement scored
     float fuseLeft_ = 0;
-    float fuseWritten_ = 0;                     // the fuse's time left when last written
+    float fuseWritten_ = 0;  // the fuse's time left when last written
     int turn_ = 0;
-    std::vector<SavedGame::Square> squares_;    // the bonus squares this game laid
+    std::vector<SavedGame::Square> squares_;  // the bonus squares this game laid
     // Not the engine's: the board keeps the game when it goes, whatever the scene.
     int suspendHandler_ = 0;
 };

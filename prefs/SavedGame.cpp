@@ -18,6 +18,7 @@ namespace {
 namespace key {
 constexpr char kGame[] = "game";
 constexpr char kRecording[] = "recording";
+constexpr char kFolder[] = "folder";
 constexpr char kRules[] = "rules";
 constexpr char kTurn[] = "turn";
 constexpr char kGrid[] = "grid";
@@ -50,9 +51,9 @@ nlohmann::json GameJson(const SavedGame& g) {
     nlohmann::json random = nlohmann::json::array();
     for (const std::uint64_t w : g.random) random.push_back(w);
     return {
-        {key::kRules, g.rules},   {key::kTurn, g.turn},         {key::kGrid, g.grid},
-        {key::kSquares, squares}, {key::kScore, g.score},       {key::kLives, g.lives},
-        {key::kDealt, g.dealt},   {key::kRandom, random},       {key::kFuse, g.fuseLeft},
+        {key::kRules, g.rules},   {key::kTurn, g.turn},           {key::kGrid, g.grid},
+        {key::kSquares, squares}, {key::kScore, g.score},         {key::kLives, g.lives},
+        {key::kDealt, g.dealt},   {key::kRandom, random},         {key::kFuse, g.fuseLeft},
         {key::kScroll, g.scroll}, {key::kPressedOk, g.pressedOk}, {key::kPlaced, placed},
     };
 }
@@ -125,7 +126,8 @@ std::string Path() {
 }
 
 std::string Encode(const SavedGame& game) {
-    nlohmann::json doc = {{key::kGame, GameJson(game)}};
+    // The folder it belongs to: a copy carried into another data folder is refused there.
+    nlohmann::json doc = {{key::kGame, GameJson(game)}, {key::kFolder, eng::Files::DataPath()}};
     if (!game.recording.empty()) doc[key::kRecording] = eng::Crypto::Base64Url(game.recording);
     return doc.dump();
 }
@@ -134,6 +136,8 @@ bool Decode(const std::string& text, SavedGame& out, std::string* why) {
     const nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
     if (!doc.is_object() || !doc.contains(key::kGame) || !doc[key::kGame].is_object())
         return Refuse(why, "not a saved game");
+    if (!doc.contains(key::kFolder) || doc[key::kFolder] != eng::Files::DataPath())
+        return Refuse(why, "saved in another data folder");
     SavedGame g;
     try {
         const nlohmann::json& j = doc[key::kGame];
@@ -157,11 +161,10 @@ bool Decode(const std::string& text, SavedGame& out, std::string* why) {
         g.scroll = j.at(key::kScroll).get<float>();
         g.pressedOk = j.at(key::kPressedOk).get<bool>();
         for (const nlohmann::json& p : j.at(key::kPlaced))
-            g.placed.push_back({p.at(key::kSlot).get<int>(), p.at(key::kX).get<int>(),
-                                p.at(key::kY).get<int>()});
+            g.placed.push_back(
+                {p.at(key::kSlot).get<int>(), p.at(key::kX).get<int>(), p.at(key::kY).get<int>()});
         if (doc.contains(key::kRecording)) {
-            const auto bytes =
-                eng::Crypto::FromBase64Url(doc[key::kRecording].get<std::string>());
+            const auto bytes = eng::Crypto::FromBase64Url(doc[key::kRecording].get<std::string>());
             if (!bytes) return Refuse(why, "the recording is damaged");
             g.recording.assign(bytes->begin(), bytes->end());
         }

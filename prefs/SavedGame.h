@@ -42,8 +42,8 @@ struct SavedGame {
         int y = 0;
     };
 
-    int rules = 0;  // the game's rules version it was saved under
-    int turn = 0;   // turns dealt in this game, this one included
+    int rules = 0;                  // the game's rules version it was saved under
+    int turn = 0;                   // turns dealt in this game, this one included
     std::vector<std::string> grid;  // the locked letters, top row first, '.' for none
     std::vector<Square> squares;
     int score = 0;
@@ -74,8 +74,9 @@ std::string Path();
 // Seals and writes it; a failure is logged and leaves the file that was there.
 void Write(const SavedGame& game);
 // The kept game, checked whole; none when there is none, or (with a log line
-// "Saved game ignored: PATH (WHY)") when it is damaged, sealed elsewhere, of another
-// rules version or not a position the game can be in.
+// "Saved game ignored: PATH (WHY)") when it is damaged, sealed on another device or by
+// another build, carried from another data folder, of another rules version or not a
+// position the game can be in. The file is left as it was.
 std::optional<SavedGame> Read();
 // The file goes (Play, game over).
 void Drop();

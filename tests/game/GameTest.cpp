@@ -26,6 +26,7 @@
 #include "platform/text.h"
 #include "platform/time.h"
 #include "prefs/VaultStore.h"
+#include "tests/game/PlayFixture.h"
 #include "tests/harness/Harness.h"
 
 namespace {
@@ -42,8 +43,6 @@ constexpr eng::Color kGreen{0, 1, 0, 1};
 constexpr eng::Color kWhite{1, 1, 1, 1};
 constexpr eng::Color kRed{1, 0, 0, 1};
 constexpr eng::Color kPlaced{1, 0.85f, 0.62f, 1};
-
-constexpr float kOkX = 824, kOkY = 704;
 
 int Count(std::string_view clip) {
     const auto& h = eng::AudioOut::history();
@@ -78,68 +77,11 @@ bool FrameShown() {
     return line && line->active();
 }
 
-class GameTest : public ::testing::Test {
+class GameTest : public game_test::PlayFixture {
   protected:
-    // Runs the real start-up into the game scene and waits for the first deal to be
-    // revealed. The opening word comes from the first list, the deals from the second.
     void StartGame(std::string_view openingList = kOpeningList,
                    std::string_view dealList = kDealList) {
-        First::startScene = "GameScene";
-        h.Start();
-        ASSERT_TRUE(h.StepUntil(
-            [&] {
-                eng::GameObject* o = eng::Find("Board");
-                board = o ? o->GetComponent<Board>() : nullptr;
-                return board && board->state == State::STARTNEWGAME;
-            },
-            120));
-        Dict::LoadText(openingList);
-        h.Step();
-        ASSERT_EQ(board->state, State::NEWWORD);
-        Dict::LoadText(dealList);
-        ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 600));
-    }
-
-    bool WaitFor(State s, int maxFrames) {
-        return h.StepUntil([&] { return board->state == s; }, maxFrames);
-    }
-
-    Board::LetterStruct& Cell(int column, int row) { return *board->CellAt(column, row); }
-
-    // The screen point over the middle of dealt tile i while it is in the frame.
-    static eng::Vec2 InFrame(int i, int length) {
-        const float x0 = static_cast<float>(64 * (7 - length / 2) + 32);
-        return {x0 + 64.0f * static_cast<float>(i) + 32, 704};
-    }
-    // The screen point over the middle of a grid cell at the current scroll.
-    eng::Vec2 OnCell(int column, int row) const {
-        return {64.0f * static_cast<float>(column) + 64,
-                64.0f * static_cast<float>(row) + 64 + board->MovingOffset.y};
-    }
-
-    void Drag(eng::Vec2 from, eng::Vec2 to) {
-        h.Down(0, from.x, from.y);
-        h.Step();
-        h.Move(0, to.x, to.y);
-        h.Step();
-        h.Up(0, to.x, to.y);
-        h.Step();
-    }
-
-    // The first dealt letter ch still in the frame.
-    int Dealt(char ch) const {
-        for (int i = 0; i < static_cast<int>(board->NewWord.size()); ++i)
-            if (board->NewWord[static_cast<std::size_t>(i)] == ch &&
-                board->PlacedLetters[static_cast<std::size_t>(i)]->X == -1)
-                return i;
-        return -1;
-    }
-
-    void PlaceDealt(char ch, int column, int row) {
-        const int i = Dealt(ch);
-        ASSERT_GE(i, 0) << ch << " is not in the frame of " << board->NewWord;
-        Drag(InFrame(i, static_cast<int>(board->NewWord.size())), OnCell(column, row));
-        ASSERT_EQ(Cell(column, row).Ch, ch);
+        PlayFixture::StartGame(openingList, dealList);
     }
 
     // D A (N) C E down column 7, over the X2 square at (7, 0), and S after ADVENTURE.
@@ -150,11 +92,6 @@ class GameTest : public ::testing::Test {
         ASSERT_NO_FATAL_FAILURE(PlaceDealt('E', 7, 0));
         ASSERT_NO_FATAL_FAILURE(PlaceDealt('S', 12, 2));
     }
-
-    void PressOk() { h.Tap(kOkX, kOkY); }
-
-    harness::Harness h;
-    Board* board = nullptr;
 };
 
 TEST_F(GameTest, OpeningWordAndDealComeFromTheLists) {
