@@ -627,3 +627,76 @@ TEST_F(DesktopSmoke, AWindowGamesRecordingPlaysBackHeadless) {
         hb{std::istreambuf_iterator<char>(b), {}};
     EXPECT_EQ(wa, hb) << "the two backends recorded different games";
 }
+
+namespace {
+
+std::string LogOf(const fs::path& file) {
+    std::ifstream in(file);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+// A game closed in the middle of a turn, by its window (the frame loop ends as the close
+// button ends it) or by a kill -9 of the process, is continued from the menu the next
+// time: the same turn on the board, its letters in the frame.
+TEST_F(DesktopSmoke, AGameClosedOrKilledMidTurnContinuesFromTheMenu) {
+    const fs::path dir = fs::path(GLYPHERY_SMOKE_DIR) / "continue";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string data = Quote((dir / "data").string());
+    Image img;
+    // Closed 5 s into the first turn's fuse.
+    ASSERT_NO_FATAL_FAILURE(
+        Run("continue-closed", "--start-scene GameScene --data-dir " + data, 500, img));
+    ASSERT_TRUE(fs::exists(dir / "data" / "SavedGame.sealed"));
+    ASSERT_NO_FATAL_FAILURE(
+        Run("continue-menu", "--data-dir " + data + " --touches " + Quote(GLYPHERY_ENTER_TOUCHES),
+            400, img));
+    const std::string log = LogOf(fs::path(GLYPHERY_SMOKE_DIR) / "continue-menu" / "log.txt");
+    EXPECT_NE(log.find("Continued game: turn 1, score 0, lives 20"), std::string::npos) << log;
+    Check(img, {
+                   {"opening word's tiles on row 2", 400, 168, 624, 216, kBright, 0.35},
+                   {"dealt tiles inside the word frame", 300, 690, 720, 720, kBright, 0.3},
+                   {"OK button", 780, 688, 800, 720, kGreen, 0.8},
+               });
+
+    // Killed without warning mid-turn, in its window: what it kept is continued the same
+    // way. The shell inside xvfb-run tells the game's own process id.
+    fs::remove_all(dir / "data");
+    const fs::path pidFile = dir / "pid.txt";
+    const std::string game = "echo $$ > " + Quote(pidFile.string()) + "; exec " +
+                             Quote(GLYPHERY_EXE) + " --start-scene GameScene --data-dir " + data +
+                             " --frames 100000";
+    std::string shell = XvfbRun() +
+                        " -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+                        "ASAN_OPTIONS=detect_leaks=0 sh -c " +
+                        Quote(game) + " > /dev/null 2>&1";
+    std::vector<std::string> args{"/bin/sh", "-c", shell};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t runner = -1;
+    ASSERT_EQ(posix_spawn(&runner, "/bin/sh", nullptr, nullptr, argv.data(), environ), 0);
+    pid_t pid = -1;
+    for (int i = 0; i < 600 && !fs::exists(dir / "data" / "SavedGame.sealed"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    // A second into the turn's fuse.
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(pid, SIGKILL);
+    int status = 0;
+    waitpid(runner, &status, 0);
+    ASSERT_TRUE(fs::exists(dir / "data" / "SavedGame.sealed"));
+    const std::string report = (dir / "report.txt").string();
+    const std::string cmd = Quote(GLYPHERY_EXE) + " --headless --data-dir " + data + " --touches " +
+                            Quote(GLYPHERY_ENTER_TOUCHES) +
+                            " --frames 400 --report 90:" + Quote(report) + " > " +
+                            Quote((dir / "killed.txt").string()) + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_NE(LogOf(dir / "killed.txt").find("Continued game: turn "), std::string::npos)
+        << LogOf(dir / "killed.txt");
+    EXPECT_NE(LogOf(report).find("screen button \"Continue\""), std::string::npos)
+        << "the menu's report lists Continue";
+}

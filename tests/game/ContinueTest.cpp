@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -18,10 +19,13 @@
 #include "board/Score.h"
 #include "board/Spark.h"
 #include "glue/First.h"
+#include "glue/GameRecord.h"
+#include "glue/Gen.h"
 #include "platform/device.h"
 #include "platform/files.h"
 #include "platform/gui.h"
 #include "platform/input.h"
+#include "platform/lines.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
@@ -334,5 +338,87 @@ TEST_F(ContinueTest, ADamagedForeignOrStaleSaveIsIgnoredWithALine) {
     ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "GameScene"; }, 240));
     EXPECT_FALSE(h.HasMessage("Continued game"));
 }
+
+// A kept game as the board writes it at the start of a turn.
+SavedGame AKeptGame() {
+    SavedGame g;
+    g.rules = GameRecord::kRulesVersion;
+    g.turn = 1;
+    g.grid.assign(Board::BoardYS, std::string(Board::BoardXS, '.'));
+    g.grid[Board::BoardYS - 1 - 2].replace(3, 9, "ADVENTURE");
+    g.squares = {{0, 0, "X2"}, {7, 14, "X3"}};
+    g.score = 0;
+    g.lives = 20;
+    g.dealt = "ECDSA";
+    g.random = {1, 2, 3, 4};
+    g.fuseLeft = 60;
+    return g;
+}
+
+struct MenuShape {
+    const char* name;
+    int width, height;
+    bool phone;
+};
+
+class ContinueOnTheMenu : public ::testing::TestWithParam<MenuShape> {
+  protected:
+    ContinueOnTheMenu() : h(GetParam().width, GetParam().height) {}
+    std::optional<eng::Rect> Button(std::string_view name) const {
+        for (const eng::GuiButton& b : eng::Gui::buttons())
+            if (b.name == name) return b.rect;
+        return std::nullopt;
+    }
+    harness::Harness h;
+};
+
+// Continue stands right above Play, inside the screen and a thumb wide and high on a
+// phone; the keyboard starts on it, moves from it to Play and back, and Enter presses it.
+TEST_P(ContinueOnTheMenu, StandsAbovePlayTakesAThumbAndTheKeyboardReachesIt) {
+    saved_game::Write(AKeptGame());
+    h.Start();
+    ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "MenuScene"; }, 600));
+    h.Step(3);
+    const auto cont = Button("Continue"), play = Button("Play");
+    ASSERT_TRUE(cont && play);
+    EXPECT_LE(cont->yMax(), play->y + 0.5f);
+    EXPECT_NEAR(cont->x, play->x, 0.5f);
+    EXPECT_GE(cont->x, 0);
+    EXPECT_GE(cont->y, 0);
+    EXPECT_LE(cont->xMax(), static_cast<float>(GetParam().width));
+    EXPECT_LE(cont->yMax(), static_cast<float>(GetParam().height));
+    if (GetParam().phone) {
+        EXPECT_GE(cont->width, 44);
+        EXPECT_GE(cont->height, 44);
+    }
+    // The highlight frame (scene units, y up) around a button (screen pixels, y down).
+    const auto framed = [&](const eng::Rect& r) {
+        eng::GameObject* o = eng::Find("HighlightFrame");
+        const auto* line = o ? o->GetComponent<eng::Line>() : nullptr;
+        if (!line || line->points.size() != 5) return false;
+        const float k = Gen::RatioX;
+        const eng::Vec3 top = line->points[0];
+        return std::abs(top.x * k - r.x) < 1 &&
+               std::abs((Gen::RefH - top.y) * Gen::RatioY - r.y) < 1;
+    };
+    EXPECT_TRUE(framed(*cont));
+    h.backend().QueueKey(eng::Key::Down);
+    h.Step(2);
+    EXPECT_TRUE(framed(*play));
+    EXPECT_FALSE(framed(*cont));
+    h.backend().QueueKey(eng::Key::Up);
+    h.Step(2);
+    EXPECT_TRUE(framed(*cont));
+    h.backend().QueueKey(eng::Key::Enter);
+    ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "GameScene"; }, 120));
+    ASSERT_TRUE(
+        h.StepUntil([&] { return h.HasMessage("Continued game: turn 1, score 0, lives 20"); }, 60));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, ContinueOnTheMenu,
+                         ::testing::Values(MenuShape{"classic", 1024, 768, false},
+                                           MenuShape{"phone_upright", 390, 844, true},
+                                           MenuShape{"phone_sideways", 844, 390, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
