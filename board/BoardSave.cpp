@@ -39,6 +39,8 @@ std::optional<SavedGame> Board::CurrentSave() const {
 }
 
 void Board::KeepGame() const {
+    // A recording played back is nobody's game to continue.
+    if (GameRecord::playingBack()) return;
     if (const auto save = CurrentSave()) saved_game::Write(*save);
 }
 
