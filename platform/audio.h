@@ -15,6 +15,18 @@
 
 namespace eng {
 
+// A sound made as it plays instead of held as samples: minutes of music cost only the
+// notes they are made of. It never ends; what repeats, and when, is its own.
+class AudioStream {
+  public:
+    virtual ~AudioStream() = default;
+    // Adds n samples, from position on (counted from the stream's start), times gain into
+    // out (mono, -1..1). The same position always gives the same sound.
+    virtual void AddTo(float* out, std::size_t n, std::uint64_t position, float gain) const = 0;
+    // What the stream holds to make its sound.
+    virtual std::size_t HeldBytes() const = 0;
+};
+
 struct AudioClip {
     static constexpr int kSampleRate = 44100;
     // Full scale of a sample: 16 bits hold the game's sounds with nothing to hear lost, in
@@ -22,6 +34,11 @@ struct AudioClip {
     static constexpr float kFullScale = 32767;
     std::string name;
     std::vector<std::int16_t> samples;  // mono, -kFullScale..kFullScale
+    // Made as it plays instead (samples stay empty); such a clip never ends.
+    std::shared_ptr<const AudioStream> stream;
+    // Music steps back under the effects while they sound, so they stand out of it.
+    bool music = false;
+    // Seconds; a stream has no end, and gives 0.
     float length() const { return static_cast<float>(samples.size()) / kSampleRate; }
     // The sample at i as -1..1.
     float at(std::size_t i) const { return static_cast<float>(samples[i]) / kFullScale; }
@@ -36,6 +53,9 @@ class AudioSource final : public Component {
     float volume = 1;
     bool loop = false;
     bool playOnCreate = false;
+    // Heard whatever the master volume: what plays while the rest is hushed (a pause's
+    // music).
+    bool ignoreMasterVolume = false;
 
     // Plays clip from the start, replacing what this source played with Play.
     void Play();
@@ -62,6 +82,7 @@ struct Voice {
     Ref<AudioSource> source;
     float volume = 1;
     bool loop = false;
+    bool ignoreMasterVolume = false;
     std::size_t position = 0;  // next sample
 };
 // The voices now playing. A voice ends with its clip (unless it loops) and with its source.
@@ -72,8 +93,13 @@ void Advance(std::size_t samples);
 // Writes the next n samples of every voice together into out (mono, -1..1): each voice
 // at its volume times the master volume, looping voices wrapping round, others falling
 // silent at their end; a sum above -1 dBFS is bent softly below full scale rather than
-// clipped. Does not move the voices on; Advance(n) does that after.
+// clipped. While effects sound above kDuckThreshold, music is ducked by kDuckDb, going
+// down within a few milliseconds and back up over a quarter of a second; that envelope
+// is the mix's own and moves on with every call. Does not move the voices on;
+// Advance(n) does that after.
 void Mix(float* out, std::size_t n);
+constexpr float kDuckDb = 10;
+constexpr float kDuckThreshold = 0.002f;  // -54 dBFS
 
 struct PlayRecord {
     std::string clip;

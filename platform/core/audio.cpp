@@ -13,6 +13,9 @@ struct Mixer {
     std::vector<AudioOut::Voice> voices;
     std::vector<AudioOut::PlayRecord> history;
     std::uint64_t nextId = 1;
+    std::vector<float> music;  // the music's share of a mix, before it is ducked
+    float effectLevel = 0;     // the effects' peak, falling back slowly
+    float duck = 1;            // the music's gain under the effects
 };
 
 Mixer& M() {
@@ -39,6 +42,7 @@ std::uint64_t StartVoice(AudioSource& source, AudioClipRef clip, float volume, b
     v.source = Ref<AudioSource>(&source);
     v.volume = volume;
     v.loop = loop;
+    v.ignoreMasterVolume = source.ignoreMasterVolume;
     m.voices.push_back(std::move(v));
     return m.voices.back().id;
 }
@@ -80,8 +84,11 @@ const std::vector<AudioOut::PlayRecord>& AudioOut::history() {
     return M().history;
 }
 void AudioOut::ClearHistory() {
-    M().history.clear();
-    M().voices.clear();
+    Mixer& m = M();
+    m.history.clear();
+    m.voices.clear();
+    m.effectLevel = 0;
+    m.duck = 1;
 }
 
 void AudioClip::SetSamples(std::span<const float> wave) {
@@ -91,39 +98,73 @@ void AudioClip::SetSamples(std::span<const float> wave) {
             static_cast<std::int16_t>(std::lround(std::clamp(wave[i], -1.0f, 1.0f) * kFullScale));
 }
 
-void AudioOut::Mix(float* out, std::size_t n) {
-    std::fill(out, out + n, 0.0f);
-    const float master = masterVolume();
-    if (master <= 0) return;
-    for (const Voice& v : M().voices) {
-        if (!v.clip || !v.source) continue;
-        const std::vector<std::int16_t>& s = v.clip->samples;
-        const std::size_t len = s.size();
-        if (len == 0) continue;
-        const float gain = v.volume * master / AudioClip::kFullScale;
-        if (gain == 0) continue;
-        std::size_t pos = v.position;
-        if (v.loop) pos %= len;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (pos >= len) {
-                if (!v.loop) break;
-                pos = 0;
-            }
-            out[i] += static_cast<float>(s[pos++]) * gain;
-        }
+namespace {
+
+// Adds what a voice sounds over the next n samples into out at gain.
+void AddVoice(const AudioOut::Voice& v, float* out, std::size_t n, float gain) {
+    if (v.clip->stream) {
+        v.clip->stream->AddTo(out, n, v.position, gain);
+        return;
     }
-    for (std::size_t i = 0; i < n; ++i) out[i] = Limit(out[i]);
+    const std::vector<std::int16_t>& s = v.clip->samples;
+    const std::size_t len = s.size();
+    if (len == 0) return;
+    const float step = gain / AudioClip::kFullScale;
+    std::size_t pos = v.position;
+    if (v.loop) pos %= len;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (pos >= len) {
+            if (!v.loop) break;
+            pos = 0;
+        }
+        out[i] += static_cast<float>(s[pos++]) * step;
+    }
+}
+
+}  // namespace
+
+void AudioOut::Mix(float* out, std::size_t n) {
+    Mixer& m = M();
+    std::fill(out, out + n, 0.0f);
+    m.music.assign(n, 0.0f);
+    const float master = masterVolume();
+    for (const Voice& v : m.voices) {
+        if (!v.clip || !v.source) continue;
+        const float gain = v.volume * (v.ignoreMasterVolume ? 1 : master);
+        if (gain == 0) continue;
+        AddVoice(v, v.clip->music ? m.music.data() : out, n, gain);
+    }
+    // The effects' level follows their peaks at once and falls back over 80 ms; the duck
+    // follows it down in 5 ms and lets go over 250 ms, so a run of ticks holds it down
+    // and the music never pumps between them.
+    constexpr float kRate = AudioClip::kSampleRate;
+    static const float kLevelFall = std::exp(-1 / (0.08f * kRate));
+    static const float kDown = 1 - std::exp(-1 / (0.005f * kRate));
+    static const float kUp = 1 - std::exp(-1 / (0.25f * kRate));
+    static const float kDucked = std::pow(10.0f, -kDuckDb / 20);
+    for (std::size_t i = 0; i < n; ++i) {
+        m.effectLevel = std::max(std::abs(out[i]), m.effectLevel * kLevelFall);
+        const float target = m.effectLevel > kDuckThreshold ? kDucked : 1.0f;
+        m.duck += (target - m.duck) * (target < m.duck ? kDown : kUp);
+        out[i] = Limit(out[i] + m.music[i] * m.duck);
+    }
 }
 
 void AudioOut::Advance(std::size_t samples) {
     auto& voices = M().voices;
     for (auto& v : voices) {
-        if (!v.clip || v.clip->samples.empty()) continue;
+        if (!v.clip) continue;
+        if (v.clip->stream) {
+            v.position += samples;
+            continue;
+        }
+        if (v.clip->samples.empty()) continue;
         v.position += samples;
         if (v.loop) v.position %= v.clip->samples.size();
     }
     std::erase_if(voices, [](const Voice& v) {
-        return !v.source || !v.clip || (!v.loop && v.position >= v.clip->samples.size());
+        return !v.source || !v.clip ||
+               (!v.clip->stream && !v.loop && v.position >= v.clip->samples.size());
     });
 }
 

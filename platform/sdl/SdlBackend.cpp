@@ -5,8 +5,12 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <ctime>
+#include <mutex>
+#include <string>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -34,11 +38,50 @@ bool HasText(const char* s) {
 
 }  // namespace
 
+struct SdlBackend::Recorder {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<float> samples;
+    std::size_t read = 0;  // samples before it are written
+    bool closing = false;
+
+    std::size_t Buffered() const { return samples.size() - read; }
+
+    // On SDL's audio thread: waits for as much as the driver asks for (what is left
+    // once the game is closing, then silence).
+    static void SDLCALL Fill(void* user, Uint8* stream, int len) {
+        auto& r = *static_cast<Recorder*>(user);
+        auto* out = reinterpret_cast<float*>(stream);
+        const std::size_t n = static_cast<std::size_t>(len) / sizeof(float);
+        std::unique_lock<std::mutex> hold(r.lock);
+        r.changed.wait(hold, [&] { return r.Buffered() >= n || r.closing; });
+        const std::size_t take = std::min(n, r.Buffered());
+        std::copy_n(r.samples.begin() + static_cast<std::ptrdiff_t>(r.read), take, out);
+        std::fill(out + take, out + n, 0.0f);
+        r.read += take;
+        if (r.read > r.samples.size() / 2) {
+            r.samples.erase(r.samples.begin(),
+                            r.samples.begin() + static_cast<std::ptrdiff_t>(r.read));
+            r.read = 0;
+        }
+        r.changed.notify_all();
+    }
+};
+
 SdlBackend::SdlBackend() = default;
 
 SdlBackend::~SdlBackend() {
     if (handCursor_) SDL_FreeCursor(handCursor_);
     if (arrowCursor_) SDL_FreeCursor(arrowCursor_);
+    if (recorder_) {
+        // What the game sent goes into the file before the device closes (for a second
+        // at most: a driver that stopped taking it is not waited for).
+        std::unique_lock<std::mutex> hold(recorder_->lock);
+        recorder_->changed.wait_for(hold, std::chrono::seconds(1),
+                                    [this] { return recorder_->Buffered() == 0; });
+        recorder_->closing = true;
+        recorder_->changed.notify_all();
+    }
     if (audioDevice_) SDL_CloseAudioDevice(audioDevice_);
     if (context_) {
         SDL_GL_MakeCurrent(window_, context_);
@@ -103,11 +146,17 @@ bool SdlBackend::Open(int width, int height, std::string* error) {
         want.format = AUDIO_F32SYS;
         want.channels = 1;
         want.samples = 1024;
+        const char* driver = SDL_GetCurrentAudioDriver();
+        if (driver && std::string_view(driver) == "disk") {
+            recorder_ = std::make_unique<Recorder>();
+            want.callback = &Recorder::Fill;
+            want.userdata = recorder_.get();
+        }
         SDL_AudioSpec have{};
         audioDevice_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (audioDevice_) SDL_PauseAudioDevice(audioDevice_, 0);
-        const char* driver = SDL_GetCurrentAudioDriver();
-        recording_ = audioDevice_ && driver && std::string_view(driver) == "disk";
+        recording_ = audioDevice_ && recorder_;
+        if (!recording_) recorder_.reset();
     }
     if (!audioDevice_)
         LogConsole::Warning(std::string("no audio device (") + SDL_GetError() +
@@ -398,7 +447,7 @@ void SdlBackend::PumpAudio(double seconds) {
         // Fixed-step runs keep game time exact, so sound moves on by exactly one frame.
         n = AudioClip::kSampleRate / 60;
     } else if (audioDevice_) {
-        const std::size_t queued = SDL_GetQueuedAudioSize(audioDevice_) / sizeof(float);
+        const std::size_t queued = QueuedSamples();
         n = queued < kQueuedSamples ? kQueuedSamples - queued : 0;
     } else {
         silentSamples_ += seconds * AudioClip::kSampleRate;
@@ -406,23 +455,49 @@ void SdlBackend::PumpAudio(double seconds) {
         silentSamples_ -= static_cast<double>(n);
     }
     if (n == 0) return;
-    if (audioDevice_ && fixedStep_) {
-        const auto queued = [this] { return SDL_GetQueuedAudioSize(audioDevice_) / sizeof(float); };
-        if (recording_) {
-            // SDL's disk driver records what the game sends: a scripted run waits for it,
-            // so the file holds all of the game's sound however fast the frames go.
-            while (queued() > kQueuedSamples * 2) SDL_Delay(1);
-        } else if (queued() > kQueuedSamples * 4) {
-            // A device that plays in real time drops what it could not take in time.
-            SDL_ClearQueuedAudio(audioDevice_);
-        }
+    if (recording_) {
+        // SDL's disk driver records what the game sends: a run waits for it, so the file
+        // holds all of the game's sound however fast or slow the frames go.
+        std::unique_lock<std::mutex> hold(recorder_->lock);
+        recorder_->changed.wait(hold,
+                                [this] { return recorder_->Buffered() <= kQueuedSamples * 2; });
+    } else if (audioDevice_ && fixedStep_ && QueuedSamples() > kQueuedSamples * 4) {
+        // A device that plays in real time drops what it could not take in time.
+        SDL_ClearQueuedAudio(audioDevice_);
+    }
+    if (recording_) {
+        // A recording says which sound starts where in it (counted from the game's first
+        // sample), so what it holds can be told apart.
+        const auto& played = AudioOut::history();
+        for (; soundsLogged_ < played.size(); ++soundsLogged_)
+            LogConsole::Info("recorded sound \"" + played[soundsLogged_].clip + "\" from sample " +
+                             std::to_string(samplesSent_));
+        samplesSent_ += n;
     }
     if (audioDevice_) {
         mix_.resize(n);
         AudioOut::Mix(mix_.data(), n);
-        SDL_QueueAudio(audioDevice_, mix_.data(), static_cast<Uint32>(n * sizeof(float)));
+        Queue(mix_.data(), n);
     }
     AudioOut::Advance(n);
+}
+
+std::size_t SdlBackend::QueuedSamples() const {
+    if (recorder_) {
+        std::lock_guard<std::mutex> hold(recorder_->lock);
+        return recorder_->Buffered();
+    }
+    return SDL_GetQueuedAudioSize(audioDevice_) / sizeof(float);
+}
+
+void SdlBackend::Queue(const float* samples, std::size_t n) {
+    if (recorder_) {
+        std::lock_guard<std::mutex> hold(recorder_->lock);
+        recorder_->samples.insert(recorder_->samples.end(), samples, samples + n);
+        recorder_->changed.notify_all();
+        return;
+    }
+    SDL_QueueAudio(audioDevice_, samples, static_cast<Uint32>(n * sizeof(float)));
 }
 
 bool SdlBackend::Step(Engine& engine) {

@@ -108,6 +108,14 @@ class SdlBackend final : public Backend {
     std::unique_ptr<gl::GlRenderer> renderer_;
     std::uint32_t audioDevice_ = 0;
     bool recording_ = false;  // the device is SDL's disk driver, which writes a file
+    // What the disk driver is given: it waits for the game's sound rather than writing
+    // silence when the game falls behind, so the file holds exactly what the game sent.
+    struct Recorder;
+    std::unique_ptr<Recorder> recorder_;
+    std::uint64_t samplesSent_ = 0;  // to the recording
+    std::size_t soundsLogged_ = 0;   // plays already named in the log
+    std::size_t QueuedSamples() const;
+    void Queue(const float* samples, std::size_t n);
     bool sdlStarted_ = false;
 
     int width_ = 1024;  // the drawable

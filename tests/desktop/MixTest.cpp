@@ -1,6 +1,8 @@
 // The engine's sound mix, which the desktop backend sends to the audio device.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
 #include <vector>
 
 #include "platform/audio.h"
@@ -105,6 +107,78 @@ TEST_F(Mix, LoudSumIsBentBelowFullScaleAndADestroyedSourceFallsSilent) {
     engine.Destroy(&a->gameObject(), 0);
     engine.Iterate(1.0 / 60);
     EXPECT_EQ(Next(2), (std::vector<float>{0, 0}));
+}
+
+// A stream that plays its position, so a test can see which samples it was asked for.
+class Ramp final : public eng::AudioStream {
+  public:
+    void AddTo(float* out, std::size_t n, std::uint64_t position, float gain) const override {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] += gain * static_cast<float>(position + i) / 1000.0f;
+    }
+    std::size_t HeldBytes() const override { return 0; }
+};
+
+eng::AudioClipRef Streamed(bool music) {
+    auto c = std::make_shared<eng::AudioClip>();
+    c->name = "stream";
+    c->stream = std::make_shared<Ramp>();
+    c->music = music;
+    return c;
+}
+
+TEST_F(Mix, AStreamPlaysOnFromWhereItWasAndNeverEnds) {
+    auto* s = Source(0.5f, false);
+    s->clip = Streamed(false);
+    s->Play();
+    ExpectWave(Next(3), {0, 0.0005f, 0.001f});
+    ExpectWave(Next(2), {0.0015f, 0.002f});
+    eng::AudioOut::Advance(44100 * 600);
+    EXPECT_TRUE(s->isPlaying());
+}
+
+TEST_F(Mix, MusicDucksUnderTheEffectsAndComesBackAfter) {
+    constexpr std::size_t kRate = eng::AudioClip::kSampleRate;
+    auto* music = Source(1, true);
+    music->clip = [] {
+        auto c = std::make_shared<eng::AudioClip>(*Clip(std::vector<float>(kRate, 0.25f)));
+        c->music = true;
+        return c;
+    }();
+    music->Play();
+    EXPECT_NEAR(Next(100).back(), 0.25f, 1e-4) << "music alone is never ducked";
+
+    // 50 ms of an effect at -20 dBFS: within 25 ms the music is down by kDuckDb, and it
+    // stays down while the effect sounds.
+    auto* effect = Source(1, false);
+    effect->PlayOneShot(Clip(std::vector<float>(kRate / 20, 0.1f)));
+    const std::vector<float> during = Next(kRate / 20);
+    const float ducked = 0.25f * std::pow(10.0f, -eng::AudioOut::kDuckDb / 20);
+    EXPECT_NEAR(during[kRate / 40] - 0.1f, ducked, 0.005f);
+    EXPECT_NEAR(during.back() - 0.1f, ducked, 0.001f);
+    // Within two seconds of it the music is back.
+    const std::vector<float> after = Next(2 * kRate);
+    EXPECT_LT(after[kRate / 20], 0.2f) << "it comes back gently";
+    EXPECT_NEAR(after.back(), 0.25f, 0.002f);
+
+    // An effect too quiet to hear (below the threshold) ducks nothing; one at volume 0 neither.
+    effect->PlayOneShot(Clip(std::vector<float>(kRate / 20, eng::AudioOut::kDuckThreshold / 2)));
+    EXPECT_NEAR(Next(kRate / 20).back(), 0.25f, 0.001f);
+    effect->volume = 0;
+    effect->PlayOneShot(Clip(std::vector<float>(kRate / 20, 0.5f)));
+    EXPECT_NEAR(Next(kRate / 20).back(), 0.25f, 0.001f);
+}
+
+TEST_F(Mix, ASourceThatIgnoresTheMasterVolumeIsHeardWhenTheRestIsHushed) {
+    engine.SetMasterVolume(0);
+    auto* hushed = Source(1, false);
+    hushed->clip = Clip({0.2f, 0.2f});
+    hushed->Play();
+    auto* bed = Source(0.5f, false);
+    bed->ignoreMasterVolume = true;
+    bed->clip = Clip({0.2f, 0.2f});
+    bed->Play();
+    ExpectWave(Next(2), {0.1f, 0.1f});
 }
 
 TEST_F(Mix, NoVoicesIsSilence) {
