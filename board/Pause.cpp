@@ -23,6 +23,15 @@ bool PauseButtonImage::HitTest(eng::Vec2 screenPoint) const {
 void Pause::OnFirstFrame() {
     eng::Time::SetTimeScale(1);
     eng::AudioOut::SetMasterVolume(1);
+    if (PauseBed) {
+        // A source of its own: the overlay's plays the pause sound.
+        eng::GameObject* bed = eng::CreateGameObject("PauseBed", &transform());
+        auto* source = bed->AddComponent<eng::AudioSource>();
+        source->clip = PauseBed;
+        source->loop = true;
+        source->ignoreMasterVolume = true;
+        bed_ = source;
+    }
     state = PauseState::IN_PAUSEOFF;
     FadeColor = {0.5f, 0.5f, 0.5f, 0};
     overlay_ = gameObject().GetComponent<eng::Quad>();
@@ -89,8 +98,21 @@ void Pause::StartPause() {
 
 void Pause::Resume() {
     eng::Time::SetTimeScale(1);
-    eng::AudioOut::SetMasterVolume(1);
+    Hush(false);
     state = PauseState::IN_PAUSEOFFINIT;
+}
+
+void Pause::Hush(bool hushed) {
+    eng::AudioOut::SetMasterVolume(hushed ? 0 : 1);
+    eng::AudioSource* bed = bed_.get();
+    if (!bed) return;
+    if (!hushed) {
+        bed->Stop();
+        return;
+    }
+    // The music volume as it stands now: the player may have changed it since.
+    bed->volume = Gen::MUS_Volume;
+    bed->Play();
 }
 
 bool Pause::PressedAloneOnButton() const {
@@ -131,7 +153,7 @@ void Pause::OnFrame() {
             FadeColor.a += eng::Time::deltaTime();
             if (FadeColor.a >= 1) {
                 FadeColor.a = 1;
-                eng::AudioOut::SetMasterVolume(0);
+                Hush(true);
                 eng::Time::SetTimeScale(0);
                 eng::Application::SetCursorVisible(true);
                 state = PauseState::IN_PAUSEDEBOUNCE;

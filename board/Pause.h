@@ -1,13 +1,14 @@
 // The pause: a screen-space button that fades a full-screen overlay in, freezes game
-// time and mutes all sound; pressing it again resumes. Lives on the overlay object,
-// which also carries the overlay's Quad and the AudioSource with the pause sound.
-// Escape does what a press on the button does, and also takes back a pause that is
-// still fading in.
+// time and hushes the game's sound under a quiet bed of music; pressing it again resumes. Lives on
+// the overlay object, which also carries the overlay's Quad and the AudioSource with the pause
+// sound. Escape does what a press on the button does, and also takes back a pause that is still
+// fading in.
 #pragma once
 
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/math.h"
 #include "platform/object.h"
 #include "platform/renderer.h"
@@ -50,6 +51,9 @@ class Pause final : public eng::Behaviour {
     // Hidden from the press that pauses until the fade-out is over (the grid's letters,
     // the dealt letters), so a pause gives no time to think over the board.
     std::vector<eng::Ref<eng::GameObject>> HiddenWhilePaused;
+    // The quiet music under the pause, from the moment the game is hushed until it resumes,
+    // at the music volume.
+    eng::AudioClipRef PauseBed;
 
     void OnFirstFrame() override;
     void OnFrame() override;
@@ -70,8 +74,10 @@ class Pause final : public eng::Behaviour {
     bool EscapePressed() const;
     void StartPause();
     void Resume();
+    void Hush(bool hushed);
 
     eng::Ref<eng::Quad> overlay_;
+    eng::Ref<eng::AudioSource> bed_;
     // The paused display's parts and their own colours, gathered on the first frame.
     std::vector<eng::Ref<eng::Quad>> fadeQuads_;
     std::vector<eng::Color> fadeQuadColours_;

@@ -12,6 +12,19 @@
 #include "platform/screen.h"
 #include "platform/time.h"
 
+namespace {
+
+void PlayLooping(eng::GameObject& object, const eng::AudioClipRef& clip) {
+    auto* source = object.GetComponent<eng::AudioSource>();
+    if (!source) source = object.AddComponent<eng::AudioSource>();
+    source->clip = clip;
+    source->volume = Gen::MUS_Volume;
+    source->loop = true;
+    source->Play();
+}
+
+}  // namespace
+
 void Background::OnFirstFrame() {
     eng::GameObject* plane =
         Gen::CreateBackgroundPlane("BackgroundPlane", &transform(), 300, BackBackgroundMaterial, 1);
@@ -20,12 +33,11 @@ void Background::OnFirstFrame() {
         plane->layer = kLayer;
         if (auto* r = plane->GetComponent<eng::MeshRenderer>()) r->renderLayer = kLayer;
     }
-    auto* source = gameObject().GetComponent<eng::AudioSource>();
-    if (!source) source = gameObject().AddComponent<eng::AudioSource>();
-    source->clip = SFXBackgound;
-    source->volume = Gen::MUS_Volume;
-    source->loop = true;
-    source->Play();
+    PlayLooping(gameObject(), SFXBackgound);
+}
+
+void SceneMusic::OnFirstFrame() {
+    PlayLooping(gameObject(), Clip);
 }
 
 void PositionCamera::OnFirstFrame() {

@@ -20,6 +20,15 @@ class Background final : public eng::Behaviour {
     void OnFirstFrame() override;
 };
 
+// A screen's music alone, with no back plane: looping from the first frame at the music
+// volume of that moment.
+class SceneMusic final : public eng::Behaviour {
+  public:
+    eng::AudioClipRef Clip;
+
+    void OnFirstFrame() override;
+};
+
 // Centres its object on the screen, in whole pixels.
 class PositionCamera final : public eng::Behaviour {
   public:

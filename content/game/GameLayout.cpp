@@ -323,6 +323,7 @@ void BuildGameScene() {
     eng::GameObject* pausedHint = Make("PausedHint", {512, 336, -27}, &paused->transform());
     AddLabel(pausedHint, "Tap the play button or press Esc to go on", 30);
     auto* pause = overlay->AddComponent<Pause>();
+    pause->PauseBed = Sound("pause-bed");
     pause->PauseButton.guiRect = {8, 8, 56, 56};
     pause->ButtonPicture = pauseButton;
     pause->PausedDisplay = paused;

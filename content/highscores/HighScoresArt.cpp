@@ -10,6 +10,7 @@
 
 #include "content/kit/Art.h"
 #include "content/kit/ArtKit.h"
+#include "content/kit/Sounds.h"
 
 namespace content {
 namespace {
@@ -276,7 +277,8 @@ eng::AudioClipRef HighScoresSound(std::string_view name) {
     clip->name = std::string(name);
     std::vector<float> wave;
     if (name == "keyclick") {
-        wave = Tone(2400, 1800, 0.035f, 0.35f, 0.6f, 7);
+        // A key's tock: short, but with body enough to be heard as well as the rest.
+        wave = Tone(2400, 1800, 0.06f, 0.35f, 0.35f, 2.5f);
     } else if (name == "keyboardon") {
         wave = Tone(180, 520, 0.35f, 0.25f, 0.55f, 2.5f);
         MixInto(wave, Tone(660, 880, 0.18f, 0.2f, 0, 4), 0.22f);
@@ -285,10 +287,11 @@ eng::AudioClipRef HighScoresSound(std::string_view name) {
         MixInto(wave, Tone(784, 784, 0.2f, 0.25f, 0, 4), 0.0f);
         MixInto(wave, Tone(1046, 1046, 0.3f, 0.25f, 0, 4), 0.09f);
     } else if (name == "pressedmenu") {
-        wave = Tone(1100, 800, 0.06f, 0.45f, 0.12f, 4);
+        wave = Tone(1100, 800, 0.08f, 0.45f, 0.12f, 2.5f);
     } else {
         wave.assign(eng::AudioClip::kSampleRate / 100, 0.0f);
     }
+    MasterEffect(wave);
     clip->SetSamples(wave);
     cache.emplace(std::string(name), clip);
     return clip;

@@ -29,6 +29,7 @@
 #include "content/kit/Art.h"
 #include "content/kit/Palette.h"
 #include "content/kit/ScreenLayoutKit.h"
+#include "content/kit/Sounds.h"
 #include "glue/CanvasButtons.h"
 #include "glue/Gen.h"
 #include "glue/KeyButton.h"
@@ -716,6 +717,10 @@ void BuildHighScoresScene() {
     eng::GameObject* earth = Make("EarthObject", {0, 0, 0}, &tilt->transform());
     AddMesh(earth, SphereMesh(40, 24), eng::MakeMaterial("globe", GlobeTexture()));
     earth->AddComponent<SpinObject>()->SpinSpeed = {0, -24, 0};
+
+    // The table's own music, on an object of its own: the view's source plays the clicks.
+    Make("HighScoresMusic", {0, 0, 0}, nullptr)->AddComponent<SceneMusic>()->Clip =
+        Sound("highscore-music");
 
     root->AddComponent<eng::AudioSource>();
     auto* view = root->AddComponent<HighScoresView>();

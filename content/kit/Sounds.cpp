@@ -8,28 +8,28 @@
 #include <string>
 
 #include "content/kit/Kept.h"
+#include "content/kit/Music.h"
 
 namespace content {
 namespace {
 
 constexpr float kTau = 6.2831853f;
 
-// Mastering targets at full volume (the player's volume settings scale from there): the
-// music loops sit at an even -18 dBFS RMS, every effect peaks at -3 dBFS, which leaves
-// the mixer's limiter little to do when an effect lands on a loud moment of the music.
-constexpr float kMusicRms = 0.12589f;    // -18 dBFS
-constexpr float kEffectPeak = 0.70795f;  // -3 dBFS
-
-bool IsMusic(std::string_view name) {
-    return name == "music" || name == "game-music";
-}
+// Mastering targets at full volume (the player's volume settings scale from there): every
+// effect is as loud as the next over its loudest 50 ms (about what the ear sums a short
+// sound over), -9 dBFS RMS, so a short click is heard as well as a long chime; none
+// peaks above -1 dBFS, where the mixer's limiter begins.
+constexpr float kEffectRms = 0.35481f;   // -9 dBFS
+constexpr float kEffectPeak = 0.89125f;  // -1 dBFS
+constexpr std::size_t kLoudnessWindow = eng::AudioClip::kSampleRate / 20;
 
 struct Tone {
     float startHz;
     float endHz;
     float seconds;
     float gain;
-    float noise;  // 0: pure tone, 1: all noise
+    float noise;      // 0: pure tone, 1: all noise
+    float decay = 4;  // how far it falls over its length, as e to the minus that
 };
 
 // A tone gliding from startHz to endHz with a fast attack and an exponential decay.
@@ -45,24 +45,9 @@ void AddTone(std::vector<float>& out, std::size_t offset, const Tone& t) {
         seed = seed * 1664525u + 1013904223u;
         const float white = static_cast<float>(seed >> 8) / 8388608.0f - 1.0f;
         const float attack = std::min(1.0f, static_cast<float>(i) / 200.0f);
-        const float env = attack * std::exp(-4.0f * u);
+        const float env = attack * std::exp(-t.decay * u);
         const float s = (1 - t.noise) * std::sin(phase) + t.noise * white;
         out[offset + i] += t.gain * env * s;
-    }
-}
-
-// A soft pad note: a sine with a little of its octave, swelling in and out over its
-// length, added round the end of a loop when it runs past it.
-void AddPad(std::vector<float>& loop, std::size_t offset, float seconds, float hz) {
-    const auto n = static_cast<std::size_t>(seconds * eng::AudioClip::kSampleRate);
-    float phase = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const float u = static_cast<float>(i) / static_cast<float>(n);
-        phase += kTau * hz / eng::AudioClip::kSampleRate;
-        if (phase > kTau) phase -= kTau;
-        const float env = std::sin(u * kTau / 2);
-        loop[(offset + i) % loop.size()] +=
-            0.25f * env * env * (std::sin(phase) + 0.2f * std::sin(2 * phase));
     }
 }
 
@@ -72,13 +57,13 @@ std::vector<float> Make(std::string_view name) {
         return static_cast<std::size_t>(seconds * eng::AudioClip::kSampleRate);
     };
     if (name == "click")
-        AddTone(s, 0, {1200, 900, 0.05f, 0.5f, 0.1f});
+        AddTone(s, 0, {1200, 900, 0.09f, 0.5f, 0.1f});
     else if (name == "pickup")
         AddTone(s, 0, {500, 900, 0.09f, 0.45f, 0});
     else if (name == "putdown")
         AddTone(s, 0, {700, 380, 0.1f, 0.45f, 0.05f});
     else if (name == "shuffle")
-        AddTone(s, 0, {1500, 1500, 0.03f, 0.25f, 0.3f});
+        AddTone(s, 0, {1500, 1500, 0.045f, 0.25f, 0.3f, 1.5f});
     else if (name == "locked")
         AddTone(s, 0, {150, 120, 0.18f, 0.4f, 0.2f});
     else if (name == "win1") {
@@ -97,7 +82,7 @@ std::vector<float> Make(std::string_view name) {
     else if (name == "scoreon")
         AddTone(s, 0, {300, 1200, 0.25f, 0.35f, 0});
     else if (name == "txfer")
-        AddTone(s, 0, {1800, 1800, 0.02f, 0.2f, 0});
+        AddTone(s, 0, {1800, 1800, 0.045f, 0.2f, 0, 1.5f});
     else if (name == "scoredone") {
         AddTone(s, 0, {784, 784, 0.2f, 0.35f, 0});
         AddTone(s, at(0.1f), {1047, 1047, 0.35f, 0.35f, 0});
@@ -106,62 +91,16 @@ std::vector<float> Make(std::string_view name) {
         AddTone(s, 0, {520, 880, 0.14f, 0.3f, 0});
         AddTone(s, at(0.13f), {700, 1040, 0.18f, 0.25f, 0});
     } else if (name == "tick")
-        AddTone(s, 0, {2100, 1700, 0.04f, 0.4f, 0.25f});
+        AddTone(s, 0, {2100, 1700, 0.05f, 0.4f, 0.25f, 1.5f});
     else if (name == "fuseout")
         // The fuse's last hiss, rising, just before the bang.
         AddTone(s, 0, {500, 2600, 0.3f, 0.45f, 0.65f});
     else if (name == "pause")
         AddTone(s, 0, {880, 440, 0.15f, 0.35f, 0});
-    else if (name == "music") {
-        // A calm four-chord arpeggio, eight seconds, made to loop.
-        static constexpr float kChords[4][3] = {{261.6f, 329.6f, 392.0f},
-                                                {220.0f, 261.6f, 329.6f},
-                                                {174.6f, 220.0f, 261.6f},
-                                                {196.0f, 246.9f, 293.7f}};
-        for (int bar = 0; bar < 4; ++bar)
-            for (int step = 0; step < 8; ++step) {
-                const float t = static_cast<float>(bar) * 2.0f + static_cast<float>(step) * 0.25f;
-                const float hz = kChords[bar][step % 3] * (step >= 6 ? 2.0f : 1.0f);
-                AddTone(s, at(t), {hz, hz, 0.5f, 0.12f, 0});
-            }
-        s.resize(at(8.0f), 0.0f);
-    } else if (name == "game-music") {
-        // The game's own loop, calmer than the menu's: slow pads under a sparse bell,
-        // sixteen seconds, each pad's tail wrapping round into the start.
-        static constexpr float kPads[4][3] = {{130.8f, 196.0f, 329.6f},
-                                              {110.0f, 164.8f, 261.6f},
-                                              {87.3f, 130.8f, 220.0f},
-                                              {98.0f, 146.8f, 246.9f}};
-        static constexpr float kBells[8] = {659.3f, 523.3f, 587.3f, 440.0f,
-                                            523.3f, 392.0f, 493.9f, 392.0f};
-        s.assign(at(16.0f), 0.0f);
-        for (int bar = 0; bar < 4; ++bar) {
-            for (const float hz : kPads[bar])
-                AddPad(s, at(4.0f * static_cast<float>(bar)), 5.0f, hz);
-            for (int k = 0; k < 2; ++k) {
-                const float t =
-                    4.0f * static_cast<float>(bar) + 2.0f * static_cast<float>(k) + 0.5f;
-                const float hz = kBells[bar * 2 + k];
-                AddTone(s, at(t), {hz, hz, 1.5f, 0.35f, 0});
-            }
-        }
-    } else {
+    else {
         s.assign(at(0.01f), 0.0f);
     }
     return s;
-}
-
-void Master(std::string_view name, std::vector<float>& s) {
-    float peak = 0;
-    double energy = 0;
-    for (const float v : s) {
-        peak = std::max(peak, std::abs(v));
-        energy += static_cast<double>(v) * v;
-    }
-    if (peak <= 0) return;
-    const float rms = static_cast<float>(std::sqrt(energy / static_cast<double>(s.size())));
-    const float gain = IsMusic(name) ? kMusicRms / rms : kEffectPeak / peak;
-    for (float& v : s) v *= gain;
 }
 
 std::map<std::string, eng::AudioClipRef, std::less<>>& Clips() {
@@ -171,10 +110,30 @@ std::map<std::string, eng::AudioClipRef, std::less<>>& Clips() {
 
 }  // namespace
 
+void MasterEffect(std::vector<float>& s) {
+    float peak = 0;
+    for (const float v : s) peak = std::max(peak, std::abs(v));
+    if (peak <= 0) return;
+    // The loudest 50 ms: a sliding sum of squares (a clip shorter than that counts whole,
+    // with the silence after it).
+    double window = 0, loudest = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        window += static_cast<double>(s[i]) * s[i];
+        if (i >= kLoudnessWindow)
+            window -= static_cast<double>(s[i - kLoudnessWindow]) * s[i - kLoudnessWindow];
+        loudest = std::max(loudest, window);
+    }
+    const auto rms = static_cast<float>(std::sqrt(loudest / static_cast<double>(kLoudnessWindow)));
+    const float gain = std::min(kEffectRms / rms, kEffectPeak / peak);
+    for (float& v : s) v *= gain;
+}
+
 std::size_t SoundBytes() {
     std::size_t bytes = 0;
-    for (const auto& [name, clip] : Clips())
+    for (const auto& [name, clip] : Clips()) {
         bytes += clip->samples.capacity() * sizeof(std::int16_t);
+        if (clip->stream) bytes += clip->stream->HeldBytes();
+    }
     return bytes;
 }
 
@@ -183,13 +142,16 @@ eng::AudioClipRef Sound(std::string_view name) {
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto clip = std::make_shared<eng::AudioClip>();
     clip->name = std::string(name);
-    if (auto kept = kit::Kept("snd", name);
-        kept && !kept->empty() && kept->size() % sizeof(std::int16_t) == 0) {
+    if (auto stream = MusicStream(name)) {
+        clip->stream = std::move(stream);
+        clip->music = true;
+    } else if (auto kept = kit::Kept("snd", name);
+               kept && !kept->empty() && kept->size() % sizeof(std::int16_t) == 0) {
         clip->samples.resize(kept->size() / sizeof(std::int16_t));
         std::memcpy(clip->samples.data(), kept->data(), kept->size());
     } else {
         std::vector<float> wave = Make(name);
-        Master(name, wave);
+        MasterEffect(wave);
         clip->SetSamples(wave);
         kit::Keep("snd", name,
                   {reinterpret_cast<const std::uint8_t*>(clip->samples.data()),
