@@ -477,6 +477,18 @@ void SdlBackend::PumpAudio(double seconds) {
     if (audioDevice_) {
         mix_.resize(n);
         AudioOut::Mix(mix_.data(), n);
+        if (recording_ && !heardYet_) {
+            // SDL writes silence of its own ahead of the game's (while the device opens):
+            // the first sound the game made tells a reader where the game's begin.
+            const auto first =
+                std::find_if(mix_.begin(), mix_.end(), [](float v) { return v != 0; });
+            if (first != mix_.end()) {
+                heardYet_ = true;
+                LogConsole::Info("recorded sound begins at sample " +
+                                 std::to_string(samplesSent_ - n +
+                                                static_cast<std::uint64_t>(first - mix_.begin())));
+            }
+        }
         Queue(mix_.data(), n);
     }
     AudioOut::Advance(n);

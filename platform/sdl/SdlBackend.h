@@ -114,6 +114,7 @@ class SdlBackend final : public Backend {
     std::unique_ptr<Recorder> recorder_;
     std::uint64_t samplesSent_ = 0;  // to the recording
     std::size_t soundsLogged_ = 0;   // plays already named in the log
+    bool heardYet_ = false;          // the game's first sound is in the log
     std::size_t QueuedSamples() const;
     void Queue(const float* samples, std::size_t n);
     bool sdlStarted_ = false;

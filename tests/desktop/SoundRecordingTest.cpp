@@ -119,10 +119,26 @@ Recording Record(const std::string& name, int music, int effects, const std::str
     while (in.read(reinterpret_cast<char*>(&v), sizeof v)) r.samples.push_back(v);
     std::ifstream lines(log);
     const std::regex played(R"re(recorded sound "([^"]+)" from sample ([0-9]+))re");
+    const std::regex begins(R"re(recorded sound begins at sample ([0-9]+))re");
+    std::size_t firstHeard = SIZE_MAX;
     for (std::string line; std::getline(lines, line);) {
         std::smatch m;
         if (std::regex_search(line, m, played))
             r.plays.push_back({m[1], static_cast<std::size_t>(std::stoull(m[2]))});
+        else if (std::regex_search(line, m, begins))
+            firstHeard = static_cast<std::size_t>(std::stoull(m[1]));
+    }
+    // SDL writes some silence of its own before the game's first sample (while the device
+    // opens, the more the busier the machine): the file is cut to start where the game's
+    // sound does, so its samples count as the log's do.
+    const auto first =
+        std::find_if(r.samples.begin(), r.samples.end(), [](float x) { return x != 0; });
+    if (first != r.samples.end()) {
+        const auto at = static_cast<std::size_t>(first - r.samples.begin());
+        EXPECT_GE(at, firstHeard) << "the game's first sound is where the log says, or later";
+        if (at >= firstHeard)
+            r.samples.erase(r.samples.begin(),
+                            r.samples.begin() + static_cast<std::ptrdiff_t>(at - firstHeard));
     }
     return r;
 }
@@ -139,9 +155,17 @@ const Turns& TurnRecordings() {
         const std::string args = "--seed 1 --start-scene GameScene --frames 1900 --touches " +
                                  Quote(GLYPHERY_TURNS_TOUCHES);
         const std::string env = "GLYPHERY_ASSET_DIR=" + Quote(CatAssets());
-        return Turns{Record("turns-mix", kDefaultMusic, kDefaultEffects, args, env),
-                     Record("turns-music", kDefaultMusic, 0, args, env),
-                     Record("turns-effects", 0, kDefaultEffects, args, env)};
+        Turns t{Record("turns-mix", kDefaultMusic, kDefaultEffects, args, env),
+                Record("turns-music", kDefaultMusic, 0, args, env),
+                Record("turns-effects", 0, kDefaultEffects, args, env)};
+        // Each file ends on a whole buffer of the driver's, padded with silence.
+        const std::size_t n = std::min(
+            {t.mix.samples.size(), t.music.samples.size(), t.effects.samples.size()});
+        for (Recording* r : {&t.mix, &t.music, &t.effects}) {
+            EXPECT_LT(r->samples.size() - n, 4096u);
+            r->samples.resize(n);
+        }
+        return t;
     }();
     return turns;
 }
@@ -155,8 +179,6 @@ constexpr double kSoundingDb = -40;
 TEST(DesktopSound, TheTurnsEffectsStandSixDbAboveTheMusicWhereTheyPlay) {
     const Turns& t = TurnRecordings();
     ASSERT_GT(t.mix.samples.size(), 1800 * kFrame);
-    ASSERT_EQ(t.mix.samples.size(), t.music.samples.size());
-    ASSERT_EQ(t.mix.samples.size(), t.effects.samples.size());
     // The same run three times: until the first effect the mix is the music alone.
     const std::vector<Play> plays = t.effects.Effects();
     ASSERT_FALSE(plays.empty());
