@@ -34,9 +34,14 @@ bool TopCache::merge(const std::vector<Entry>& added) {
     const bool full = list->entries.size() >= kTopSize;
     std::vector<Entry> entries = list->entries;
     bool enters = false;
+    bool among_best = false;
     for (const Entry& e : added) {
         // Into a full list only what ranks before its last entry.
         if (full && !ranks_before(e, list->entries.back())) continue;
+        // One already there came with a reload that another instance's news caused
+        // between the commit and this merge: still among the best, and the other
+        // instances still have to hear of it.
+        among_best = true;
         const bool known = std::any_of(entries.begin(), entries.end(),
                                        [&](const Entry& x) { return x.id == e.id; });
         if (!known) {
@@ -45,7 +50,7 @@ bool TopCache::merge(const std::vector<Entry>& added) {
         }
     }
     if (enters) replace(std::move(entries));
-    return enters;
+    return among_best;
 }
 
 void TopCache::publish(std::vector<Entry> entries) {

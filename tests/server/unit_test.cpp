@@ -177,6 +177,22 @@ TEST(ScoreTopList, RanksBestThenNewestAndRendersLines) {
     EXPECT_EQ(two.get()->first(100), "a\t5\t9\n");
 }
 
+// The merge's answer decides whether the other instances are told. A stored entry
+// that a reload brought in before its own merge is still news for them; one that
+// ranks below a full list is not.
+TEST(ScoreTopList, AMergeAnswersWhetherItsEntriesAreAmongTheBest) {
+    TopCache cache(false);
+    cache.replace({{1, "old", 400, 0}, {2, "mine", 900, 0}});
+    EXPECT_TRUE(cache.merge({{2, "mine", 900, 0}}));
+    EXPECT_EQ(cache.get()->first(100), "mine\t900\nold\t400\n");
+
+    std::vector<Entry> full;
+    for (int i = 0; i < static_cast<int>(kTopSize); ++i) full.push_back({i + 10, "n", 100 + i, 0});
+    cache.replace(full);
+    EXPECT_FALSE(cache.merge({{5000, "low", 1, 0}}));
+    EXPECT_TRUE(cache.merge({{5001, "high", 1000, 0}}));
+}
+
 // A backend whose flush waits until the test lets it go, and can be told to fail.
 class GatedStorage final : public Storage {
   public:
