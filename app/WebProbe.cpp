@@ -13,6 +13,7 @@
 #include "highscores/ScoreTableKeys.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/gui.h"
 #include "platform/object.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
@@ -156,6 +157,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
                    {"shape", std::string(EnumName(Gen::shape))}};
     if (eng::GameObject* menu = eng::Find("MenuRoot"))
         if (auto* m = menu->GetComponent<MenuScene>()) j["menuPlay"] = GuiRect(m->ButtonPlay.gRect);
+    // The GUI pass's buttons by name (pixels, y up), as the headless report lists them.
+    nlohmann::json buttons = nlohmann::json::object();
+    for (const eng::GuiButton& button : eng::Gui::buttons()) {
+        const eng::Rect& r = button.rect;
+        buttons[button.name] = {r.x, static_cast<float>(eng::Screen::height()) - r.y - r.height,
+                                r.width, r.height};
+    }
+    j["buttons"] = buttons;
     eng::GameObject* screen = eng::Find("HighScoresSceneRoot");
     if (auto* view = screen ? screen->GetComponent<HighScoresView>() : nullptr)
         j["highScores"] = HighScoresState(*view);

@@ -71,7 +71,7 @@ void Board::OnFirstFrame() {
     // number, so that playing it back from a freshly built scene gives the same game.
     // A continued game is not recorded from its start: no recording may pass it off
     // as one (nor may the last finished game's ride along with it).
-    if (saved_game::TakeContinue()) continuing_ = saved_game::Read();
+    continuing_ = saved_game::TakeContinue();
     GameRecord::StartGame();
     if (continuing_) GameRecord::AbandonGame();
     suspendHandler_ = eng::Application::AddSuspendHandler([this] { KeepGame(); });

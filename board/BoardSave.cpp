@@ -119,6 +119,8 @@ void Board::RestoreGame(const SavedGame& save) {
     kept_->recording.clear();
     fuseLeft_ = save.fuseLeft;
     resumeFuse_ = save.fuseLeft;
+    // The reveal shows the fuse it will resume with, not a full one.
+    if (Spark* fuse = Fuse()) fuse->ShowTimeLeft(save.fuseLeft);
     restoreOk_ = save.pressedOk;
     state = State::NEWWORDWAIT;
     D::logx("Continued game: turn {0}, score {1}, lives {2}", save.turn, save.score, save.lives);

@@ -75,6 +75,10 @@ void Spark::OnFrame() {
     } else if (warning_) {
         Warn(false, 0);
     }
+    ShowCount();
+}
+
+void Spark::ShowCount() {
     if (eng::TextLabel* label = CountDownText.get()) {
         labelText_.clear();
         const std::array<FormatArg, 1> args{FormatArg(std::max(0.0f, count))};
@@ -82,4 +86,9 @@ void Spark::OnFrame() {
         label->text = labelText_;
         label->Commit();
     }
+}
+
+void Spark::ShowTimeLeft(float secondsLeft) {
+    count = std::clamp(secondsLeft, 0.0f, BombTime);
+    ShowCount();
 }

@@ -45,6 +45,8 @@ class Spark final : public eng::Behaviour {
         ResetBombTime();
         if (BombTime > 0) dist = std::clamp(1 - secondsLeft / BombTime, 0.0f, 1.0f);
     }
+    // The countdown shows this much left while the fuse stands (a kept turn's reveal).
+    void ShowTimeLeft(float secondsLeft);
     // Seconds left as the spark's next step would count them (0 to BombTime).
     float TimeLeft() const { return BombTime - BombTime * dist; }
     bool warning() const { return warning_; }
@@ -54,6 +56,7 @@ class Spark final : public eng::Behaviour {
 
   private:
     void Warn(bool on, float pulse);
+    void ShowCount();
     void Play(const eng::AudioClipRef& clip);
 
     std::string labelText_;

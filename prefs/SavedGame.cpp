@@ -40,6 +40,7 @@ constexpr char kResource[] = "kind";
 constexpr const char* kSquareKinds[] = {"X2", "X3", "X4", "P1000", "P10000"};
 
 bool g_continueNext = false;
+std::optional<SavedGame> g_continueWith;
 
 nlohmann::json GameJson(const SavedGame& g) {
     nlohmann::json squares = nlohmann::json::array();
@@ -203,6 +204,7 @@ std::optional<SavedGame> Read() {
 
 void Drop() {
     g_continueNext = false;
+    g_continueWith.reset();
     if (!eng::Files::Exists(Path())) return;
     std::string error;
     if (!eng::Files::Remove(Path(), &error))
@@ -211,10 +213,17 @@ void Drop() {
 
 void ContinueNext() {
     g_continueNext = true;
+    g_continueWith.reset();
 }
 
-bool TakeContinue() {
-    return std::exchange(g_continueNext, false);
+void ContinueWith(SavedGame game) {
+    g_continueNext = false;
+    g_continueWith = std::move(game);
+}
+
+std::optional<SavedGame> TakeContinue() {
+    if (std::exchange(g_continueNext, false)) return Read();
+    return std::exchange(g_continueWith, std::nullopt);
 }
 
 }  // namespace saved_game

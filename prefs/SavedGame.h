@@ -81,10 +81,15 @@ std::optional<SavedGame> Read();
 // The file goes (Play, game over).
 void Drop();
 
-// The menu's Continue: the next game scene restores the kept game instead of dealing
-// a new one. Taken once by the board.
+// The menu's Continue: the next game scene restores the kept game (read from the file
+// then) instead of dealing a new one.
 void ContinueNext();
-bool TakeContinue();
+// The same with a game already in hand, unread (a recording's replay restores the game
+// it has itself played to the point where the player continued).
+void ContinueWith(SavedGame game);
+// Taken once, by the next game scene's board: the game to restore, or none (none asked
+// for, or the file refused).
+std::optional<SavedGame> TakeContinue();
 
 // Text and back, for the file and the tests; false with *why for what is refused.
 std::string Encode(const SavedGame& game);
