@@ -159,8 +159,8 @@ const Turns& TurnRecordings() {
                 Record("turns-music", kDefaultMusic, 0, args, env),
                 Record("turns-effects", 0, kDefaultEffects, args, env)};
         // Each file ends on a whole buffer of the driver's, padded with silence.
-        const std::size_t n = std::min(
-            {t.mix.samples.size(), t.music.samples.size(), t.effects.samples.size()});
+        const std::size_t n =
+            std::min({t.mix.samples.size(), t.music.samples.size(), t.effects.samples.size()});
         for (Recording* r : {&t.mix, &t.music, &t.effects}) {
             EXPECT_LT(r->samples.size() - n, 4096u);
             r->samples.resize(n);
