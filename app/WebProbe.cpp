@@ -87,6 +87,15 @@ nlohmann::json ScreenRect(const eng::GameObject* o) {
     return nlohmann::json::array({lo.x, lo.y, hi.x - lo.x, hi.y - lo.y});
 }
 
+// The smallest text painted on a tile as drawn on the screen (pixels): its value.
+nlohmann::json ValueSize(const eng::GameObject* o) {
+    auto* sprite = o ? o->GetComponent<eng::Sprite>() : nullptr;
+    const eng::SpriteFace* face = sprite ? sprite->face() : nullptr;
+    const nlohmann::json rect = ScreenRect(o);
+    if (!face || face->textSize <= 0 || !rect.is_array()) return nullptr;
+    return face->textSize * rect[3].get<float>() / face->size.y;
+}
+
 // A GUI rectangle (reference units, y down) on the screen (pixels, y up).
 nlohmann::json GuiRect(const eng::Rect& r) {
     return nlohmann::json::array({r.x * Gen::RatioX,
@@ -131,14 +140,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
         b["lives"] = LabelText(eng::Find("LivesValue"));
         b["fuse"] = LabelText(eng::Find("CountDown"));
         // Where things are on the screen (pixels, y up), for a finger to find them.
-        nlohmann::json frame = nlohmann::json::array();
+        nlohmann::json frame = nlohmann::json::array(), values = nlohmann::json::array();
         for (std::size_t i = 0;
              i < board->NewWord.size() && i < static_cast<std::size_t>(Board::MaxPlacedLetters);
              ++i) {
             const auto& rec = board->PlacedLetters[i];
             frame.push_back(rec ? ScreenRect(rec->Tile.get()) : nullptr);
+            values.push_back(rec ? ValueSize(rec->Tile.get()) : nullptr);
         }
         b["frameRects"] = frame;
+        b["frameValues"] = values;
+        // A letter lying on the board: the opening word's first.
+        nlohmann::json cellValue = nullptr;
+        for (int c = 0; c < Board::BoardXS && cellValue.is_null(); ++c)
+            for (int r = 0; r < 8 && cellValue.is_null(); ++r)
+                if (const Board::LetterStruct* cell = board->CellAt(c, r); cell && cell->Tile)
+                    cellValue = ValueSize(cell->Tile.get());
+        b["cellValue"] = cellValue;
         b["ok"] = ScreenRect(board->ButtonOK.get());
         b["pause"] = ScreenRect(eng::Find("PauseButton"));
         // A world point w is at (w - origin) * scale on the screen; a letter held there

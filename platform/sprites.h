@@ -15,6 +15,9 @@ struct SpriteFace {
     TextureRef texture;
     Vec2 size{64, 64};       // world units
     Vec2 pivot{0.5f, 0.5f};  // fraction of the size at the object's origin
+    // The size of the smallest text painted on the face (a line's height, world units;
+    // 0 for none), so what a player reads on it can be measured as drawn.
+    float textSize = 0;
 };
 
 struct SpriteCollection {

@@ -5,6 +5,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "content/game/GameArt.h"
 #include "content/kit/Art.h"
@@ -49,9 +51,20 @@ int LetterValue(char ch) {
 // The face's vertical centre on a tile, in tile units.
 constexpr float kTileFaceCy = 30;
 
-// A letter tile: the letter, its value small in the lower right corner. The 54 tiles
-// share two blank tiles and four value captions, painted once each.
-Canvas LetterTile(const TileLook& look, std::string_view face) {
+// Where a tile's letter and value go, in tile units (the value's right edge and middle).
+struct TileFace {
+    float letter, letterX, letterY;
+    float value, valueRight, valueY;
+};
+// The classic tile: a large letter, its value small in the lower right corner.
+constexpr TileFace kClassicFace{43, 28.5f, 27.5f, 12, 55, 51};
+// A tile drawn small (a phone's cell is a third of the classic one): the letter a little
+// smaller and higher, the value large enough to read under it.
+constexpr TileFace kCompactFace{36, 29, 21, 22, 58, 45};
+
+// A letter tile. The 54 tiles of a face share two blank tiles and four value captions,
+// painted once each.
+Canvas LetterTile(const TileLook& look, std::string_view face, const TileFace& f) {
     const float size = 64 * kScale, u = kScale, mid = size / 2, faceCy = kTileFaceCy * u;
     static std::map<const TileLook*, Canvas> blanks;
     auto blank = blanks.find(&look);
@@ -70,16 +83,18 @@ Canvas LetterTile(const TileLook& look, std::string_view face) {
             WithAlpha(look.rim, 0.45f));
         return c;
     }
-    Caption(c, face, 43 * u, 28.5f * u, 27.5f * u, look.ink, WithAlpha(look.rim, 0.35f), 1.5f * u);
+    Caption(c, face, f.letter * u, f.letterX * u, f.letterY * u, look.ink,
+            WithAlpha(look.rim, 0.35f), 1.5f * u);
     const int value = LetterValue(face[0]);
-    static std::map<int, Canvas> values;
-    auto v = values.find(value);
+    static std::map<std::pair<int, float>, Canvas> values;
+    auto v = values.find({value, f.value});
     if (v == values.end())
         v = values
-                .emplace(value, paint::Text(Face(), std::to_string(value), 12 * u, pal::kWhite, 1))
+                .emplace(std::pair{value, f.value},
+                         paint::Text(Face(), std::to_string(value), f.value * u, pal::kWhite, 1))
                 .first;
-    c.Put(v->second, static_cast<int>(std::lround(55 * u)) - v->second.Width(),
-          static_cast<int>(std::lround(51 * u)) - v->second.Height() / 2, look.value);
+    c.Put(v->second, static_cast<int>(std::lround(f.valueRight * u)) - v->second.Width(),
+          static_cast<int>(std::lround(f.valueY * u)) - v->second.Height() / 2, look.value);
     return c;
 }
 
@@ -162,15 +177,22 @@ bool IsTileFace(std::string_view face) {
     return face == "@" || (face.size() == 1 && face[0] >= 'A' && face[0] <= 'Z');
 }
 
+constexpr std::string_view kCompact = "compact-";
+
+// "dealt-A", "dealt-compact-A": a tile face of the look, classic or compact.
+bool PaintTile(std::string_view name, std::string_view prefix, const TileLook& look, Canvas& out) {
+    if (!name.starts_with(prefix)) return false;
+    name.remove_prefix(prefix.size());
+    const bool compact = name.starts_with(kCompact);
+    if (compact) name.remove_prefix(kCompact.size());
+    if (!IsTileFace(name)) return false;
+    out = LetterTile(look, name, compact ? kCompactFace : kClassicFace);
+    return true;
+}
+
 bool PaintBoardPicture(std::string_view name, Canvas& out) {
-    if (name.starts_with("dealt-") && IsTileFace(name.substr(6))) {
-        out = LetterTile(kDealtLook, name.substr(6));
+    if (PaintTile(name, "dealt-", kDealtLook, out) || PaintTile(name, "locked-", kLockedLook, out))
         return true;
-    }
-    if (name.starts_with("locked-") && IsTileFace(name.substr(7))) {
-        out = LetterTile(kLockedLook, name.substr(7));
-        return true;
-    }
     for (const BonusLook& b : kBonuses) {
         if (name == "bonus-" + std::string(b.name)) {
             out = BonusSquare(b);
@@ -185,22 +207,35 @@ bool PaintBoardPicture(std::string_view name, Canvas& out) {
 }
 
 void BoardPictureNames(std::vector<std::string>& names) {
-    for (const char* look : {"dealt-", "locked-"}) {
-        names.push_back(std::string(look) + "@");
-        for (char ch = 'A'; ch <= 'Z'; ++ch) names.push_back(std::string(look) + ch);
-    }
+    for (const char* look : {"dealt-", "locked-"})
+        for (const std::string_view kind : {std::string_view{}, kCompact}) {
+            const std::string prefix = std::string(look) + std::string(kind);
+            names.push_back(prefix + "@");
+            for (char ch = 'A'; ch <= 'Z'; ++ch) names.push_back(prefix + ch);
+        }
     for (const BonusLook& b : kBonuses) {
         names.push_back("bonus-" + std::string(b.name));
         names.push_back("label-" + std::string(b.label));
     }
 }
 
-eng::SpriteCollectionRef MakeTiles(std::string_view look) {
+// The faces' pictures, classic or compact; the collection and its faces' names stay.
+void SetFaces(eng::SpriteCollection& c, bool compact) {
+    const TileFace& f = compact ? kCompactFace : kClassicFace;
+    const std::string prefix = c.name + "-" + std::string(compact ? kCompact : "");
+    for (eng::SpriteFace& face : c.faces) {
+        face.texture = Picture(prefix + face.name);
+        face.textSize = face.name == "@" ? 0 : f.value;
+    }
+}
+
+// The collections stay the same objects for good (every tile holds them); only their
+// faces' pictures change with the tiles' size.
+std::shared_ptr<eng::SpriteCollection> MakeTiles(std::string_view look) {
     auto c = std::make_shared<eng::SpriteCollection>();
     c->name = std::string(look);
     auto face = [&](std::string name) {
         eng::SpriteFace f;
-        f.texture = Picture(std::string(look) + "-" + name);
         f.name = std::move(name);
         f.size = {64, 64};
         f.pivot = {0, 0};  // tiles are anchored at their lower-left corner
@@ -208,19 +243,36 @@ eng::SpriteCollectionRef MakeTiles(std::string_view look) {
     };
     face("@");
     for (char ch = 'A'; ch <= 'Z'; ++ch) face(std::string(1, ch));
+    SetFaces(*c, false);
     return c;
+}
+
+bool compactTiles = false;
+
+const std::shared_ptr<eng::SpriteCollection>& Dealt() {
+    static const std::shared_ptr<eng::SpriteCollection> tiles = MakeTiles("dealt");
+    return tiles;
+}
+const std::shared_ptr<eng::SpriteCollection>& Locked() {
+    static const std::shared_ptr<eng::SpriteCollection> tiles = MakeTiles("locked");
+    return tiles;
 }
 
 }  // namespace
 
 eng::SpriteCollectionRef DealtTiles() {
-    static const eng::SpriteCollectionRef tiles = MakeTiles("dealt");
-    return tiles;
+    return Dealt();
 }
 
 eng::SpriteCollectionRef LockedTiles() {
-    static const eng::SpriteCollectionRef tiles = MakeTiles("locked");
-    return tiles;
+    return Locked();
+}
+
+void UseCompactTiles(bool compact) {
+    if (compact == compactTiles) return;
+    compactTiles = compact;
+    SetFaces(*Dealt(), compact);
+    SetFaces(*Locked(), compact);
 }
 
 const PictureSet kBoardPictures{{}, PaintBoardPicture, BoardPictureNames};

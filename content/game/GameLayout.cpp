@@ -163,17 +163,41 @@ void RegisterPrefabs() {
     });
 }
 
+// A scoring panel, and the stand-in the board slides for it (PanelFace).
 eng::GameObject* Panel(const char* name, float y, std::string_view caption, eng::Transform* camera,
-                       eng::TextLabel*& value) {
+                       eng::TextLabel*& value, eng::GameObject*& slide) {
     eng::GameObject* panel = Make(name, {1152, y, 20}, camera);
     AddQuad(panel, "panel", {224, 88});
     AddLabel(Make("Caption", {1152, y + 22, 19}, &panel->transform()), caption, 22);
     value = AddLabel(Make("Value", {1152, y - 12, 19}, &panel->transform()), "0", 40);
+    slide = Make((std::string(name) + "Slide").c_str(), {1152, y, 20});
+    panel->AddComponent<PanelFace>()->slide = slide;
     return panel;
 }
 
-// The running score and the best so far, for the HUD of the tall and wide layouts (the
-// classic one has no room for it).
+// The running score and the best so far in the classic layout: two lines in the top
+// right corner, between OK and the screen's edge, over the countdown.
+eng::GameObject* ScoreCorner(eng::Transform* camera) {
+    eng::GameObject* corner = Make("ScoreCorner", {0, 0, 30}, camera);
+    struct Line {
+        const char* caption;
+        float y;
+    };
+    for (const Line l : {Line{"SCORE", 752}, Line{"BEST", 729}}) {
+        eng::TextLabel* caption = AddLabel(Make("Caption", {884, l.y, 30}, &corner->transform()),
+                                           l.caption, 14, eng::TextAnchor::MiddleLeft);
+        caption->color = {1.0f, 0.78f, 0.24f, 1};
+        eng::GameObject* value = Make("Value", {1008, l.y, 30}, &corner->transform());
+        eng::TextLabel* label = AddLabel(value, "0", 20, eng::TextAnchor::MiddleRight);
+        if (l.y > 740)
+            value->AddComponent<ScorePanel>()->SpriteDisplay = label;
+        else
+            value->AddComponent<BestPanel>()->SpriteDisplay = label;
+    }
+    return corner;
+}
+
+// The running score and the best so far, for the HUD of the tall and wide layouts.
 eng::GameObject* ScoreHud(eng::Transform* camera) {
     eng::GameObject* hud = Make("ScoreHud", {-2000, -2000, 20}, camera);
     AddQuad(hud, "panel", {440, 130});
@@ -239,14 +263,19 @@ void BuildGameScene() {
     eng::TextLabel* scoreValue = nullptr;
     eng::TextLabel* winValue = nullptr;
     eng::TextLabel* bonusValue = nullptr;
-    eng::GameObject* scoreDisplay = Panel("ScoreDisplay", 610, "SCORE", cam, scoreValue);
-    eng::GameObject* winDisplay = Panel("WinDisplay", 500, "WORDS", cam, winValue);
-    eng::GameObject* bonusDisplay = Panel("BonusDisplay", 390, "BONUS", cam, bonusValue);
+    eng::GameObject *scoreSlide = nullptr, *winSlide = nullptr, *bonusSlide = nullptr;
+    eng::GameObject* scoreDisplay =
+        Panel("ScoreDisplay", 610, "SCORE", cam, scoreValue, scoreSlide);
+    eng::GameObject* winDisplay = Panel("WinDisplay", 500, "WORDS", cam, winValue, winSlide);
+    eng::GameObject* bonusDisplay =
+        Panel("BonusDisplay", 390, "BONUS", cam, bonusValue, bonusSlide);
     scoreDisplay->AddComponent<ScorePanel>()->SpriteDisplay = scoreValue;
     winDisplay->AddComponent<WinPanel>()->SpriteDisplay = winValue;
     bonusDisplay->AddComponent<BonusPanel>()->SpriteDisplay = bonusValue;
     parts.panels = {scoreDisplay, winDisplay, bonusDisplay};
+    parts.slides = {scoreSlide, winSlide, bonusSlide};
     parts.hud = ScoreHud(cam);
+    parts.corner = ScoreCorner(cam);
 
     eng::GameObject* livesObj = Make("Lives", {150, 748, 20}, cam);
     AddQuad(livesObj, "lives-heart", {40, 36}, {}, {0.5f, 0.5f});
@@ -367,9 +396,9 @@ void BuildGameScene() {
     board->LockedLettersObj = lockedObj;
     board->ButtonOK = ok;
     board->Controls = controls;
-    board->ScoreDisplay = scoreDisplay;
-    board->WinDisplay = winDisplay;
-    board->BonusDisplay = bonusDisplay;
+    board->ScoreDisplay = scoreSlide;
+    board->WinDisplay = winSlide;
+    board->BonusDisplay = bonusSlide;
     board->PauseControl = pause;
     board->ScrollTrack = track;
     board->ScrollThumb = thumb;

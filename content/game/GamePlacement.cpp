@@ -18,6 +18,7 @@
 #include "board/Board.h"
 #include "board/Pause.h"
 #include "board/SparkPath.h"
+#include "content/game/GameArt.h"
 #include "glue/Gen.h"
 #include "platform/camera.h"
 #include "platform/lines.h"
@@ -56,6 +57,11 @@ struct Placement {
     std::array<float, 3> panelY{610, 500, 390};
     float panelScale = 1;
     float panelZ = 20;
+    // Where the panels rest when their slides put them somewhere else than their x at
+    // panelY (they fade in there, a little below where they wait); none when empty.
+    std::array<eng::Vec2, 3> panelAt{};
+    float panelRise = 0;
+    bool hudCorner = false;  // the running score in the top right corner
     std::array<float, 3> controlsX{292, 512, 732};
     float controlsScale = 1;
     // The bands over the board outside its area (world rectangles; none when empty).
@@ -82,6 +88,12 @@ Placement Classic() {
     p.view.origin = {-box.x, -box.y};
     p.view.panelOffX = 1152 + box.x;
     p.view.controlsOffY = -80 - box.y;
+    // Off the grid while a turn is scored: the panels side by side in the top band, over
+    // the frame, OK and the countdown (all idle then); the score over the corner's.
+    p.panelScale = 0.9f;
+    p.panelAt = {eng::Vec2{915, 718}, eng::Vec2{705, 718}, eng::Vec2{495, 718}};
+    p.panelRise = 24;
+    p.hudCorner = true;
     return p;
 }
 
@@ -254,6 +266,8 @@ void PlaceGame(GameParts& g) {
                         : Gen::shape == ScreenShape::WIDE ? Wide()
                                                           : Classic();
     const Board::BoardView& v = p.view;
+    // The classic tile's value is a tenth of a phone cell's width: too small to read.
+    UseCompactTiles(Gen::shape != ScreenShape::CLASSIC);
     const float viewW = Gen::RefW / v.zoom, viewH = Gen::RefH / v.zoom;
     const eng::Vec2 mid{v.origin.x + viewW / 2, v.origin.y + viewH / 2};
 
@@ -306,11 +320,24 @@ void PlaceGame(GameParts& g) {
         if (auto* q = track->GetComponent<eng::Quad>()) q->size.y = p.trackLength;
     Move(g.thumb.get(), p.trackAt);
 
+    const std::array<float, 3> shownX{v.panelOnX, v.winOnX, v.bonusOnX};
+    const bool placedApart = p.panelRise > 0;
     for (std::size_t i = 0; i < g.panels.size(); ++i)
         if (eng::GameObject* panel = g.panels[i].get()) {
-            const eng::Vec3 at = panel->transform().position();
-            panel->transform().SetPosition({at.x, p.panelY[i], p.panelZ});
             panel->transform().localScale = {p.panelScale, p.panelScale, 1};
+            if (auto* face = panel->GetComponent<PanelFace>()) {
+                face->awayX = v.panelOffX;
+                face->shownX = shownX[i];
+                face->fade = placedApart;
+                face->covers = i == 0 && p.hudCorner ? g.corner : eng::Ref<eng::GameObject>();
+                if (placedApart) {
+                    face->shown = {p.panelAt[i].x, p.panelAt[i].y, p.panelZ};
+                    face->away = {p.panelAt[i].x, p.panelAt[i].y + p.panelRise, p.panelZ};
+                } else {
+                    face->shown = {shownX[i], p.panelY[i], p.panelZ};
+                    face->away = {v.panelOffX, p.panelY[i], p.panelZ};
+                }
+            }
         }
 
     if (eng::GameObject* controls = g.controls.get()) {
@@ -328,6 +355,10 @@ void PlaceGame(GameParts& g) {
         hud->transform().localScale = {p.hudScale, p.hudScale, 1};
         Show(hud, p.hud);
     }
+    if (eng::GameObject* corner = g.corner.get()) {
+        Move(corner, p.hudCorner ? eng::Vec2{0, 0} : eng::Vec2{-2000, -2000});
+        Show(corner, p.hudCorner);
+    }
 
     for (std::size_t i = 0; i < g.bands.size(); ++i)
         if (eng::GameObject* band = g.bands[i].get()) {
@@ -344,6 +375,29 @@ void PlaceGame(GameParts& g) {
         board->HudAreas = p.hudAreas;
         board->SetView(v);
     }
+    // After the board: a turn ends a slide in progress in the new place.
+    for (const auto& panel : g.panels)
+        if (auto* face = panel ? panel->GetComponent<PanelFace>() : nullptr) face->Follow();
+}
+
+void PanelFace::Follow() {
+    const float x = slide ? slide->transform().position().x : awayX;
+    const float span = awayX - shownX;
+    const float t = span == 0 ? 1 : std::clamp((awayX - x) / span, 0.0f, 1.0f);
+    eng::Transform& at = gameObject().transform();
+    at.SetPosition(away + (shown - away) * t);
+    // Unseen (and undrawn) while away, where it fades.
+    const bool drawn = !fade || t > 0;
+    if (drawn != drawn_) Show(&gameObject(), drawn);
+    drawn_ = drawn;
+    if (covers) Show(covers.get(), t <= 0);
+    if (!fade && !faded_) return;
+    faded_ = fade;
+    const float alpha = fade ? t : 1;
+    if (auto* q = gameObject().GetComponent<eng::Quad>()) q->color.a = alpha;
+    for (eng::Transform* child : at.children())
+        if (auto* label = child->gameObject().GetComponent<eng::TextLabel>())
+            label->color.a = alpha;
 }
 
 }  // namespace content

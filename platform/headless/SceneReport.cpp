@@ -4,9 +4,13 @@
 #include <cstdio>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "platform/camera.h"
 #include "platform/engine.h"
+#include "platform/font.h"
 #include "platform/gui.h"
 #include "platform/lines.h"
 #include "platform/renderer.h"
@@ -71,6 +75,53 @@ bool ScreenRect(const Camera& camera, const Transform& t, Vec2 size, Vec2 pivot,
     }
     out = {lo[0], lo[1], hi[0] - lo[0], hi[1] - lo[1]};
     return true;
+}
+
+// The screen rectangle a label's lines take: as wide as its widest line in the game's
+// face, a line's height for each line, placed by its anchor. False without the face.
+bool LabelBox(const Camera& camera, const Transform& t, const TextLabel& label, Rect& out) {
+    const std::shared_ptr<Font> font = Font::Default();
+    const std::string& text = label.shownText();
+    if (!font || text.empty()) return false;
+    float width = 0;
+    int lines = 0;
+    for (std::size_t start = 0; start <= text.size(); ++lines) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        width = std::max(width, font->MeasureText(std::string_view(text).substr(start, end - start),
+                                                  label.size));
+        start = end + 1;
+    }
+    Vec2 pivot{0, 0};
+    switch (label.anchor) {
+        case TextAnchor::UpperLeft:
+        case TextAnchor::MiddleLeft:
+        case TextAnchor::LowerLeft:
+            pivot.x = 0;
+            break;
+        case TextAnchor::UpperCenter:
+        case TextAnchor::MiddleCenter:
+        case TextAnchor::LowerCenter:
+            pivot.x = 0.5f;
+            break;
+        default:
+            pivot.x = 1;
+    }
+    switch (label.anchor) {
+        case TextAnchor::UpperLeft:
+        case TextAnchor::UpperCenter:
+        case TextAnchor::UpperRight:
+            pivot.y = 1;
+            break;
+        case TextAnchor::MiddleLeft:
+        case TextAnchor::MiddleCenter:
+        case TextAnchor::MiddleRight:
+            pivot.y = 0.5f;
+            break;
+        default:
+            pivot.y = 0;
+    }
+    return ScreenRect(camera, t, {width, label.size * static_cast<float>(lines)}, pivot, out);
 }
 
 void ScreenLine(std::string& out, const char* kind, std::string_view name, const Rect& r) {
@@ -176,6 +227,11 @@ std::string SceneReport(const Engine& engine) {
                 if (const SpriteFace* face = sprite->face();
                     face && ScreenRect(*camera, o.transform(), face->size, face->pivot, r)) {
                     ScreenLine(out, "sprite", o.name, r);
+                    if (face->textSize > 0 && face->size.y > 0) {
+                        // The face's smallest text as drawn (a line's height, pixels).
+                        out += " text ";
+                        Number(out, face->textSize * r.height / face->size.y);
+                    }
                     out += '\n';
                 }
             } else if (const auto* quad = dynamic_cast<const Quad*>(renderer)) {
@@ -209,6 +265,17 @@ std::string SceneReport(const Engine& engine) {
                     Number(out, r.y + r.height / 2);
                     out += " font ";
                     Number(out, r.height);
+                    Rect box;
+                    if (LabelBox(*camera, o.transform(), *label, box)) {
+                        out += " box ";
+                        Number(out, box.x);
+                        out += ' ';
+                        Number(out, box.y);
+                        out += ' ';
+                        Number(out, box.width);
+                        out += ' ';
+                        Number(out, box.height);
+                    }
                     out += '\n';
                 }
             }

@@ -180,11 +180,11 @@ describe('the page on a desktop', () => {
 // new best whose name is typed on the game's keyboard.
 const kDevices = [
   {name: 'phone-upright', viewport: {width: 390, height: 844}, dpr: 3, shape: 'TALL',
-   needs: {button: 44, tile: 44, cell: 24}},
+   needs: {button: 44, tile: 44, cell: 24, value: 8}},
   {name: 'phone-sideways', viewport: {width: 844, height: 390}, dpr: 3, shape: 'WIDE',
-   needs: {button: 44, tile: 40, cell: 40}},
+   needs: {button: 44, tile: 40, cell: 40, value: 8}},
   {name: 'tablet-upright', viewport: {width: 1024, height: 1366}, dpr: 2, shape: 'TALL',
-   needs: {button: 44, tile: 44, cell: 24}},
+   needs: {button: 44, tile: 44, cell: 24, value: 8}},
 ];
 
 for (const device of kDevices) {
@@ -260,6 +260,9 @@ for (const device of kDevices) {
         assert.ok(r[2] / dpr >= needs.tile && r[3] / dpr >= needs.tile, `dealt tile ${r}`);
       const cell = 64 * board.view.scale / dpr;
       assert.ok(cell >= needs.cell, `a cell is ${cell} px`);
+      // The letters' values, painted on the tiles, as drawn in the frame and on a cell.
+      for (const v of [...board.frameValues, board.cellValue])
+        assert.ok(v / dpr >= needs.value, `a value drawn at ${v / dpr} px: ${JSON.stringify(board)}`);
     });
 
     let score = 0;

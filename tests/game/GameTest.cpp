@@ -276,7 +276,9 @@ TEST_F(GameTest, TheLastTurnShowsEveryOrphanEvenPastTheLastLife) {
 
 TEST_F(GameTest, ATurnWithOnlyOrphansNeverBringsInTheBonusPanel) {
     ASSERT_NO_FATAL_FAILURE(StartGame());
-    eng::GameObject* bonus = eng::Find("BonusDisplay");
+    // What the board slides for the panel: it never leaves its place away.
+    eng::GameObject* bonus = eng::Find("BonusDisplaySlide");
+    ASSERT_TRUE(bonus);
     PressOk();
     int bonusFrames = 0;
     while (board->state != State::NEWWORD) {

@@ -13,6 +13,7 @@
 
 #include "board/Board.h"
 #include "board/Dict.h"
+#include "board/Score.h"
 #include "glue/First.h"
 #include "glue/Gen.h"
 #include "platform/headless/SceneReport.h"
@@ -43,9 +44,18 @@ bool StartGame(harness::Harness& h) {
 struct Shown {
     std::string kind, name, what;  // what: the object line
     float x = 0, y = 0, w = 0, h = 0, font = 0;
+    float text = 0;  // a sprite's smallest painted text as drawn (0: none)
+    eng::Rect box;   // a label's lines; a sprite's or quad's rectangle
     bool Inside(float left, float bottom, float right, float top) const {
         return x >= left - 0.5f && y >= bottom - 0.5f && x + w <= right + 0.5f &&
                y + h <= top + 0.5f;
+    }
+    bool BoxInside(float width, float height) const {
+        return box.x >= -0.5f && box.y >= -0.5f && box.xMax() <= width + 0.5f &&
+               box.yMax() <= height + 0.5f;
+    }
+    bool BoxOffScreen(float width, float height) const {
+        return box.x >= width || box.xMax() <= 0 || box.y >= height || box.yMax() <= 0;
     }
 };
 
@@ -61,10 +71,17 @@ std::vector<Shown> Read(const std::string& report) {
             s.name = line.substr(q0 + 1, q1 - q0 - 1);
             s.what = last;
             const std::string rest = line.substr(q1 + 1);
-            if (s.kind == "label")
+            if (s.kind == "label") {
                 std::sscanf(rest.c_str(), "%f %f font %f", &s.x, &s.y, &s.font);
-            else
+                if (const auto b = rest.find(" box "); b != std::string::npos)
+                    std::sscanf(rest.c_str() + b, " box %f %f %f %f", &s.box.x, &s.box.y,
+                                &s.box.width, &s.box.height);
+            } else {
                 std::sscanf(rest.c_str(), "%f %f %f %f", &s.x, &s.y, &s.w, &s.h);
+                s.box = {s.x, s.y, s.w, s.h};
+                if (const auto t = rest.find(" text "); t != std::string::npos)
+                    s.text = std::stof(rest.substr(t + 6));
+            }
             out.push_back(s);
         }
         last = line;
@@ -93,6 +110,7 @@ struct Needs {
     float dealtTile;  // a dealt tile in the frame, both ways
     float cell;       // a board cell
     float font;       // any text's face
+    float value;      // a letter's value painted on its tile, in the frame and on the board
 };
 
 class GameShapes : public ::testing::TestWithParam<Screen> {
@@ -115,9 +133,9 @@ class GameShapes : public ::testing::TestWithParam<Screen> {
         return 390.0f / shortSide;
     }
     Needs Wanted() const {
-        if (!GetParam().phone) return {44, 0, 0, 11};
-        if (GetParam().shape == ScreenShape::TALL) return {44, 44, 24, 11};
-        return {44, 40, 40, 11};
+        if (!GetParam().phone) return {44, 0, 0, 11, 0};
+        if (GetParam().shape == ScreenShape::TALL) return {44, 44, 24, 11, 8};
+        return {44, 40, 40, 11, 8};
     }
     std::vector<Shown> Dealt(const std::vector<Shown>& all) const {
         std::vector<Shown> out;
@@ -170,12 +188,16 @@ TEST_P(GameShapes, TargetsAreThumbSized) {
     for (const Shown& t : dealt) {
         EXPECT_GE(t.w * css, need.dealtTile) << t.what;
         EXPECT_GE(t.h * css, need.dealtTile) << t.what;
+        if (t.what.find(" face dealt/@") == std::string::npos) {
+            EXPECT_GE(t.text * css, need.value) << "the value on " << t.what;
+        }
     }
-    // The opening word's letters lie one to a cell.
+    // The opening word's letters lie one to a cell, their values readable.
     int cells = 0;
     for (const Shown& s : all)
         if (s.kind == "sprite" && s.what.find(" face locked/") != std::string::npos) {
             EXPECT_GE(s.w * css, need.cell - 0.01f) << s.what;
+            EXPECT_GE(s.text * css, need.value) << "the value on " << s.what;
             ++cells;
         }
     EXPECT_GE(cells, 5);
@@ -229,32 +251,121 @@ TEST_P(GameShapes, TheHeldLetterRidesAboveTheFingerAndDropsIntoTheMarkedCell) {
     EXPECT_EQ(std::string(1, cell->Ch), letter);
 }
 
-TEST_P(GameShapes, ScoringPanelsStayOffTheGridAndTheControlsAreThumbSized) {
-    if (GetParam().shape == ScreenShape::CLASSIC) GTEST_SKIP() << "the classic panels are as ever";
+// The grid's rows in view under the HUD, on the screen (pixels, y up): the board's area
+// across the 15 columns, less the word frame's row where the frame lies over the board.
+eng::Rect GridInView(const Board& b) {
+    const Board::BoardView& v = b.View;
+    const float px = Gen::RatioX * v.zoom;
+    float top = v.area.yMax();
+    if (v.wordframeY >= v.area.y && v.wordframeY < top) top = v.wordframeY;
+    return {(32 - v.origin.x) * px, (v.area.y - v.origin.y) * px, 960 * px, (top - v.area.y) * px};
+}
+
+bool Meets(const eng::Rect& a, const eng::Rect& b) {
+    return a.x < b.xMax() - 0.5f && a.xMax() > b.x + 0.5f && a.y < b.yMax() - 0.5f &&
+           a.yMax() > b.y + 0.5f;
+}
+
+// The panels and the HUD's own texts: what the score panels and the running score are
+// made of.
+bool IsScorePart(const Shown& s) {
+    return s.name == "ScoreDisplay" || s.name == "WinDisplay" || s.name == "BonusDisplay" ||
+           s.name == "ScoreHud" ||
+           (s.kind == "label" && (s.name == "Caption" || s.name == "Value"));
+}
+
+// While letters are placed the running score and the best are in view, and through the
+// scoring of a word the panels that count it up keep off the grid; neither leaves the
+// screen where it rests.
+TEST_P(GameShapes, TheScoreIsInViewAndThePanelsStayOffTheGrid) {
     Board& b = *board();
+    const float W = static_cast<float>(GetParam().width), H = static_cast<float>(GetParam().height);
+    const eng::Rect grid = GridInView(b);
+    auto checkRest = [&](const std::vector<Shown>& all, const char* when) {
+        for (const Shown& s : all) {
+            if (!IsScorePart(s) || s.BoxOffScreen(W, H)) continue;  // away
+            EXPECT_FALSE(Meets(s.box, grid)) << s.what << " over the grid " << when;
+            EXPECT_TRUE(s.BoxInside(W, H)) << s.what << " leaves the screen " << when;
+        }
+    };
+    auto inView = [&](const std::vector<Shown>& all, std::string_view text) {
+        return std::any_of(all.begin(), all.end(), [&](const Shown& s) {
+            return s.kind == "label" &&
+                   s.what.find("\"" + std::string(text) + "\"") != std::string::npos &&
+                   s.BoxInside(W, H);
+        });
+    };
+
+    // Placing: the score and the best in view.
+    const auto placing = Report();
+    EXPECT_TRUE(inView(placing, "SCORE"));
+    EXPECT_TRUE(inView(placing, "BEST"));
+    checkRest(placing, "while placing");
+
+    // ADVENTURE and a dealt S make ADVENTURES: drop the S in the cell after the E.
+    std::vector<Shown> locked;
+    for (const Shown& s : placing)
+        if (s.kind == "sprite" && s.what.find(" face locked/") != std::string::npos)
+            locked.push_back(s);
+    ASSERT_EQ(locked.size(), 9u);
+    const Shown last =
+        *std::max_element(locked.begin(), locked.end(), [](auto& l, auto& r) { return l.x < r.x; });
+    const auto dealt = Dealt(placing);
+    const auto s = std::find_if(dealt.begin(), dealt.end(), [](const Shown& t) {
+        return t.what.find(" face dealt/S ") != std::string::npos;
+    });
+    ASSERT_NE(s, dealt.end());
     const float px = Gen::RatioX * b.View.zoom;
-    const float gridLeft = (32 - b.View.origin.x) * px, gridRight = (992 - b.View.origin.x) * px;
-    const float areaBottom = (b.View.area.y - b.View.origin.y) * px;
-    const float areaTop = (b.View.area.yMax() - b.View.origin.y) * px;
+    const eng::Vec2 from{s->x + s->w / 2, s->y + s->h / 2};
+    const eng::Vec2 to{last.x + last.w * 1.5f, last.y + last.h / 2 - b.View.lift * px};
+    h->Down(0, from.x, from.y);
+    h->Step();
+    for (int i = 1; i <= 8; ++i) {
+        h->Move(0, from.x + (to.x - from.x) * static_cast<float>(i) / 8,
+                from.y + (to.y - from.y) * static_cast<float>(i) / 8);
+        h->Step();
+    }
+    h->Up(0, to.x, to.y);
+    h->Step();
+    const auto ok = Named(Report(), "ButtonOK");
+    ASSERT_EQ(ok.size(), 1u);
+    h->Tap(ok[0].x + ok[0].w / 2, ok[0].y + ok[0].h / 2);
+
+    // The count-up: every frame from the slide in to the slide away.
+    bool sawWords = false, sawScore = false;
+    for (int f = 0; f < 1200 && b.state != State::NEWWORD; ++f) {
+        h->Step();
+        if (b.state < State::SLIDEONSCORE || b.state > State::SLIDEOFFSCORE) continue;
+        const auto all = Report();
+        const bool resting = b.state > State::SLIDEONSCORE && b.state < State::SLIDEOFFSCORE &&
+                             b.state != State::PAYFULLWORDBONUS;
+        for (const Shown& p : all) {
+            if (!IsScorePart(p) || p.BoxOffScreen(W, H)) continue;
+            EXPECT_FALSE(Meets(p.box, grid))
+                << p.what << " over the grid in state " << static_cast<int>(b.state);
+            if (resting) {
+                EXPECT_TRUE(p.BoxInside(W, H))
+                    << p.what << " leaves the screen in state " << static_cast<int>(b.state);
+            }
+            sawScore = sawScore || p.name == "ScoreDisplay";
+        }
+        sawWords = sawWords || (resting && inView(all, "WORDS") && b.state == State::TRANSFERWIN);
+    }
+    EXPECT_EQ(b.state, State::NEWWORD);
+    EXPECT_GT(Score::Getscore(), 0) << "ADVENTURES scored";
+    EXPECT_TRUE(sawScore);
+    EXPECT_TRUE(sawWords);
+    ASSERT_TRUE(h->StepUntil([&] { return b.state == State::PLAYERPLACE; }, 600));
+    checkRest(Report(), "while placing the next deal");
+}
+
+TEST_P(GameShapes, TheGameOverControlsAreThumbSized) {
+    Board& b = *board();
     const auto ok = Named(Report(), "ButtonOK")[0];
-    bool sawPanels = false;
     for (int turn = 0; turn < 40 && b.state != State::SLIDEONCONTROLS; ++turn) {
         if (b.state == State::PLAYERPLACE) h->Tap(ok.x + ok.w / 2, ok.y + ok.h / 2);
-        for (int f = 0; f < 30; ++f) {
-            h->Step();
-            if (b.state < State::SLIDEONSCORE || b.state > State::SLIDEOFFSCORE) continue;
-            for (const char* name : {"ScoreDisplay", "WinDisplay", "BonusDisplay"})
-                for (const Shown& p : Named(Report(), name)) {
-                    if (p.x >= static_cast<float>(GetParam().width)) continue;  // away
-                    sawPanels = true;
-                    const bool overGrid = p.x < gridRight && p.x + p.w > gridLeft &&
-                                          p.y < areaTop && p.y + p.h > areaBottom;
-                    EXPECT_FALSE(overGrid)
-                        << name << " over the grid in state " << static_cast<int>(b.state);
-                }
-        }
+        h->Step(30);
     }
-    EXPECT_TRUE(sawPanels);
     ASSERT_TRUE(h->StepUntil([&] { return b.state == State::SLIDEONCONTROLS; }, 2000));
     h->Step(400);
     for (const char* name : {"Replay", "Scores", "Menu"}) {
@@ -304,16 +415,18 @@ TEST_P(GameShapes, TurningMidDragKeepsTheTurnTheLetterAndTheScroll) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, GameShapes,
-    ::testing::Values(Screen{390, 844, ScreenShape::TALL, true},      // a phone upright
-                      Screen{1170, 2532, ScreenShape::TALL, true},    // the same, 3 pixels a point
-                      Screen{780, 1688, ScreenShape::TALL, true},     // a window of that shape
-                      Screen{720, 1280, ScreenShape::TALL, false},    // a tall window
-                      Screen{1024, 1366, ScreenShape::TALL, false},   // a tablet upright
-                      Screen{844, 390, ScreenShape::WIDE, true},      // a phone sideways
-                      Screen{2532, 1170, ScreenShape::WIDE, true},    // the same, 3 pixels a point
-                      Screen{1600, 900, ScreenShape::WIDE, false},    // a wide window
-                      Screen{2520, 1080, ScreenShape::WIDE, false},   // 21:9
-                      Screen{1024, 768, ScreenShape::CLASSIC, false}  // the classic screen
+    ::testing::Values(Screen{390, 844, ScreenShape::TALL, true},       // a phone upright
+                      Screen{1170, 2532, ScreenShape::TALL, true},     // the same, 3 pixels a point
+                      Screen{780, 1688, ScreenShape::TALL, true},      // a window of that shape
+                      Screen{720, 1280, ScreenShape::TALL, false},     // a tall window
+                      Screen{1024, 1366, ScreenShape::TALL, false},    // a tablet upright
+                      Screen{844, 390, ScreenShape::WIDE, true},       // a phone sideways
+                      Screen{2532, 1170, ScreenShape::WIDE, true},     // the same, 3 pixels a point
+                      Screen{1600, 900, ScreenShape::WIDE, false},     // a wide window
+                      Screen{2520, 1080, ScreenShape::WIDE, false},    // 21:9
+                      Screen{1024, 768, ScreenShape::CLASSIC, false},  // the classic screen
+                      Screen{1000, 1000, ScreenShape::CLASSIC, false},  // grown upwards
+                      Screen{1440, 960, ScreenShape::CLASSIC, false}    // grown sideways, 3:2
                       ),
     [](const ::testing::TestParamInfo<Screen>& i) {
         return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
