@@ -181,7 +181,9 @@ TEST_F(BoardTest, NewWordWaitCountsEachLetterUpFromA) {
 }
 
 TEST_F(BoardTest, SlideReachesItsTargetWithoutOvershooting) {
-    eng::GameObject* panel = eng::Find("ScoreDisplay");
+    // What the board slides for the score panel.
+    eng::GameObject* panel = board->ScoreDisplay.get();
+    ASSERT_TRUE(panel);
     Gen::SlideInit(panel, 1152);
     const eng::Vec3 start = panel->transform().position();
     EXPECT_EQ(start.x, 1152);

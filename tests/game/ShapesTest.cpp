@@ -13,6 +13,7 @@
 
 #include "board/Board.h"
 #include "board/Dict.h"
+#include "board/Pause.h"
 #include "board/Score.h"
 #include "glue/First.h"
 #include "glue/Gen.h"
@@ -143,6 +144,39 @@ class GameShapes : public ::testing::TestWithParam<Screen> {
             if (s.kind == "sprite" && s.what.find(" face dealt/") != std::string::npos)
                 out.push_back(s);
         return out;
+    }
+    // ADVENTURE and a dealt S make ADVENTURES: the S dropped in the cell after the E.
+    void MakeAdventures() {
+        const auto all = Report();
+        std::vector<Shown> locked;
+        for (const Shown& s : all)
+            if (s.kind == "sprite" && s.what.find(" face locked/") != std::string::npos)
+                locked.push_back(s);
+        ASSERT_EQ(locked.size(), 9u);
+        const Shown last = *std::max_element(
+            locked.begin(), locked.end(), [](const Shown& l, const Shown& r) { return l.x < r.x; });
+        const auto dealt = Dealt(all);
+        const auto s = std::find_if(dealt.begin(), dealt.end(), [](const Shown& t) {
+            return t.what.find(" face dealt/S ") != std::string::npos;
+        });
+        ASSERT_NE(s, dealt.end());
+        const float px = Gen::RatioX * board()->View.zoom;
+        const eng::Vec2 from{s->x + s->w / 2, s->y + s->h / 2};
+        const eng::Vec2 to{last.x + last.w * 1.5f, last.y + last.h / 2 - board()->View.lift * px};
+        h->Down(0, from.x, from.y);
+        h->Step();
+        for (int i = 1; i <= 8; ++i) {
+            h->Move(0, from.x + (to.x - from.x) * static_cast<float>(i) / 8,
+                    from.y + (to.y - from.y) * static_cast<float>(i) / 8);
+            h->Step();
+        }
+        h->Up(0, to.x, to.y);
+        h->Step();
+    }
+    void TapNamed(std::string_view name) {
+        const auto all = Named(Report(), name);
+        ASSERT_EQ(all.size(), 1u) << name;
+        h->Tap(all[0].x + all[0].w / 2, all[0].y + all[0].h / 2);
     }
     std::unique_ptr<harness::Harness> h;
 };
@@ -302,34 +336,8 @@ TEST_P(GameShapes, TheScoreIsInViewAndThePanelsStayOffTheGrid) {
     EXPECT_TRUE(inView(placing, "BEST"));
     checkRest(placing, "while placing");
 
-    // ADVENTURE and a dealt S make ADVENTURES: drop the S in the cell after the E.
-    std::vector<Shown> locked;
-    for (const Shown& s : placing)
-        if (s.kind == "sprite" && s.what.find(" face locked/") != std::string::npos)
-            locked.push_back(s);
-    ASSERT_EQ(locked.size(), 9u);
-    const Shown last =
-        *std::max_element(locked.begin(), locked.end(), [](auto& l, auto& r) { return l.x < r.x; });
-    const auto dealt = Dealt(placing);
-    const auto s = std::find_if(dealt.begin(), dealt.end(), [](const Shown& t) {
-        return t.what.find(" face dealt/S ") != std::string::npos;
-    });
-    ASSERT_NE(s, dealt.end());
-    const float px = Gen::RatioX * b.View.zoom;
-    const eng::Vec2 from{s->x + s->w / 2, s->y + s->h / 2};
-    const eng::Vec2 to{last.x + last.w * 1.5f, last.y + last.h / 2 - b.View.lift * px};
-    h->Down(0, from.x, from.y);
-    h->Step();
-    for (int i = 1; i <= 8; ++i) {
-        h->Move(0, from.x + (to.x - from.x) * static_cast<float>(i) / 8,
-                from.y + (to.y - from.y) * static_cast<float>(i) / 8);
-        h->Step();
-    }
-    h->Up(0, to.x, to.y);
-    h->Step();
-    const auto ok = Named(Report(), "ButtonOK");
-    ASSERT_EQ(ok.size(), 1u);
-    h->Tap(ok[0].x + ok[0].w / 2, ok[0].y + ok[0].h / 2);
+    ASSERT_NO_FATAL_FAILURE(MakeAdventures());
+    ASSERT_NO_FATAL_FAILURE(TapNamed("ButtonOK"));
 
     // The count-up: every frame from the slide in to the slide away.
     bool sawWords = false, sawScore = false;
@@ -377,6 +385,62 @@ TEST_P(GameShapes, TheGameOverControlsAreThumbSized) {
                                 static_cast<float>(GetParam().height)))
             << name;
     }
+}
+
+// The pause's sheet: through every frame of its fading in and out, nothing but the sheet's
+// own word, hint and play button is drawn nearer than its veil, in the middle of a
+// word's scoring (its points and bonus labels in flight) as while letters are placed.
+TEST_P(GameShapes, NothingIsDrawnOverThePauseSheet) {
+    Board& b = *board();
+    const Pause& pause = *b.PauseControl;
+    auto depth = [](const Shown& s) {
+        float x = 0, y = 0, z = 0;
+        const auto at = s.what.find(" at ");
+        return at != std::string::npos &&
+                       std::sscanf(s.what.c_str() + at, " at %f %f %f", &x, &y, &z) == 3
+                   ? z
+                   : 1e9f;
+    };
+    auto checkFade = [&](const char* when) {
+        int frames = 0;
+        auto fading = [&] {
+            return pause.state == Pause::PauseState::IN_PAUSEONINIT ||
+                   pause.state == Pause::PauseState::IN_PAUSEOFFINIT;
+        };
+        for (int f = 0; f < 200 && (f < 3 || fading()); ++f) {
+            h->Step();
+            if (!fading()) continue;
+            ++frames;
+            const auto all = Report();
+            const auto veil = Named(all, "PauseOverlay");
+            ASSERT_EQ(veil.size(), 1u);
+            for (const Shown& s : all) {
+                if (s.name == "PauseOverlay" || s.name == "PausedWord" || s.name == "PausedHint" ||
+                    s.name == "ResumeButton")
+                    continue;
+                EXPECT_GE(depth(s), depth(veil[0])) << s.what << " over the pause sheet " << when
+                                                    << " in state " << EnumName(pause.state);
+            }
+        }
+        EXPECT_GE(frames, 3) << "a fade " << when;
+    };
+
+    ASSERT_NO_FATAL_FAILURE(MakeAdventures());
+    ASSERT_NO_FATAL_FAILURE(TapNamed("ButtonOK"));
+    ASSERT_TRUE(h->StepUntil([&] { return b.state == State::HIGHLIGHTWORDS; }, 600));
+    h->Step(10);
+    ASSERT_NO_FATAL_FAILURE(TapNamed("PauseButton"));
+    checkFade("fading in as a word is scored");
+    ASSERT_TRUE(h->StepUntil([&] { return pause.state == Pause::PauseState::IN_PAUSE; }, 10));
+    ASSERT_NO_FATAL_FAILURE(TapNamed("ResumeButton"));
+    checkFade("fading out as a word is scored");
+
+    ASSERT_TRUE(h->StepUntil([&] { return b.state == State::PLAYERPLACE; }, 1200));
+    ASSERT_NO_FATAL_FAILURE(TapNamed("PauseButton"));
+    checkFade("fading in while placing");
+    ASSERT_TRUE(h->StepUntil([&] { return pause.state == Pause::PauseState::IN_PAUSE; }, 10));
+    ASSERT_NO_FATAL_FAILURE(TapNamed("ResumeButton"));
+    checkFade("fading out while placing");
 }
 
 // Turned mid-turn with a letter in the hand: the turn, the letter and the scroll go on.
