@@ -357,7 +357,10 @@ class Board final : public eng::Behaviour {
     // Escape, Space and Enter: the keyboard's way to the pause, OK and Menu.
     void ProcessKeys();
     void GiveExplosion(eng::GameObject& tile);
-    // The deal's reveal has ended: the turn is kept, or a restored placement scored.
+    // A new deal: the turn is kept as it starts, so a close during the reveal or after
+    // brings back this deal.
+    void KeepTurnStart();
+    // The deal's reveal has ended: the fuse burns, and a restored placement is scored.
     void TurnDealt();
     // At OK: the letters placed this turn join the kept turn, which is written.
     void KeepOkPress();

@@ -1,9 +1,9 @@
 // The game kept across closing: what the board keeps of a turn, and a kept turn
 // restored in a fresh game scene.
 //
-// A turn is kept once its deal has been revealed (the grid, squares, score and lives as
-// the turn found them, the letters dealt and the random source's state after the deal),
-// and again at OK with the letters placed. Restored, the deal is the same and nothing is
+// A turn is kept as soon as it is dealt (the grid, squares, score and lives as the turn
+// found them, the letters dealt and the random source's state after the deal), and
+// again at OK with the letters placed. Restored, the deal is the same and nothing is
 // drawn again; a turn whose OK was pressed is scored again from the same placement, so
 // neither quitting nor a crash lets a player redraw a deal or redo a turn.
 #include <algorithm>
@@ -44,20 +44,7 @@ void Board::KeepGame() const {
     if (const auto save = CurrentSave()) saved_game::Write(*save);
 }
 
-void Board::TurnDealt() {
-    const Spark* fuse = Fuse();
-    fuseLeft_ = fuse ? fuse->TimeLeft() : SavedGame::kFuseSeconds;
-    fuseWritten_ = fuseLeft_;
-    if (std::exchange(restoreOk_, false) && kept_) {
-        // The kept placement goes back where it was and OK is pressed for the player.
-        for (const SavedGame::Placed& p : kept_->placed) {
-            LetterStruct* rec = PlacedLetters[static_cast<std::size_t>(p.slot)].get();
-            const LetterStruct* cell = CellAt(p.x, p.y);
-            if (rec && rec->Tile && cell && cell->Ch == ' ') PutInCell(*rec->Tile, p.x, p.y);
-        }
-        PressButton("ButtonOK");
-        return;
-    }
+void Board::KeepTurnStart() {
     SavedGame save;
     save.rules = GameRecord::kRulesVersion;
     save.turn = turn_;
@@ -74,10 +61,27 @@ void Board::TurnDealt() {
     save.lives = Lives::LivesGet();
     save.dealt = NewWord;
     save.random = eng::Random::GetState();
-    save.fuseLeft = fuseLeft_;
+    // The whole fuse: it starts burning once the deal has been revealed.
+    save.fuseLeft = SavedGame::kFuseSeconds;
     save.scroll = MovingOffset.y;
     kept_ = std::move(save);
+    fuseLeft_ = kept_->fuseLeft;
     KeepGame();
+}
+
+void Board::TurnDealt() {
+    const Spark* fuse = Fuse();
+    fuseLeft_ = fuse ? fuse->TimeLeft() : SavedGame::kFuseSeconds;
+    fuseWritten_ = fuseLeft_;
+    if (std::exchange(restoreOk_, false) && kept_) {
+        // The kept placement goes back where it was and OK is pressed for the player.
+        for (const SavedGame::Placed& p : kept_->placed) {
+            LetterStruct* rec = PlacedLetters[static_cast<std::size_t>(p.slot)].get();
+            const LetterStruct* cell = CellAt(p.x, p.y);
+            if (rec && rec->Tile && cell && cell->Ch == ' ') PutInCell(*rec->Tile, p.x, p.y);
+        }
+        PressButton("ButtonOK");
+    }
 }
 
 void Board::KeepOkPress() {

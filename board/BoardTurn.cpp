@@ -44,6 +44,7 @@ void Board::OnFrame() {
         case State::NEWWORD:
             ++turn_;
             InitNewWord();
+            KeepTurnStart();
             gotorphens = false;
             state = State::NEWWORDWAIT;
             break;

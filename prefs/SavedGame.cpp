@@ -10,32 +10,12 @@
 #include "glue/GameRecord.h"
 #include "platform/crypto.h"
 #include "platform/files.h"
+#include "prefs/SavedGameKeys.h"
 #include "prefs/SealedFile.h"
 
 namespace {
 
-// The names the file's text uses, each written once.
-namespace key {
-constexpr char kGame[] = "game";
-constexpr char kRecording[] = "recording";
-constexpr char kFolder[] = "folder";
-constexpr char kRules[] = "rules";
-constexpr char kTurn[] = "turn";
-constexpr char kGrid[] = "grid";
-constexpr char kSquares[] = "squares";
-constexpr char kScore[] = "score";
-constexpr char kLives[] = "lives";
-constexpr char kDealt[] = "dealt";
-constexpr char kRandom[] = "random";
-constexpr char kFuse[] = "fuse";
-constexpr char kScroll[] = "scroll";
-constexpr char kPressedOk[] = "ok";
-constexpr char kPlaced[] = "placed";
-constexpr char kX[] = "x";
-constexpr char kY[] = "y";
-constexpr char kSlot[] = "slot";
-constexpr char kResource[] = "kind";
-}  // namespace key
+namespace key = saved_game_key;
 
 constexpr const char* kSquareKinds[] = {"X2", "X3", "X4", "P1000", "P10000"};
 

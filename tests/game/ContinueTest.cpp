@@ -157,10 +157,17 @@ TEST_F(ContinueTest, ClosedWhileScoringOrDealingTheTurnIsScoredAsItWasAndTheDeal
         ASSERT_NO_FATAL_FAILURE(PlayTo(stop));
         ASSERT_NO_FATAL_FAILURE(CloseAndOpenMenu());
         ASSERT_NO_FATAL_FAILURE(PressContinue());
-        ASSERT_TRUE(WaitFor(State::HIGHLIGHTWORDS, 1200)) << "the kept placement is scored again";
+        // Closed while scoring, the turn's placement is scored again from the turn's
+        // start; once the next turn was dealt, it is that deal that comes back.
+        if (stop == Stop::Scoring) {
+            ASSERT_TRUE(WaitFor(State::HIGHLIGHTWORDS, 1200));
+        }
         ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 1200));
         EXPECT_EQ(Now(), stayed);
-        EXPECT_TRUE(h.HasMessage("Continued game: turn 1, score 0, lives 20"));
+        EXPECT_TRUE(h.HasMessage(stop == Stop::Scoring
+                                     ? "Continued game: turn 1, score 0, lives 20"
+                                     : "Continued game: turn 2, score " +
+                                           std::to_string(stayed.score) + ", lives 20"));
     }
 }
 
