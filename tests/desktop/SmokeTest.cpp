@@ -581,6 +581,12 @@ TEST_F(DesktopSmoke, AGameClosedOrKilledMidTurnContinuesFromTheMenu) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::ifstream(pidFile) >> pid;
     ASSERT_GT(pid, 0);
+    // A second copy on the folder mid-game stops at once and touches nothing of the
+    // game kept there.
+    EXPECT_EQ(ExitCode(std::system((Quote(GLYPHERY_EXE) + " --headless --data-dir " + data +
+                                    " --frames 10 2> /dev/null")
+                                       .c_str())),
+              3);
     // A second into the turn's fuse.
     std::this_thread::sleep_for(std::chrono::seconds(1));
     kill(pid, SIGKILL);
