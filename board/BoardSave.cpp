@@ -17,6 +17,7 @@
 #include "glue/D.h"
 #include "glue/GameRecord.h"
 #include "platform/random.h"
+#include "platform/sprites.h"
 #include "prefs/SavedGame.h"
 
 static_assert(SavedGame::kColumns == Board::BoardXS && SavedGame::kRows == Board::BoardYS);
@@ -118,6 +119,18 @@ void Board::RestoreGame(const SavedGame& save) {
     WinAnalInit(false);
     NewWord = save.dealt;
     DealWord();
+    // The deal was seen already: no second reveal, which the fuse would not count.
+    const int length =
+        std::min(static_cast<int>(NewWord.size()), static_cast<int>(MaxPlacedLetters));
+    for (int i = 0; i < length; ++i) {
+        LetterStruct& rec = *PlacedLetters[static_cast<std::size_t>(i)];
+        rec.TmpCh = rec.Ch;
+        if (auto* sprite = rec.Tile ? rec.Tile->GetComponent<eng::Sprite>() : nullptr) {
+            const char face[2] = {rec.Ch, 0};
+            sprite->SetSprite(SpriteCollectionData, face);
+        }
+    }
+    lockedidx = 0;
     gotorphens = false;
     kept_ = save;
     kept_->recording.clear();

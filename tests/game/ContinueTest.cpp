@@ -184,7 +184,8 @@ TEST_F(ContinueTest, ClosedWhilePlacingOrPausedTheTurnResumesWithTheFuseWhereItS
         ASSERT_NO_FATAL_FAILURE(CloseAndOpenMenu());
         EXPECT_TRUE(MenuButton("Play"));
         ASSERT_NO_FATAL_FAILURE(PressContinue());
-        ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 1200));
+        // No second reveal: the fuse burns from the first frames, as it stood.
+        ASSERT_TRUE(WaitFor(State::PLAYERPLACE, 4));
         EXPECT_EQ(eng::Time::timeScale(), 1) << "a continued game is not paused";
         EXPECT_NEAR(FuseLeft(), fuse, 0.05f);
         // The two letters placed come back to the frame; nothing else moved.
