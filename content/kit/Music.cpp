@@ -296,7 +296,8 @@ class Song final : public eng::AudioStream {
             const auto& rhythm = dice.Pick(kRhythms);
             const int kickPattern = dice.Below(3);
             const bool drums = kind != Section::Intro && kind != Section::Break;
-            const bool keys = kind != Section::Melody;
+            // A song without a melody keeps its arpeggio where the melody would be.
+            const bool keys = kind != Section::Melody || s.bell <= 0;
             const bool melody = kind == Section::Melody || kind == Section::Full ||
                                 (kind == Section::Break && s.bell > 0);
 
@@ -429,8 +430,8 @@ class Song final : public eng::AudioStream {
 
 const Style* StyleOf(std::string_view name) {
     // Gains measured so each song's RMS over a whole round is -18 dBFS (the bed -30).
-    static const Style kMenu{0x6d656e75, 104,   60, 16,    1,      0.12f, 0.06f,
-                             0.16f,      0.20f, 0,  0.35f, 1.213f, false};
+    static const Style kMenu{0x6d656e75, 104,   60, 16,    1,     0.12f, 0.06f,
+                             0.16f,      0.20f, 0,  0.35f, 1.02f, false};
     static const Style kGame{0x67616d65, 92,    57,    96,   1,    0.1f, 0.06f,
                              0.15f,      0.15f, 0.17f, 0.3f, 1.0f, true};
     static const Style kHigh{0x68696768, 80,    53,    16,    1,     0.08f, 0.07f,
