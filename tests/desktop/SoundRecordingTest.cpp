@@ -158,13 +158,13 @@ const Turns& TurnRecordings() {
         Turns t{Record("turns-mix", kDefaultMusic, kDefaultEffects, args, env),
                 Record("turns-music", kDefaultMusic, 0, args, env),
                 Record("turns-effects", 0, kDefaultEffects, args, env)};
-        // Each file ends on a whole buffer of the driver's, padded with silence.
+        // The three files start together (Record cuts SDL's own silence off) but each
+        // runs on after the last frame for as long as its process takes to close, which
+        // on a busy machine is many of the driver's buffers: only the part all three hold
+        // is compared.
         const std::size_t n =
             std::min({t.mix.samples.size(), t.music.samples.size(), t.effects.samples.size()});
-        for (Recording* r : {&t.mix, &t.music, &t.effects}) {
-            EXPECT_LT(r->samples.size() - n, 4096u);
-            r->samples.resize(n);
-        }
+        for (Recording* r : {&t.mix, &t.music, &t.effects}) r->samples.resize(n);
         return t;
     }();
     return turns;
