@@ -155,6 +155,8 @@ class Gen {
     static bool NoteButton(const void* button, const eng::Rect& guiRect);
     // The button the keyboard moved the frame to, or null (the screen's default, if any).
     static const void* KeyFocus();
+    // Where the buttons drawn last frame stand (GUI units), in reading order.
+    static std::vector<eng::Rect> ShownButtons();
     // Forgets the buttons, the default and the keyboard's choice (a new scene).
     static void ForgetButtons();
     // A mouse is over the rectangle (GUI units).

@@ -180,6 +180,13 @@ const void* Gen::KeyFocus() {
     return keyFocus;
 }
 
+std::vector<eng::Rect> Gen::ShownButtons() {
+    std::vector<eng::Rect> out;
+    out.reserve(lastButtons.size());
+    for (const DrawnButton& b : lastButtons) out.push_back(b.rect);
+    return out;
+}
+
 void Gen::ForgetButtons() {
     drawnButtons.clear();
     lastButtons.clear();

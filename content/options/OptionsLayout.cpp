@@ -55,14 +55,17 @@ constexpr float kSliderX = 240, kMusicY = 150, kEffectsY = 214, kSliderW = 448, 
 constexpr float kButtonW = 320, kButtonH = 88;
 
 // The vibration switch's row (where the device vibrates): its caption and the switch,
-// at (x, y), k times the classic size.
-constexpr float kVibrationH = 52;
+// at (x, y), the caption k times the classic size, the switch switchH high (the classic
+// 48; a thumb high off the classic space) and two and a half times as wide.
 bool HasVibration() {
     return eng::Haptics::available();
 }
-void VibrationRow(OptionsScene& o, float x, float y, float k) {
-    o.VibrationCaption = {x, y, 200 * k, kVibrationH * k};
-    o.VibrationSwitch.gRect = {x + 240 * k, y + 2 * k, 120 * k, 48 * k};
+float VibrationRowHeight(float k, float switchH) {
+    return switchH + 4 * k;
+}
+void VibrationRow(OptionsScene& o, float x, float y, float k, float switchH) {
+    o.VibrationCaption = {x, y, 200 * k, VibrationRowHeight(k, switchH)};
+    o.VibrationSwitch.gRect = {x + 240 * k, y + 2 * k, switchH * 2.5f, switchH};
 }
 
 void Classic(OptionsScene& o) {
@@ -72,7 +75,7 @@ void Classic(OptionsScene& o) {
     o.FreeImage.gRect = InClassicBox(kPanel);
     o.MusicSlider = o.EffectsSlider = o.MusicValue = o.EffectsValue = {};
     const eng::Rect row = InClassicBox({132, 470, 0, 0});
-    VibrationRow(o, row.x, row.y, 1);
+    VibrationRow(o, row.x, row.y, 1, 48);
     Place(o.ButtonMenu, o.ButtonMenuPressed, InClassicBox({172, 560, kButtonW, kButtonH}));
     Place(o.ButtonMore, o.ButtonMorePressed, InClassicBox({532, 560, kButtonW, kButtonH}));
 }
@@ -86,15 +89,24 @@ void ButtonRow(OptionsScene& o, float cx, float y, float w, float gap) {
 
 void Wide(OptionsScene& o) {
     const eng::Rect box = SafeBox(24);
-    // Sliders 90 units high are 46 px on a phone held sideways.
-    constexpr float kGrow = 1.45f, kButtons = 440, kGap = 40;
-    const float buttonH = kButtons * kButtonH / kButtonW;
-    float k = std::min(kGrow, box.width / kPanel.width);
-    float s = 1;
+    // Sliders 90 units high are 46 px on a phone held sideways. The vibration row (its
+    // switch as high) goes before the buttons where the width allows, else between the
+    // panel and the buttons, the sliders and the buttons giving up a little height.
     const bool vibration = HasVibration();
+    constexpr float kSwitchH = 90, kGap = 40;
+    const float rowK = 1.42f;
+    const float switchRow = 240 * rowK + kSwitchH * 2.5f + 8 + 88;  // caption, switch, On
+    const bool across = vibration && switchRow + 2 * kGap + 2 * 320 <= box.width;
+    const float grow = vibration && !across ? 1.42f : 1.45f;
+    const float buttons = vibration ? 320 : 440;
+    const float buttonH = buttons * kButtonH / kButtonW;
+    float k = std::min(grow, box.width / kPanel.width);
+    float s = 1;
+    const float rowH = VibrationRowHeight(rowK, kSwitchH);
     const std::vector<float> tops =
-        vibration ? Stack(box.y, box.height, {kPanel.height * k, kVibrationH * k, buttonH}, 30, &s)
-                  : Stack(box.y, box.height, {kPanel.height * k, buttonH}, 30, &s);
+        !vibration ? Stack(box.y, box.height, {kPanel.height * k, buttonH}, 30, &s)
+        : across   ? Stack(box.y, box.height, {kPanel.height * k, std::max(rowH, buttonH)}, 30, &s)
+                   : Stack(box.y, box.height, {kPanel.height * k, rowH, buttonH}, 30, &s);
     k *= s;
     const float cx = box.x + box.width / 2;
     const eng::Rect panel{cx - kPanel.width * k / 2, tops[0], kPanel.width * k, kPanel.height * k};
@@ -106,8 +118,18 @@ void Wide(OptionsScene& o) {
     o.MusicValue = {o.MusicSlider.xMax() + 8 * k, o.MusicSlider.y, 88 * k, o.MusicSlider.height};
     o.EffectsValue = {o.EffectsSlider.xMax() + 8 * k, o.EffectsSlider.y, 88 * k,
                       o.EffectsSlider.height};
-    if (vibration) VibrationRow(o, panel.x + 20 * k, tops[1], k);
-    ButtonRow(o, cx, tops.back(), kButtons * s, kGap * s);
+    if (across) {
+        // [Vibration  switch  On]  [Menu] [Games], centred as one row.
+        const float width = (switchRow + 2 * kGap + 2 * buttons) * s;
+        const float left = cx - width / 2, top = tops[1];
+        const float h = std::max(rowH, buttonH) * s;
+        VibrationRow(o, left, top + (h - rowH * s) / 2, rowK * s, kSwitchH * s);
+        ButtonRow(o, left + (switchRow + kGap) * s + buttons * s + kGap * s / 2,
+                  top + (h - buttonH * s) / 2, buttons * s, kGap * s);
+    } else {
+        if (vibration) VibrationRow(o, panel.x + 20 * k, tops[1], rowK * s, kSwitchH * s);
+        ButtonRow(o, cx, tops.back(), buttons * s, kGap * s);
+    }
 }
 
 // The tall panel (see the art): captions over the sliders, in panel units.
@@ -124,9 +146,12 @@ void Tall(OptionsScene& o) {
     float s = 1;
     // The row in the proportions of the tall panel's captions.
     const float rowK = kTallSliderH / kSliderH;
+    // The switch as high as the sliders: 118 units are 45 px on a phone held upright.
+    const float switchH = kTallSliderH * k;
     const bool vibration = HasVibration();
     const std::vector<float> tops =
-        vibration ? Stack(box.y, box.height, {kTallH * k, kVibrationH * rowK * k, buttonH}, 40, &s)
+        vibration ? Stack(box.y, box.height,
+                          {kTallH * k, VibrationRowHeight(rowK * k, switchH), buttonH}, 40, &s)
                   : Stack(box.y, box.height, {kTallH * k, buttonH}, 40, &s);
     k *= s;
     const float cx = box.x + box.width / 2;
@@ -145,7 +170,7 @@ void Tall(OptionsScene& o) {
     };
     o.MusicValue = value(o.MusicSlider);
     o.EffectsValue = value(o.EffectsSlider);
-    if (vibration) VibrationRow(o, panel.x + kTallSliderX * k, tops[1], rowK * k);
+    if (vibration) VibrationRow(o, panel.x + kTallSliderX * k, tops[1], rowK * k, switchH * s);
     ButtonRow(o, cx, tops.back(), kButtons * s * std::min(1.f, box.width / 940), kGap * s);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "glue/Gen.h"
+#include "glue/MyTexture2D.h"
 #include "platform/camera.h"
 #include "platform/gui.h"
 #include "platform/input.h"
@@ -22,6 +23,7 @@
 #include "platform/renderer.h"
 #include "platform/scene.h"
 #include "platform/screen.h"
+#include "screens/OptionsScene.h"
 #include "tests/harness/Harness.h"
 #include "tests/harness/ScreenSizes.h"
 
@@ -68,6 +70,15 @@ eng::Rect OnScreen(const eng::GuiDrawCommand& c) {
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// A button that answers a press stands there (GUI units).
+bool Answers(const eng::Rect& r) {
+    for (const eng::Rect& b : Gen::ShownButtons())
+        if (std::abs(b.x - r.x) < 0.5f && std::abs(b.y - r.y) < 0.5f &&
+            std::abs(b.width - r.width) < 0.5f && std::abs(b.height - r.height) < 0.5f)
+            return true;
+    return false;
+}
+
 class ScreenShapes : public ::testing::TestWithParam<Size> {
   protected:
     ScreenShapes() : h(GetParam().width, GetParam().height), now(GetParam()) {
@@ -104,7 +115,7 @@ class ScreenShapes : public ::testing::TestWithParam<Size> {
             }
             if (!c.texture) continue;
             const std::string_view name = c.texture->name;
-            if (IsButton(name)) {
+            if (IsButton(name) || Answers(c.rect)) {
                 ++buttons;
                 if (p.phone) {
                     EXPECT_GE(Css(r.width), 44) << what;
@@ -171,6 +182,14 @@ TEST_P(ScreenShapes, MenuOptionsInstructionsAndMoreGamesFitAndTakeAThumb) {
         CheckDrawn(scene);
         CheckBackdrops(scene);
     }
+    // A phone that vibrates: the options offer a switch for it, as large as a button.
+    h.backend().SetCanVibrate(true);
+    Open("OptionsScene");
+    if (HasFatalFailure()) return;
+    const MyTexture2D& vibration =
+        eng::Find("OptionsRoot")->GetComponent<OptionsScene>()->VibrationSwitch;
+    EXPECT_TRUE(Answers(vibration.gRect)) << "the vibration switch is shown";
+    CheckDrawn("OptionsScene with vibration");
 }
 
 // Turned on each screen, every screen lays itself out for its new shape at once: the
