@@ -3,8 +3,12 @@
 // stores hold. Built on demand from the page's console, never per frame.
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "board/Board.h"
 #include "glue/Gen.h"
@@ -21,6 +25,7 @@
 #include "platform/screen.h"
 #include "platform/sprites.h"
 #include "platform/text.h"
+#include "platform/ui.h"
 #include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 #include "screens/MenuScene.h"
@@ -103,7 +108,119 @@ nlohmann::json GuiRect(const eng::Rect& r) {
                                   r.width * Gen::RatioX, r.height * Gen::RatioY});
 }
 
+// What a player meets on a screen other than the game's, for its sizes (pixels, y up):
+// every button that answers a press, every picture and text drawn, the keyboard's keys
+// and the safe area's insets.
+nlohmann::json Shown() {
+    nlohmann::json shown;
+    const float height = static_cast<float>(eng::Screen::height());
+    auto fromTop = [&](float x0, float y0, float x1, float y1) {
+        return nlohmann::json::array({x0, height - y1, x1 - x0, y1 - y0});
+    };
+    nlohmann::json buttons = nlohmann::json::array(), pictures = nlohmann::json::array(),
+                   texts = nlohmann::json::array(), keys = nlohmann::json::array();
+    const std::vector<eng::Rect> answering = Gen::ShownButtons();
+    for (const eng::GuiDrawCommand& c : eng::Gui::drawList()) {
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (float fx : {0.f, 1.f})
+            for (float fy : {0.f, 1.f}) {
+                const eng::Vec3 p = c.matrix.MultiplyPoint(
+                    {c.rect.x + c.rect.width * fx, c.rect.y + c.rect.height * fy, 0});
+                x0 = std::min(x0, p.x);
+                y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x);
+                y1 = std::max(y1, p.y);
+            }
+        const nlohmann::json rect = fromTop(x0, y0, x1, y1);
+        if (c.kind == eng::GuiDrawCommand::Kind::Label) {
+            const float scale = c.matrix.MultiplyVector({0, 1, 0}).y;
+            texts.push_back({{"text", c.text}, {"font", c.style.fontSize * scale}, {"rect", rect}});
+            continue;
+        }
+        if (!c.texture) continue;
+        pictures.push_back({{"name", c.texture->name}, {"rect", rect}});
+        for (const eng::Rect& b : answering)
+            if (std::abs(b.x - c.rect.x) < 0.5f && std::abs(b.y - c.rect.y) < 0.5f &&
+                std::abs(b.width - c.rect.width) < 0.5f &&
+                std::abs(b.height - c.rect.height) < 0.5f) {
+                buttons.push_back({{"name", c.texture->name}, {"rect", rect}});
+                break;
+            }
+    }
+    const eng::Camera* camera = eng::Camera::main();
+    const eng::Engine* engine = eng::Engine::current();
+    if (!engine) return shown;
+    for (const auto& object : engine->objects()) {
+        const eng::GameObject& o = *object;
+        if (o.destroyed() || !o.activeInHierarchy()) continue;
+        if (auto* button = o.GetComponent<eng::ui::Button>(); button && button->interactable)
+            if (auto* w = o.GetComponent<eng::ui::Widget>(); w && w->visible()) {
+                const eng::Rect r = w->ScreenRect();
+                buttons.push_back({{"name", o.name},
+                                   {"rect", nlohmann::json::array({r.x, r.y, r.width, r.height})}});
+            }
+        if (auto* label = o.GetComponent<eng::ui::Label>();
+            label && label->visible() && !label->shownText().empty()) {
+            const eng::Rect r = label->ScreenRect();
+            texts.push_back({{"text", label->shownText()},
+                             {"font", label->fontSize * r.height / label->size.y},
+                             {"rect", nlohmann::json::array({r.x, r.y, r.width, r.height})}});
+        }
+        if (!camera) continue;
+        if (auto* label = o.GetComponent<eng::TextLabel>();
+            label && label->visible() && !label->shownText().empty()) {
+            // The face's line height on screen, down the surface it lies on.
+            const eng::Transform& t = o.transform();
+            const eng::Vec3 a =
+                camera->WorldToScreenPoint(t.TransformPoint({0, -label->size / 2, 0}));
+            const eng::Vec3 b =
+                camera->WorldToScreenPoint(t.TransformPoint({0, label->size / 2, 0}));
+            texts.push_back(
+                {{"text", label->shownText()}, {"font", std::hypot(a.x - b.x, a.y - b.y)}});
+        }
+        if (auto* box = o.GetComponent<eng::BoxCollider>(); box && o.name.starts_with("Key ")) {
+            // The key's top face as the player sees it.
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            for (float sx : {-0.5f, 0.5f})
+                for (float sz : {-0.5f, 0.5f}) {
+                    const eng::Vec3 local =
+                        box->center +
+                        eng::Vec3{box->size.x * sx, box->size.y / 2, box->size.z * sz};
+                    const eng::Vec3 p =
+                        camera->WorldToScreenPoint(o.transform().TransformPoint(local));
+                    x0 = std::min(x0, p.x);
+                    y0 = std::min(y0, p.y);
+                    x1 = std::max(x1, p.x);
+                    y1 = std::max(y1, p.y);
+                }
+            keys.push_back(
+                {{"name", o.name}, {"rect", nlohmann::json::array({x0, y0, x1 - x0, y1 - y0})}});
+        }
+    }
+    shown["buttons"] = buttons;
+    shown["pictures"] = pictures;
+    shown["texts"] = texts;
+    shown["keys"] = keys;
+    const eng::ScreenInsets inset = eng::Screen::safeArea();
+    shown["safe"] = {
+        {"left", inset.left}, {"top", inset.top}, {"right", inset.right}, {"bottom", inset.bottom}};
+    return shown;
+}
+
 }  // namespace
+
+// Opens a screen as the game would: with a score handed over first when score > 0 (the
+// high-score screen then asks for a name). For screens no button of the page leads to:
+// 0 more games, 1 the high scores.
+extern "C" EMSCRIPTEN_KEEPALIVE void glyphery_probe_open(int screen, int score) {
+    static constexpr const char* kScreens[] = {"AdvertScene", "HighScoresScene"};
+    if (screen < 0 || screen >= static_cast<int>(std::size(kScreens))) return;
+    if (score > 0) {
+        VaultStore::SetInt(vault_key::kCurrentScore, score);
+        VaultStore::Save();
+    }
+    eng::Scenes::Load(kScreens[screen]);
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
     static std::string text;
@@ -186,6 +303,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
     eng::GameObject* screen = eng::Find("HighScoresSceneRoot");
     if (auto* view = screen ? screen->GetComponent<HighScoresView>() : nullptr)
         j["highScores"] = HighScoresState(*view);
+    if (!boardObject) j["shown"] = Shown();
     text = j.dump();
     return text.c_str();
 }
