@@ -57,8 +57,8 @@ struct Placement {
     std::array<float, 3> panelY{610, 500, 390};
     float panelScale = 1;
     float panelZ = 20;
-    // Where the panels rest when their slides put them somewhere else than their x at
-    // panelY (they fade in there, a little below where they wait); none when empty.
+    // Where the panels rest when they fade in in place rather than slide in (each
+    // panelRise below where it waits unseen); unused while panelRise is 0.
     std::array<eng::Vec2, 3> panelAt{};
     float panelRise = 0;
     bool hudCorner = false;  // the running score in the top right corner
@@ -155,6 +155,11 @@ Placement Tall() {
     p.trackLength = v.area.height - 24;
     p.panelY = {hudY, hudY, hudY};
     p.panelScale = 1.35f;
+    // Side by side, each fades in where it rests: slid in from the right they would
+    // pass over each other (the score stops first, the bonus comes in last).
+    p.panelAt = {eng::Vec2{v.panelOnX, hudY}, eng::Vec2{v.winOnX, hudY},
+                 eng::Vec2{v.bonusOnX, hudY}};
+    p.panelRise = 16;
     // Replay on the right, under OK's corner: a tap meant for OK as the game ends starts
     // a new game at worst, never leaves it.
     p.controlsX = {512 + 340, 512, 512 - 340};
@@ -329,7 +334,10 @@ void PlaceGame(GameParts& g) {
                 face->awayX = v.panelOffX;
                 face->shownX = shownX[i];
                 face->fade = placedApart;
-                face->covers = i == 0 && p.hudCorner ? g.corner : eng::Ref<eng::GameObject>();
+                face->covers = i != 0        ? eng::Ref<eng::GameObject>()
+                               : p.hudCorner ? g.corner
+                               : p.hud       ? g.hud
+                                             : eng::Ref<eng::GameObject>();
                 if (placedApart) {
                     face->shown = {p.panelAt[i].x, p.panelAt[i].y, p.panelZ};
                     face->away = {p.panelAt[i].x, p.panelAt[i].y + p.panelRise, p.panelZ};
@@ -384,16 +392,20 @@ void PanelFace::Follow() {
     const float x = slide ? slide->transform().position().x : awayX;
     const float span = awayX - shownX;
     const float t = span == 0 ? 1 : std::clamp((awayX - x) / span, 0.0f, 1.0f);
+    // A fade takes the first part of the slide in (the last of the slide away), so the
+    // panel is whole for most of it whatever the slide's length.
+    const float f = fade ? std::min(1.0f, t / kFadeShare) : t;
     eng::Transform& at = gameObject().transform();
-    at.SetPosition(away + (shown - away) * t);
+    at.SetPosition(away + (shown - away) * f);
     // Unseen (and undrawn) while away, where it fades.
-    const bool drawn = !fade || t > 0;
+    const bool drawn = !fade || f > 0;
     if (drawn != drawn_) Show(&gameObject(), drawn);
     drawn_ = drawn;
-    if (covers) Show(covers.get(), t <= 0);
+    // What it stands for goes once the panel is whole and in, and comes back as it goes.
+    if (covers) Show(covers.get(), f < 1);
     if (!fade && !faded_) return;
     faded_ = fade;
-    const float alpha = fade ? t : 1;
+    const float alpha = fade ? f : 1;
     if (auto* q = gameObject().GetComponent<eng::Quad>()) q->color.a = alpha;
     for (eng::Transform* child : at.children())
         if (auto* label = child->gameObject().GetComponent<eng::TextLabel>())

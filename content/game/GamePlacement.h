@@ -47,7 +47,7 @@ class PanelFace final : public eng::Behaviour {
     float awayX = 1152, shownX = 896;  // the stand-in's
     eng::Vec3 away{1152, 0, 20}, shown{896, 0, 20};
     bool fade = false;
-    // What the panel stands for while it is in (the corner's running score): hidden then.
+    // What the panel stands for while it is in (the HUD's running score): hidden then.
     eng::Ref<eng::GameObject> covers;
 
     // Puts the panel where its stand-in's slide has got to.
@@ -55,6 +55,7 @@ class PanelFace final : public eng::Behaviour {
     void OnLateFrame() override { Follow(); }
 
   private:
+    static constexpr float kFadeShare = 0.4f;
     bool drawn_ = true, faded_ = false;
 };
 
