@@ -9,7 +9,9 @@
 #   - the time a frame of a game in progress takes in the page (the game's frame and its
 #     WebGL drawing on SwiftShader);
 #   - a whole headless game, native and WebAssembly under node, whole processes (goal:
-#     WebAssembly within 2 x native), both logging the very same lines.
+#     WebAssembly within 2 x native), both logging the very same lines;
+#   - a game frame of the tall layout on an upright phone against the classic page's
+#     (goal: within 10 %), timed in turns in one browser.
 # Usage: bench/web/run.sh [--runs N] [--out FILE]
 # Builds build/web (tools/web.sh --build-only) and a native Release game in
 # build/bench-web; needs what tools/setup-deps.sh web installs.
@@ -97,6 +99,17 @@ node -e '
               `${r.game.framesPerSecond.toFixed(1)} frames a second over ${r.game.frames} frames`);
 ' "$page" | while IFS= read -r line; do report "$line"; done
 page_ms=$(node -e 'console.log(JSON.parse(process.argv[1]).game.msPerFrame)' "$page")
+
+# The tall layout on a phone held upright against the classic page, timed in turns in
+# one browser (goal: within 10 % of the classic frame's time).
+report "== a game frame, the upright phone's tall layout against the classic page (in turns)"
+node -e '
+  const r = JSON.parse(process.argv[1]);
+  const d = (r.tallAgainstClassic - 1) * 100;
+  console.log(`classic ${r.classicMsPerFrame.toFixed(3)} ms, tall ${r.tallMsPerFrame.toFixed(3)} ms ` +
+              `a frame (medians of ${r.rounds} turns): ${d >= 0 ? "+" : ""}${d.toFixed(1)} % (` +
+              (d <= 10 ? "within" : "OVER") + " the 10 % goal)");
+' "$(node "$root/bench/web/layouts.mjs" "$site" $((runs * 3)))" | while IFS= read -r line; do report "$line"; done
 
 # The headless game, native and WebAssembly: a whole game left to its fuse (each turn
 # burns out, the letters left over take the lives) and no frame more, since the
