@@ -131,6 +131,12 @@ void Board::RestoreGame(const SavedGame& save) {
         }
     }
     lockedidx = 0;
+    // Nor do the game-over controls a fresh scene starts with slide away in view.
+    if (eng::GameObject* controls = Controls.get()) {
+        eng::Vec3 p = controls->transform().position();
+        p.y = View.controlsOffY;
+        controls->transform().SetPosition(p);
+    }
     gotorphens = false;
     kept_ = save;
     kept_->recording.clear();
