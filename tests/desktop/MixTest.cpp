@@ -133,7 +133,7 @@ TEST_F(Mix, AStreamPlaysOnFromWhereItWasAndNeverEnds) {
     s->Play();
     ExpectWave(Next(3), {0, 0.0005f, 0.001f});
     ExpectWave(Next(2), {0.0015f, 0.002f});
-    eng::AudioOut::Advance(44100 * 600);
+    eng::AudioOut::Advance(std::size_t{44100} * 600);  // ten minutes
     EXPECT_TRUE(s->isPlaying());
 }
 
