@@ -31,7 +31,7 @@ Vec3 Line::GetPoint01(float fraction) const {
 
 Line* Lines::Make(std::string name, std::vector<Vec3> points, MaterialRef material, float width,
                   LineType type, LineJoins joins) {
-    GameObject* go = CreateGameObject(name);
+    GameObject* go = CreateGameObject(std::move(name));
     if (!go) return nullptr;
     auto* line = go->AddComponent<Line>();
     line->points = std::move(points);

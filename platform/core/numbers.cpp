@@ -117,9 +117,9 @@ char* ToChars(char* first, char* last, double value) {
             fixed += digits;
             fixed.append(static_cast<std::size_t>(exponent + 1 - n), '0');
         } else {
-            fixed += digits.substr(0, static_cast<std::size_t>(exponent + 1));
+            fixed += digits.substr(0, static_cast<std::size_t>(exponent) + 1);
             fixed += '.';
-            fixed += digits.substr(static_cast<std::size_t>(exponent + 1));
+            fixed += digits.substr(static_cast<std::size_t>(exponent) + 1);
         }
     } else {
         fixed += "0.";

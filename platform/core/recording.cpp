@@ -118,7 +118,7 @@ std::uint32_t KeyMask(const InputFrame& f) {
 
 RecordingWriter::RecordingWriter(const RecordingHeader& header) : header_(header) {
     // A typical game of a few minutes stays inside this without growing.
-    raw_.reserve(64 * 1024);
+    raw_.reserve(std::size_t{64} * 1024);
     PutU64(raw_, header_.seed);
     for (const Vec2& p : header_.pointers) {
         PutFloat(raw_, p.x);

@@ -82,7 +82,7 @@ TextureRef MakeRoundedBox() {
     auto t = std::make_shared<Texture>();
     t->name = "gui-rounded-box";
     t->width = t->height = kSize;
-    t->rgba.resize(kSize * kSize * 4);
+    t->rgba.resize(std::size_t{kSize} * kSize * 4);
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x) {
             const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
@@ -90,7 +90,8 @@ TextureRef MakeRoundedBox() {
             const float cy = std::clamp(py, kRadius, kSize - kRadius);
             const float d = std::hypot(px - cx, py - cy);
             const float a = std::clamp(kRadius - d + 0.5f, 0.0f, 1.0f);
-            std::uint8_t* p = &t->rgba[static_cast<std::size_t>((y * kSize + x) * 4)];
+            std::uint8_t* p =
+                &t->rgba[(static_cast<std::size_t>(y) * kSize + static_cast<std::size_t>(x)) * 4];
             p[0] = p[1] = p[2] = 255;
             p[3] = static_cast<std::uint8_t>(a * 255);
         }
@@ -177,11 +178,14 @@ bool GlRenderer::Init(std::string* error) {
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
+    // GL takes an attribute's offset into the bound buffer in a pointer's place.
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, u)));
+                          reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+                              offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(Vertex, r)));
+                          reinterpret_cast<const void*>(  // NOLINT(performance-no-int-to-ptr)
+                              offsetof(Vertex, r)));
 
     // No mipmaps: the pictures are painted for the reference screen and drawn near their
     // own size, and building mip levels on every upload doubled the start-up time under
@@ -304,8 +308,9 @@ bool GlRenderer::GrowAtlas(Atlas& atlas) {
     if (w > kMaxAtlasSize || h > kMaxAtlasSize) return false;
     std::vector<std::uint8_t> grown(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
     for (int y = 0; y < atlas.height; ++y)
-        std::copy_n(&atlas.coverage[static_cast<std::size_t>(y * atlas.width)], atlas.width,
-                    &grown[static_cast<std::size_t>(y * w)]);
+        std::copy_n(
+            &atlas.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(atlas.width)],
+            atlas.width, &grown[static_cast<std::size_t>(y) * static_cast<std::size_t>(w)]);
     atlas.coverage = std::move(grown);
     atlas.width = w;
     atlas.height = h;
@@ -342,9 +347,13 @@ const GlRenderer::Glyph* GlRenderer::GlyphFor(Atlas& atlas, char32_t cp) {
             }
         }
         for (int y = 0; y < bmp.height; ++y)
-            std::copy_n(&bmp.coverage[static_cast<std::size_t>(y * bmp.width)], bmp.width,
-                        &atlas.coverage[static_cast<std::size_t>((atlas.penY + y) * atlas.width +
-                                                                 atlas.penX)]);
+            std::copy_n(
+                &bmp.coverage[static_cast<std::size_t>(y) * static_cast<std::size_t>(bmp.width)],
+                bmp.width,
+                &atlas.coverage[(static_cast<std::size_t>(atlas.penY) +
+                                 static_cast<std::size_t>(y)) *
+                                    static_cast<std::size_t>(atlas.width) +
+                                static_cast<std::size_t>(atlas.penX)]);
         scratch_.resize(static_cast<std::size_t>(bmp.width) * static_cast<std::size_t>(bmp.height) *
                         4);
         for (std::size_t i = 0; i < bmp.coverage.size(); ++i) {

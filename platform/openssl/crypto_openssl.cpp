@@ -97,7 +97,7 @@ Bytes Aes256CbcEncrypt(std::span<const std::uint8_t, 32> key, std::span<const st
         LogConsole::Error("crypto: AES-256-CBC encryption failed: " + LastOpenSslError());
         std::abort();
     }
-    out.resize(static_cast<std::size_t>(written + finalWritten));
+    out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(finalWritten));
     return out;
 }
 
@@ -126,7 +126,7 @@ std::optional<Bytes> Aes256CbcDecrypt(std::span<const std::uint8_t, 32> key,
         ERR_clear_error();
         return fail("bad padding: wrong key or damaged data");
     }
-    out.resize(static_cast<std::size_t>(written + finalWritten));
+    out.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(finalWritten));
     return out;
 }
 

@@ -58,7 +58,7 @@ std::string FromDataFolder() {
     const std::string path = Files::DataPath() + "/" + kFallbackFileName;
     if (Files::Exists(path)) {
         if (const auto text = Files::ReadText(path)) {
-            const std::string kept = Trim(*text);
+            std::string kept = Trim(*text);
             if (IsHexId(kept)) return kept;
         }
         LogConsole::Warning("device id file '" + path + "' is unreadable; making a new id");

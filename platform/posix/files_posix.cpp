@@ -132,7 +132,10 @@ int ReadBuildId(dl_phdr_info* info, std::size_t, void* out) {
     for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
         const ElfW(Phdr)& ph = info->dlpi_phdr[i];
         if (ph.p_type != PT_NOTE) continue;
-        const auto* at = reinterpret_cast<const std::uint8_t*>(info->dlpi_addr + ph.p_vaddr);
+        // The loader gives the segment's place as a number; there is no pointer to start from.
+        const auto* at =
+            reinterpret_cast<const std::uint8_t*>(  // NOLINT(performance-no-int-to-ptr)
+                info->dlpi_addr + ph.p_vaddr);
         const std::uint8_t* end = at + ph.p_memsz;
         while (at + sizeof(ElfW(Nhdr)) <= end) {
             ElfW(Nhdr) note;

@@ -145,18 +145,22 @@ void Font::DrawText(Texture& target, std::string_view text, float x, float basel
             for (int gx = 0; gx < g.width; ++gx) {
                 const int tx = ox + gx, ty = oy + gy;
                 if (tx < 0 || ty < 0 || tx >= target.width || ty >= target.height) continue;
-                const float a =
-                    color.a * g.coverage[static_cast<std::size_t>(gy * g.width + gx)] / 255.0f;
+                const std::size_t at =
+                    static_cast<std::size_t>(gy) * static_cast<std::size_t>(g.width) +
+                    static_cast<std::size_t>(gx);
+                const float a = color.a * static_cast<float>(g.coverage[at]) / 255.0f;
                 if (a <= 0) continue;
                 std::uint8_t* p = &target.rgba[(static_cast<std::size_t>(ty) *
                                                     static_cast<std::size_t>(target.width) +
                                                 static_cast<std::size_t>(tx)) *
                                                4];
                 const float src[3] = {color.r * 255, color.g * 255, color.b * 255};
-                const float da = p[3] / 255.0f;
+                const float da = static_cast<float>(p[3]) / 255.0f;
                 const float outA = a + da * (1 - a);
                 for (int k = 0; k < 3; ++k) {
-                    const float blended = outA > 0 ? (src[k] * a + p[k] * da * (1 - a)) / outA : 0;
+                    const float blended =
+                        outA > 0 ? (src[k] * a + static_cast<float>(p[k]) * da * (1 - a)) / outA
+                                 : 0;
                     p[k] = static_cast<std::uint8_t>(std::clamp(blended, 0.0f, 255.0f));
                 }
                 p[3] = static_cast<std::uint8_t>(std::clamp(outA * 255, 0.0f, 255.0f));
