@@ -64,7 +64,7 @@ struct Line {
 
 }  // namespace
 
-void log_line(std::string_view text) {
+void log_line(std::string_view text) noexcept {
     Line l;
     l.stamp();
     l.put("glyphery-scores: ");

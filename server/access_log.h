@@ -8,7 +8,7 @@
 
 namespace glyphery::scores {
 
-void log_line(std::string_view text);
+void log_line(std::string_view text) noexcept;
 
 // client "METHOD path" status bytes microseconds. In client, method and path, quotes,
 // backslashes, control characters and bytes beyond ASCII are written as \xHH. Bodies are

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -18,6 +19,14 @@
 namespace glyphery::scores {
 
 namespace {
+
+// "FLAG takes WHAT, not VALUE": a flag's value that does not parse.
+std::string refused_value(const std::string& flag, std::string_view what,
+                          const std::string& value) {
+    std::string text = flag;
+    text.append(" takes ").append(what).append(", not ").append(value);
+    return text;
+}
 
 template <typename T>
 bool parse_number(const std::string& text, T min, T max, T* out) {
@@ -78,7 +87,7 @@ bool parse_seconds(const std::string& text, int* ms) {
     if (r.ec != std::errc{} || r.ptr != text.data() + text.size() || !(v >= 0.1 && v <= 3600)) {
         return false;
     }
-    *ms = static_cast<int>(v * 1000 + 0.5);
+    *ms = static_cast<int>(std::lround(v * 1000));
     return true;
 }
 
@@ -199,7 +208,7 @@ std::optional<Config> parse_config(const std::vector<std::string>& args, std::st
             else if (v == "off")
                 *out = false;
             else {
-                *error = flag + " takes on or off, not " + v;
+                *error = refused_value(flag, "on or off", v);
                 return false;
             }
             return true;
@@ -287,7 +296,7 @@ std::optional<Config> parse_config(const std::vector<std::string>& args, std::st
             if (!value(&v)) return std::nullopt;
             int* out = flag == "--db-timeout" ? &c.db_timeout_ms : &c.stop_timeout_ms;
             if (!parse_seconds(v, out)) {
-                *error = flag + " takes seconds from 0.1 to 3600, not " + v;
+                *error = refused_value(flag, "seconds from 0.1 to 3600", v);
                 return std::nullopt;
             }
         } else if (flag == "--skip-quick-check") {
@@ -314,7 +323,7 @@ std::optional<Config> parse_config(const std::vector<std::string>& args, std::st
                        : flag == "--body-timeout" ? &c.body_timeout_ms
                                                   : &c.send_timeout_ms;
             if (!parse_seconds(v, out)) {
-                *error = flag + " takes seconds from 0.1 to 3600, not " + v;
+                *error = refused_value(flag, "seconds from 0.1 to 3600", v);
                 return std::nullopt;
             }
         } else if (flag == "--max-head-bytes") {

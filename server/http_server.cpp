@@ -192,7 +192,12 @@ class Session final : public std::enable_shared_from_this<Session> {
         if (prev_) prev_->next_ = next_;
         if (next_) next_->prev_ = prev_;
         if (worker_.first == this) worker_.first = next_;
-        if (counted_) server_.connection_closed(address_);
+        // A destructor must not throw; what fails here can only be a lock or memory.
+        try {
+            if (counted_) server_.connection_closed(address_);
+        } catch (...) {
+            log_line("a closed connection could not be counted off");
+        }
     }
 
     Session(const Session&) = delete;
@@ -382,7 +387,7 @@ class Session final : public std::enable_shared_from_this<Session> {
         res_.version(req.version());
         res_.result(reply.status);
         if (!reply.content_type.empty()) res_.set(http::field::content_type, reply.content_type);
-        for (auto& [field, value] : reply.headers) res_.insert(field, std::move(value));
+        for (const auto& [field, value] : reply.headers) res_.insert(field, value);
         res_.keep_alive(keep_alive_);
         arm(server_.config.send_timeout_ms);
 
@@ -431,7 +436,7 @@ class Session final : public std::enable_shared_from_this<Session> {
                     .count();
             const HttpRequest& req = parser_->get();
             log_access(client_, req.method_string(), req.target().substr(0, req.target().find('?')),
-                       status_, bytes_, micros);
+                       static_cast<int>(status_), bytes_, micros);
         }
         parser_.reset();
         res_ = {};
@@ -467,7 +472,8 @@ class Session final : public std::enable_shared_from_this<Session> {
 
     void on_refused(const error_code& ec, std::size_t) {
         if (ec) return fail(ec, "write refusal");
-        if (server_.config.access_log) log_access(peer_, "-", "-", status_, bytes_, 0);
+        if (server_.config.access_log)
+            log_access(peer_, "-", "-", static_cast<int>(status_), bytes_, 0);
         close_gracefully();
     }
 
@@ -590,16 +596,30 @@ void Worker::begin_stop() {
 
 ReplyLater::ReplyLater(std::shared_ptr<detail::Session> session) : session_(std::move(session)) {}
 
+namespace {
+
+// A deferred reply dropped unanswered says so. From a destructor and a noexcept move,
+// so a failure (memory) is logged and the connection closes without the reply.
+void send_unstored(ReplyLater& later) noexcept {
+    try {
+        later.send(Reply(503, "not stored, try again"));
+    } catch (...) {
+        log_line("a dropped reply could not be answered");
+    }
+}
+
+}  // namespace
+
 ReplyLater& ReplyLater::operator=(ReplyLater&& other) noexcept {
     if (this != &other) {
-        if (session_) send(Reply(503, "not stored, try again"));
+        if (session_) send_unstored(*this);
         session_ = std::move(other.session_);
     }
     return *this;
 }
 
 ReplyLater::~ReplyLater() {
-    if (session_) send(Reply(503, "not stored, try again"));
+    if (session_) send_unstored(*this);
 }
 
 void ReplyLater::send(Reply reply) {

@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
     });
     const bool ok = service->run();
     // run() also returns when listening fails; wake the waiter in that case.
+    // SIGTERM is blocked in every thread and only taken by the waiter's sigwait: it ends
+    // no thread.
+    // NOLINTNEXTLINE(bugprone-bad-signal-to-kill-thread)
     if (!ok) pthread_kill(waiter.native_handle(), SIGTERM);
     waiter.join();
     service.reset();

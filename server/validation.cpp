@@ -130,7 +130,7 @@ std::array<char, 32> md5_hex(std::string_view data) {
     }
     static constexpr char kHex[] = "0123456789abcdef";
     std::array<char, 32> out{};
-    for (unsigned int i = 0; i < 16; ++i) {
+    for (std::size_t i = 0; i < 16; ++i) {
         out[2 * i] = kHex[digest[i] >> 4];
         out[2 * i + 1] = kHex[digest[i] & 0x0F];
     }

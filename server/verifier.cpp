@@ -106,6 +106,7 @@ Child run_child(const std::string& program, const std::vector<std::string>& args
     if (const char* assets = std::getenv("GLYPHERY_ASSET_DIR"))
         env_strings.push_back(std::string("GLYPHERY_ASSET_DIR=") + assets);
     std::vector<char*> envp;
+    envp.reserve(env_strings.size() + 1);
     for (std::string& e : env_strings) envp.push_back(e.data());
     envp.push_back(nullptr);
     const auto cpu = static_cast<rlim_t>(config.cpu_seconds + 0.999);
