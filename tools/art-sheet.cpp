@@ -29,7 +29,10 @@ Canvas FromTexture(const eng::Texture& t) {
                 &t.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) +
                          static_cast<std::size_t>(x)) *
                         4];
-            c.Blend(x, y, {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f}, 1);
+            c.Blend(x, y,
+                    {static_cast<float>(p[0]) / 255.f, static_cast<float>(p[1]) / 255.f,
+                     static_cast<float>(p[2]) / 255.f, static_cast<float>(p[3]) / 255.f},
+                    1);
         }
     return c;
 }
@@ -166,9 +169,9 @@ Canvas Sheet(const std::vector<std::string>& names) {
          pal::kNight);
     const eng::FontRef font = eng::Font::Default();
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const float cx = static_cast<float>(static_cast<int>(i) % kColumns * kCell) + kCell / 2.f;
-        const float cy =
-            static_cast<float>(static_cast<int>(i) / kColumns * kCell) + kCell / 2.f - 10;
+        const int column = static_cast<int>(i) % kColumns, row = static_cast<int>(i) / kColumns;
+        const float cx = static_cast<float>(column * kCell) + kCell / 2.f;
+        const float cy = static_cast<float>(row * kCell) + kCell / 2.f - 10;
         const Canvas p = FromTexture(*content::Picture(names[i]));
         if (p.Width() == 0) continue;
         const float fit = std::min(1.f, static_cast<float>(kCell - 16) /

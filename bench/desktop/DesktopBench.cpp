@@ -195,7 +195,7 @@ int Empty(bool oneQuad) {
         o->transform().localPosition = {0, 0, 10};
         auto texture = std::make_shared<eng::Texture>();
         texture->width = texture->height = 8;
-        texture->rgba.assign(8 * 8 * 4, 200);
+        texture->rgba.assign(std::size_t{8} * 8 * 4, 200);
         o->AddComponent<eng::Quad>()->material = eng::MakeMaterial("one", texture);
     }
     for (int i = 0; i < 120; ++i) backend.Step(engine);
@@ -266,6 +266,7 @@ int main(int argc, char** argv) {
     }
     auto median = [&](const std::vector<std::map<std::string, std::string>>& runs, const char* k) {
         std::vector<double> v;
+        v.reserve(runs.size());
         for (const auto& r : runs) v.push_back(num(r, k));
         std::sort(v.begin(), v.end());
         return v[v.size() / 2];

@@ -11,7 +11,7 @@
 
 namespace {
 
-void Paint(benchmark::State& state, std::vector<std::string> names) {
+void Paint(benchmark::State& state, const std::vector<std::string>& names) {
     for (auto _ : state)
         for (const std::string& n : names) benchmark::DoNotOptimize(content::PaintPicture(n));
 }

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <string>
 #include <thread>
@@ -133,9 +134,7 @@ bool parse(int argc, char** argv, Options& o) {
     return o.port > 0 && o.conns > 0 && o.seconds > 0 && o.threads > 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     Options o;
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
@@ -154,6 +153,7 @@ int main(int argc, char** argv) {
     std::atomic<bool> stop{false};
     std::vector<std::unique_ptr<asio::io_context>> ios;
     std::vector<std::shared_ptr<Client>> clients;
+    ios.reserve(static_cast<std::size_t>(o.threads));
     for (int t = 0; t < o.threads; ++t) ios.push_back(std::make_unique<asio::io_context>(1));
     for (int i = 0; i < o.conns; ++i) {
         clients.push_back(std::make_shared<Client>(*ios[static_cast<std::size_t>(i % o.threads)],
@@ -190,9 +190,21 @@ int main(int argc, char** argv) {
     if (!o.idle) {
         std::printf(
             "conns %d replies %ld per-conn least %ld most %ld none %ld errors %ld req/s %.0f\n",
-            o.conns, total, least, most, starved, totals.errors.load(), total / took);
+            o.conns, total, least, most, starved, totals.errors.load(),
+            static_cast<double>(total) / took);
     }
     std::fflush(stdout);
     // Sockets close with the process; no need to unwind every pending operation.
     std::_Exit(starved == 0 && totals.errors.load() == 0 ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "conn_check: %s\n", e.what());
+        return 1;
+    }
 }

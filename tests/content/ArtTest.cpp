@@ -251,7 +251,10 @@ TEST_F(ArtTest, TheTenThousandSquaresCaptionIsReadable) {
         std::vector<double> inner;
         for (int y = t.height / 4; y < t.height * 3 / 4; ++y)
             for (int x = t.width / 4; x < t.width * 3 / 4; ++x) {
-                const std::uint8_t* p = &t.rgba[static_cast<std::size_t>((y * t.width + x) * 4)];
+                const std::uint8_t* p =
+                    &t.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(t.width) +
+                             static_cast<std::size_t>(x)) *
+                            4];
                 if (p[3] < 250) continue;
                 inner.push_back(0.2126 * lum(p[0]) + 0.7152 * lum(p[1]) + 0.0722 * lum(p[2]));
             }

@@ -11,7 +11,8 @@
 
 // SDL and Mesa keep allocations until the process ends; in the sanitizer build they
 // would read as leaks of this test.
-extern "C" const char* __asan_default_options() {
+// The sanitizer runtime looks this name up.
+extern "C" const char* __asan_default_options() {  // NOLINT(bugprone-reserved-identifier)
     return "detect_leaks=0";
 }
 

@@ -62,6 +62,7 @@ TEST(Clock, NegativeTimeScaleIsTakenAsZero) {
 std::vector<int> Draw(std::uint64_t seed, int n) {
     eng::Random::Seed(seed);
     std::vector<int> out;
+    out.reserve(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) out.push_back(eng::Random::Range(0, 1000000));
     return out;
 }

@@ -253,7 +253,7 @@ void PlayOneGame(std::uint32_t seed) {
     sx = static_cast<float>(screen.width) / 1024.0f;
     sy = static_cast<float>(screen.height) / 768.0f;
     // Now and then the device is turned, whatever the fingers are doing.
-    std::mt19937 turns(seed * 7919u);
+    std::mt19937 turns(static_cast<std::mt19937::result_type>(seed * 7919u));
     First::startScene = "GameScene";
     const bool mouse = seed % 5 == 4;
     h.Start();

@@ -101,7 +101,8 @@ class ReplayTest : public ::testing::TestWithParam<Style> {
     }
 
     static eng::Vec2 InFrame(int i, int length) {
-        const float x0 = static_cast<float>(64 * (7 - length / 2) + 32);
+        const int leftOfMiddle = length / 2;  // an even word lies half a letter left
+        const float x0 = static_cast<float>(64 * (7 - leftOfMiddle) + 32);
         return {x0 + 64.0f * static_cast<float>(i) + 32, 704};
     }
     eng::Vec2 OnCell(int column, int row) const {
@@ -261,7 +262,7 @@ TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
         ++turns;
     }
     for (int i = 0; i < 3000 && !GameRecord::current().over; ++i) Frame();
-    const GameRecord::Game game = GameRecord::current();
+    const GameRecord::Game& game = GameRecord::current();
     ASSERT_TRUE(game.over) << "the game never ended: state " << static_cast<int>(board->state)
                            << " after " << turns << " turns, paused "
                            << (eng::Time::timeScale() == 0);

@@ -261,7 +261,7 @@ TEST_P(GameShapes, TheHeldLetterRidesAboveTheFingerAndDropsIntoTheMarkedCell) {
     const std::string letter = b.SelectedObj->name;
     const auto markers = Named(held, "DropMarker");
     ASSERT_EQ(markers.size(), 1u) << "the cell it would take is marked";
-    const Shown marker = markers[0];
+    const Shown& marker = markers[0];
     // Over the board the letter is a cell's size, and no part of it is under the finger
     // in the tall and wide layouts (the classic one centres it on the pointer).
     for (const Shown& s : held)

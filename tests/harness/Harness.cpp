@@ -78,9 +78,9 @@ void Harness::Shutdown() {
 void Harness::Restart() {
     Shutdown();
     // A run's address stays across Restart, as a command line's would.
-    const std::string url = ScoreService::BaseUrl();
+    std::string url = ScoreService::BaseUrl();
     ResetSharedState();
-    ScoreService::SetBaseUrl(url);
+    ScoreService::SetBaseUrl(std::move(url));
     engine_ = std::make_unique<eng::Engine>(backend_);
 }
 

@@ -59,7 +59,8 @@ class FlowTest : public ::testing::Test {
         for (int i = 0; i < n; ++i)
             if (board->NewWord[static_cast<std::size_t>(i)] == 'S') s = i;
         ASSERT_GE(s, 0);
-        const float x0 = static_cast<float>(64 * (7 - n / 2) + 32);
+        const int leftOfMiddle = n / 2;  // an even word lies half a letter left
+        const float x0 = static_cast<float>(64 * (7 - leftOfMiddle) + 32);
         const eng::Vec2 from{x0 + 64.0f * static_cast<float>(s) + 32, 704};
         const eng::Vec2 to{64.0f * 12 + 64, 64.0f * 2 + 64 + board->MovingOffset.y};
         h.Down(0, from.x, from.y);

@@ -304,7 +304,7 @@ TEST_F(ScreenTest, NextAndPrevRunThroughThePagesThatHoldEntries) {
     s.TapButton("PrevButton");
     EXPECT_EQ(s.Row(0).rank, "21");
     EXPECT_EQ(s.Row(2).name, "L22");
-    EXPECT_FALSE(s.Row(3).shown && s.Row(3).name.rfind("L", 0) == 0);
+    EXPECT_FALSE(s.Row(3).shown && s.Row(3).name.rfind('L', 0) == 0);
 }
 
 // While a name is typed the physical keys go to it alone: no arrow, Tab or Space moves

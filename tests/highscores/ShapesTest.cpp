@@ -92,8 +92,8 @@ class ShapesTest : public ::testing::TestWithParam<Size> {
     // The screen's safe rectangle in pixels, y up.
     eng::Rect Safe() const {
         const eng::ScreenInsets& s = GetParam().safe;
-        return {s.left, s.bottom, GetParam().width - s.left - s.right,
-                GetParam().height - s.top - s.bottom};
+        return {s.left, s.bottom, static_cast<float>(GetParam().width) - s.left - s.right,
+                static_cast<float>(GetParam().height) - s.top - s.bottom};
     }
     void ExpectInside(const Box& b, const std::string& what) const {
         const eng::Rect s = Safe();

@@ -19,7 +19,7 @@ using State = HighScores::State;
 using eng::headless::ScriptedLeaderboard;
 
 // The real layout with some settings changed before the objects' creation steps run.
-void RegisterVariant(const char* scene, std::function<void(HighScoresView&)> change) {
+void RegisterVariant(const char* scene, const std::function<void(HighScoresView&)>& change) {
     eng::Scenes::Register(scene, [change] {
         content::BuildHighScoresScene();
         change(*eng::Find("HighScoresSceneRoot")->GetComponent<HighScoresView>());

@@ -6,7 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -96,7 +98,8 @@ int ClosedPort() {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        ADD_FAILURE() << "bind: " << std::strerror(errno);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(fd);
     return ntohs(addr.sin_port);
@@ -201,6 +204,7 @@ TEST_F(Curl, ARequestDroppedInFlightIsRemovedAtOnce) {
 
 TEST_F(Curl, SeveralRequestsAtOnce) {
     std::vector<eng::HttpRequest> reqs;
+    reqs.reserve(8);
     for (int i = 0; i < 8; ++i)
         reqs.push_back(eng::Http::PostForm(peer.Url(i % 2 ? "/slow?ms=300" : "/echo"),
                                            eng::Http::Form({{"i", std::to_string(i)}})));

@@ -42,6 +42,8 @@ TEST_F(DeviceTest, EnvironmentOverridesTheId) {
 
 TEST_F(DeviceTest, IdIsAnAppKeyedHashOfTheMachineIdOrAKeptRandomId) {
     ::unsetenv("GLYPHERY_DEVICE_ID");
+    // A copy: the reset below clears the string the call returns.
+    // NOLINTNEXTLINE(performance-unnecessary-copy-initialization)
     const std::string id = eng::Device::UniqueIdentifier();
     ASSERT_EQ(id.size(), 32u);
     EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;

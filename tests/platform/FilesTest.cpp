@@ -126,7 +126,7 @@ TEST(Files, MakeDirectoriesMakesParentsAndAcceptsExisting) {
 // Sets or clears environment variables for one scope.
 class EnvScope {
   public:
-    void Set(const char* name, std::optional<std::string> value) {
+    void Set(const char* name, const std::optional<std::string>& value) {
         const char* old = std::getenv(name);
         saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
         Apply(name, value);

@@ -4,6 +4,7 @@
 // The values depend on ROUND, so a check sees the last write, not an older one.
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 #include <variant>
 
@@ -21,9 +22,7 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc != 4) return Fail("usage: glyphery-store-round-trip write|check DIR ROUND");
     const std::string mode = argv[1];
     const int round = std::atoi(argv[3]);
@@ -58,4 +57,15 @@ int main(int argc, char** argv) {
         return Fail("0LScoreName is \"" + eng::Prefs::GetString("0LScoreName") + "\"");
     std::printf("round %d read back\n", round);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "store-round-trip: %s\n", e.what());
+        return 1;
+    }
 }

@@ -257,8 +257,10 @@ TEST_P(BackgroundPlane, FillsTheCameraViewInGridOrder) {
     const int n = c.segments;
     for (int r = 0; r <= n; ++r) {
         for (int col = 0; col <= n; ++col) {
-            const auto i = static_cast<std::size_t>(r * (n + 1) + col);
-            const float fr = static_cast<float>(r) / n, fc = static_cast<float>(col) / n;
+            const auto i = static_cast<std::size_t>(r) * (static_cast<std::size_t>(n) + 1) +
+                           static_cast<std::size_t>(col);
+            const float fn = static_cast<float>(n);
+            const float fr = static_cast<float>(r) / fn, fc = static_cast<float>(col) / fn;
             EXPECT_NEAR(mesh.vertices[i].x, 1024 * fc, 1e-3) << i;
             EXPECT_NEAR(mesh.vertices[i].y, 768 * fr, 1e-3) << i;
             EXPECT_EQ(mesh.vertices[i].z, 250) << i;

@@ -11,7 +11,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -38,7 +40,8 @@ int free_port() {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        ADD_FAILURE() << "bind: " << std::strerror(errno);
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     ::close(fd);
@@ -116,6 +119,7 @@ class Nginx {
         const std::string conf = d + "/nginx.conf";
         std::vector<std::string> argv{bin_, "-p", d, "-c", conf};
         std::vector<char*> a;
+        a.reserve(argv.size() + 1);
         for (auto& s : argv) a.push_back(s.data());
         a.push_back(nullptr);
         if (posix_spawn(&pid_, bin_.c_str(), nullptr, nullptr, a.data(), environ) != 0) pid_ = -1;

@@ -108,7 +108,7 @@ TEST(ScoreFailures, AFullDiskRecoversOnceThereIsRoom) {
     EXPECT_EQ(again.body, "done");
     EXPECT_LT(Clock::now() - freed, 1s) << "posts refused after the disk had room";
     // Half a megabyte of room: far more posts than that fit, as the WAL is kept small.
-    disk.fill("filler", 512 * 1024);
+    disk.fill("filler", std::size_t{512} * 1024);
     for (int i = 0; i < 400; ++i) ASSERT_EQ(post().body, "done") << "post " << i;
     Reply ok;
     for (int i = 0; i < 40 && ok.status != 200; ++i) {
@@ -317,6 +317,7 @@ TEST(ScoreFailures, BackupDuringPostsRestoresEveryAcknowledgedPost) {
     std::mutex mutex;
     std::vector<std::string> acked;
     std::vector<std::thread> clients;
+    clients.reserve(4);
     for (int c = 0; c < 4; ++c) {
         clients.emplace_back([&] {
             while (!stop.load()) {

@@ -138,6 +138,7 @@ TEST(PgDatabaseAway, ARestartRefusesNoPostOnceItIsBack) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
     std::atomic<int> done{0}, refused{0};
     std::vector<std::thread> clients;
+    clients.reserve(16);
     for (int c = 0; c < 16; ++c) {
         clients.emplace_back([&, c] {
             for (int i = 0; i < 5; ++i) {

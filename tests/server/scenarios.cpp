@@ -158,7 +158,7 @@ TEST_F(SCORES_SUITE, BadPostsAreRefusedAndStoreNothing) {
     }
     // Bytes that are not HTTP at all.
     const std::string garbage[] = {
-        std::string("\x00\x01\x02\xff\xfe\r\n\r\n", 10),
+        std::string("\x00\x01\x02\xff\xfe\r\n\r\n\x00", 10),
         "POST " + std::string(kPost) + " HTTP/1.1\r\nContent-Length: -5\r\n\r\n" +
             signed_post("A", 5),
         "GARBAGE\r\n\r\n",
@@ -174,6 +174,7 @@ TEST_F(SCORES_SUITE, KeepsTheBestHundredOfManyConcurrentPosts) {
     constexpr int kThreads = 8, kPerThread = 20;
     std::atomic<int> done{0};
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kPerThread; ++i) {
@@ -205,6 +206,7 @@ TEST_F(SCORES_SUITE, KillingTheServerLosesNoAcknowledgedPost) {
     std::mutex mutex;
     std::set<int> acked;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
             for (;;) {
@@ -246,6 +248,7 @@ TEST_F(SCORES_SUITE, TerminateFinishesRequestsInFlight) {
     std::mutex mutex;
     std::set<int> acked;
     std::vector<std::thread> threads;
+    threads.reserve(kThreads);
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&] {
             while (!stop.load()) {

@@ -149,7 +149,7 @@ TEST_F(Transport, PipelinedRequestsAreAnsweredInOrder) {
     }
     Conn conn(s->port());
     ASSERT_TRUE(conn.send(bytes));
-    const auto replies = conn.replies(3 * kPosts, 20s);
+    const auto replies = conn.replies(std::size_t{3} * kPosts, 20s);
     ASSERT_EQ(replies.size(), 3u * kPosts);
     for (int i = 1; i <= kPosts; ++i) {
         SCOPED_TRACE(i);
@@ -194,6 +194,7 @@ TEST_F(Transport, EndlessHeadIsCutAt431AndMemoryStaysFlat) {
     std::vector<std::thread> clients;
     std::atomic<int> cut{0};
     const std::string line = "X-Filler: " + std::string(90, 'f') + "\r\n";
+    clients.reserve(kClients);
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&] {
             Conn conn(s->port());
@@ -351,6 +352,7 @@ TEST_F(Transport, TerminateUnderKeepAliveStreamDropsNoRequest) {
     std::set<int> acked;
     std::atomic<int> next_score{0};
     std::vector<std::thread> clients;
+    clients.reserve(kClients);
     for (int c = 0; c < kClients; ++c) {
         clients.emplace_back([&, c] {
             Conn conn(s->port());
@@ -429,6 +431,7 @@ TEST_F(Transport, TerminateAnswersEveryRequestOfClientsThatReconnect) {
         std::mutex mutex;
         std::vector<std::string> acked;
         std::vector<std::thread> clients;
+        clients.reserve(kClients);
         for (int c = 0; c < kClients; ++c) {
             clients.emplace_back([&] {
                 for (;;) {

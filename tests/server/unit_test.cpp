@@ -165,6 +165,7 @@ TEST(ScoreTopList, RanksBestThenNewestAndRendersLines) {
     EXPECT_EQ(cache.get()->first(100), "top\t500\nnewest\t400\nnew\t400\nold\t400\n");
 
     std::vector<Entry> many;
+    many.reserve(150);
     for (int i = 0; i < 150; ++i) many.push_back({i + 10, "n", i, 0});
     cache.merge(many);
     const auto list = cache.get();

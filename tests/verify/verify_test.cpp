@@ -229,6 +229,7 @@ TEST(Verify, SixtyFourVerificationsAtOnce) {
     std::vector<Bytes> games(64);
     std::vector<std::thread> makers;
     std::atomic<int> made{0};
+    makers.reserve(8);
     for (int t = 0; t < 8; ++t)
         makers.emplace_back([&, t] {
             for (int i = t; i < 64; i += 8) {
@@ -252,6 +253,7 @@ TEST(Verify, SixtyFourVerificationsAtOnce) {
     ASSERT_TRUE(s.start()) << s.error();
     std::vector<Reply> replies(64);
     std::vector<std::thread> posters;
+    posters.reserve(64);
     for (int i = 0; i < 64; ++i)
         posters.emplace_back([&, i] {
             replies[static_cast<std::size_t>(i)] = s.post(
