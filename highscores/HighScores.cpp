@@ -329,9 +329,12 @@ void HighScores::TypeFromKeyboard() {
     if (Dir <= 0) return;
     for (const char c : eng::Input::typed()) {
         if (doneKeyPressed_) return;
+        // A byte of a longer UTF-8 character is no character of its own: it presses no key.
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) continue;
         for (const key_struct& k : keys) {
             if (k.Index == 99) break;
-            if (k.name_txt != "Key del" && k.name_txt != "Key done" && k.character == c) {
+            if (k.name_txt != "Key del" && k.name_txt != "Key done" && k.character == byte) {
                 PressKeyObject(k.name_txt);
                 break;
             }

@@ -100,7 +100,7 @@ class HighScores : public eng::Behaviour {
     void LoadLocalScores();
     void SaveLocalScores();
     void ClearLocalScores();
-    void AddHighScore(Highscores_struct player);
+    void AddHighScore(const Highscores_struct& player);
 
     // --- score service ---
     // A row of the world table as shown: the table the service last confirmed, with

@@ -90,7 +90,7 @@ int HighScores::InsertInto(std::array<Highscores_struct, MAXENTRIES>& table,
     return -1;
 }
 
-void HighScores::AddHighScore(Highscores_struct player) {
+void HighScores::AddHighScore(const Highscores_struct& player) {
     if (player.Score > VaultStore::GetInt(vault_key::kHighest, 0)) {
         VaultStore::SetInt(vault_key::kHighest, player.Score);
         VaultStore::Save();

@@ -111,7 +111,7 @@ void VerifiedPosts::post(NewEntry entry, const std::string* replay_field, const 
     auto shared = std::make_shared<const std::vector<std::uint8_t>>(std::move(*recording));
     verifier_->submit(
         *shared, score,
-        [this, entry = std::move(entry), digest, shared, commit, refuse, mark](Verdict v) mutable {
+        [this, entry = std::move(entry), digest, shared, commit, refuse, mark](auto&& v) mutable {
             const bool proven = v.kind == Verdict::Kind::kProven;
             if (!proven) {
                 log_line("replay " + digest.substr(0, 16) + " for " + std::to_string(entry.score) +

@@ -352,7 +352,7 @@ eng::ui::Label* AddUiLabel(eng::GameObject* o, std::string_view text, eng::Vec2 
 template <class Handler>
 eng::GameObject* UiButton(const char* name, eng::Vec3 at, eng::Transform* parent,
                           std::string_view sprite, std::string_view caption, eng::Vec2 size,
-                          eng::Ref<HighScoresView> view, Handler handler) {
+                          const eng::Ref<HighScoresView>& view, Handler handler) {
     eng::GameObject* o = Make(name, at, parent);
     AddImage(o, sprite, size);
     auto* button = o->AddComponent<eng::ui::Button>();
