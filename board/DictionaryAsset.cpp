@@ -21,7 +21,9 @@ std::optional<std::string> ReadAsset(const char* name, const std::vector<std::st
         if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
         std::string error;
         if (auto text = eng::Files::ReadText(path, &error)) return text;
-        eng::LogConsole::Error("Dictionary: reading " + path + " failed (" + error + ")");
+        std::string message = "Dictionary: reading " + path;
+        message.append(" failed (").append(error).append(")");
+        eng::LogConsole::Error(message);
     }
     return std::nullopt;
 }

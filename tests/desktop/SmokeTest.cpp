@@ -572,6 +572,7 @@ TEST_F(DesktopSmoke, AGameClosedOrKilledMidTurnContinuesFromTheMenu) {
                         Quote(game) + " > /dev/null 2>&1";
     std::vector<std::string> args{"/bin/sh", "-c", shell};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t runner = -1;
