@@ -419,6 +419,7 @@ TEST_F(DesktopSmoke, ASecondCopyOnTheSameDataFolderSaysSoAndLeavesTheFirstAlone)
     std::vector<std::string> args{GLYPHERY_EXE, "--headless", "--data-dir",
                                   data,         "--frames",   "2000000000"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
