@@ -188,6 +188,7 @@ TEST(ScoreTopList, AMergeAnswersWhetherItsEntriesAreAmongTheBest) {
     EXPECT_EQ(cache.get()->first(100), "mine\t900\nold\t400\n");
 
     std::vector<Entry> full;
+    full.reserve(kTopSize);
     for (int i = 0; i < static_cast<int>(kTopSize); ++i) full.push_back({i + 10, "n", 100 + i, 0});
     cache.replace(full);
     EXPECT_FALSE(cache.merge({{5000, "low", 1, 0}}));
