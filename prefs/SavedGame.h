@@ -2,10 +2,10 @@
 // window closing, the page being hidden or reloaded, or the process being killed; the
 // menu offers Continue while one is kept.
 //
-// The board writes it (board/BoardSave.cpp) when a turn is dealt, when OK is pressed (with the letters placed), every few seconds of fuse while placing, and
-// when the game scene goes away or the app is suspended; it removes it at game over.
-// The menu (screens/MenuScene.cpp) reads whether one is kept, asks for it to be
-// continued, or drops it when Play starts a new game.
+// The board writes it (board/BoardSave.cpp) when a turn is dealt, when OK is pressed (with the
+// letters placed), every few seconds of fuse while placing, and when the game scene goes away or
+// the app is suspended; it removes it at game over. The menu (screens/MenuScene.cpp) reads whether
+// one is kept, asks for it to be continued, or drops it when Play starts a new game.
 //
 // Restoring it never gives a better position than staying: it holds the turn's deal and
 // the random source's state after it, so quitting redraws nothing, and once OK has been
