@@ -317,3 +317,58 @@ for (const device of kDevices) {
     });
   });
 }
+
+// A phone's notch and home bar, as the browser reports them through
+// env(safe-area-inset-*): the game's buttons and dealt tiles keep inside them.
+describe('the page on a phone with a notch', () => {
+  const kPhones = [
+    {name: 'upright', viewport: {width: 390, height: 844}, insets: {top: 47, bottom: 34}},
+    {name: 'sideways', viewport: {width: 844, height: 390},
+     insets: {left: 47, right: 47, bottom: 21}},
+  ];
+  let browser, server, url;
+  before(async () => {
+    ({server, url} = await g.servePage());
+    browser = await g.launch();
+  });
+  after(async () => {
+    await browser?.close();
+    server?.close();
+  });
+
+  for (const {name, viewport, insets} of kPhones)
+    it(`keeps OK, pause and the dealt tiles clear of them, held ${name}`, async () => {
+      const dpr = 3;
+      const context = await browser.newContext({viewport, deviceScaleFactor: dpr, isMobile: true,
+                                                hasTouch: true});
+      const page = await context.newPage();
+      const client = await context.newCDPSession(page);
+      await client.send('Emulation.setSafeAreaInsetsOverride', {insets});
+      await page.goto(url);
+      await g.waitForScene(page, 'MenuScene');
+      await g.nextFrames(page, 10);
+      // Screen pixels (y up) to a CSS rectangle of the viewport: left, top, right, bottom.
+      const css = (r) => [r[0] / dpr, viewport.height - (r[1] + r[3]) / dpr,
+                          (r[0] + r[2]) / dpr, viewport.height - r[1] / dpr];
+      const play = css((await g.probe(page)).menuPlay);
+      const at = {x: (play[0] + play[2]) / 2, y: (play[1] + play[3]) / 2};
+      await client.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: [at]});
+      await g.nextFrames(page);
+      await client.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+      await g.waitForScene(page, 'GameScene');
+      const board = (await g.waitForProbe(page, (q) => q.board && q.board.state === 3, 30000,
+                                          'the first deal')).board;
+      const left = insets.left || 0, top = insets.top || 0;
+      const right = viewport.width - (insets.right || 0);
+      const bottom = viewport.height - (insets.bottom || 0);
+      for (const [what, r] of [['OK', board.ok], ['pause', board.pause],
+                               ...board.frameRects.map((t) => ['a dealt tile', t])]) {
+        const [l, t, rr, b] = css(r);
+        assert.ok(l >= left - 0.5 && t >= top - 0.5 && rr <= right + 0.5 && b <= bottom + 0.5,
+                  `${what} at ${[l, t, rr, b].map((v) => v.toFixed(1))} ` +
+                  `outside ${[left, top, right, bottom]}`);
+      }
+      await shoot(page, `web-phone-${name}-notch`);
+      await context.close();
+    });
+});
