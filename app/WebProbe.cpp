@@ -68,6 +68,24 @@ nlohmann::json HighScoresState(const HighScoresView& view) {
     h["name"] = LabelText(eng::Find("PlayerNameText"));
     h["localFirst"] = {eng::Prefs::GetString(std::string("0") + kLocalTableKeys.name, ""),
                        eng::Prefs::GetInt(std::string("0") + kLocalTableKeys.score, 0)};
+    // The rows shown (score text and where each is, pixels y up), the row picked for
+    // watching and the watch button while it shows.
+    auto widgetRect = [](const eng::GameObject* o) -> nlohmann::json {
+        const auto* w = o && o->activeInHierarchy() ? o->GetComponent<eng::ui::Widget>() : nullptr;
+        if (!w) return nullptr;
+        const eng::Rect r = w->ScreenRect();
+        return nlohmann::json::array({r.x, r.y, r.width, r.height});
+    };
+    nlohmann::json rows = nlohmann::json::array();
+    for (std::size_t j = 0; j < view.RowItems.size(); ++j) {
+        const ScoreRowView* row = view.RowItemsItem[j].get();
+        const eng::ui::Label* score = row ? row->ScoreLabel.get() : nullptr;
+        rows.push_back(
+            {{"score", score ? score->text() : ""}, {"rect", widgetRect(view.RowItems[j].get())}});
+    }
+    h["rows"] = rows;
+    h["watchPicked"] = view.watchPicked();
+    h["watch"] = widgetRect(view.WatchButton.get());
     return h;
 }
 
@@ -291,7 +309,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
                    {"displayHeight", eng::Screen::displayHeight()},
                    {"shape", std::string(EnumName(Gen::shape))}};
     if (eng::GameObject* menu = eng::Find("MenuRoot"))
-        if (auto* m = menu->GetComponent<MenuScene>()) j["menuPlay"] = GuiRect(m->ButtonPlay.gRect);
+        if (auto* m = menu->GetComponent<MenuScene>()) {
+            j["menuPlay"] = GuiRect(m->ButtonPlay.gRect);
+            j["menuScores"] = GuiRect(m->ButtonScores.gRect);
+        }
     // The GUI pass's buttons by name (pixels, y up), as the headless report lists them.
     nlohmann::json buttons = nlohmann::json::object();
     for (const eng::GuiButton& button : eng::Gui::buttons()) {

@@ -32,6 +32,13 @@ EM_JS(int, glyphery_page_origin, (char* out, int size), {
     stringToUTF8(location.origin, out, size);
     return lengthBytesUTF8(location.origin);
 });
+// The page's own address without its query ("http://127.0.0.1:8000/"), for watching a
+// game on it; its length in bytes.
+EM_JS(int, glyphery_page_address, (char* out, int size), {
+    const here = location.origin + location.pathname;
+    stringToUTF8(here, out, size);
+    return lengthBytesUTF8(here);
+});
 // The page's ?watch= value into out (empty when there is none); its length in bytes.
 EM_JS(int, glyphery_watch_param, (char* out, int size), {
     const id = new URLSearchParams(location.search).get("watch");
@@ -274,6 +281,12 @@ int main() {
         char origin[256];
         const int n = glyphery_page_origin(origin, sizeof origin);
         if (n > 0 && n < static_cast<int>(sizeof origin)) ScoreService::SetBaseUrl(origin);
+    }
+    {
+        // The world table's rows are watched on this very page.
+        char here[512];
+        const int n = glyphery_page_address(here, sizeof here);
+        if (n > 0 && n < static_cast<int>(sizeof here)) ScoreService::SetWatchPageUrl(here);
     }
     if (watching) {
         StartWatching(watchLength < static_cast<int>(sizeof watch) ? std::string(watch)

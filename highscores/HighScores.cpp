@@ -67,6 +67,7 @@ HighScores::HighScores() {
     const std::string& base = ScoreService::BaseUrl();
     PostScoreUrl = base + "/game_images/Glyphery/PHP/postScore.php?";
     GetHighscoreUrl = base + "/game_images/Glyphery/PHP/getHighscore.php";
+    ReplaysUrl = base + "/replays";
     secretKey = glyphery::build::kScoreSecret;
 }
 

@@ -54,6 +54,7 @@ class HighScores : public eng::Behaviour {
     // --- score service ---
     std::string PostScoreUrl;
     std::string GetHighscoreUrl;
+    std::string ReplaysUrl;
     std::string secretKey;
     bool Use2Entries = false;
     bool DebugServer = false;
@@ -111,6 +112,17 @@ class HighScores : public eng::Behaviour {
     };
     std::vector<GlobalRow> GlobalRows() const;
     eng::Routine GetScoreFromServer();
+    // The world table's proven rows as the service lists them with their ids, for
+    // watching their games: fetched after the table when there is a page to watch on.
+    struct ProvenRow {
+        std::int64_t id = 0;
+        std::string name;
+        int score = 0;
+    };
+    std::vector<ProvenRow> Proven;
+    // The id of the shown world table's row at that index when its game can be watched
+    // (a confirmed row the service proved), else 0.
+    std::int64_t WatchIdAt(int index) const;
     // One post to the score service: what is sent, and what a post kept to send again
     // must keep. `replay` is the finished game's recording (base64url) that lets the
     // service prove the score; empty when there is none (the service then stores the
@@ -194,5 +206,8 @@ std::string_view EnumName(HighScores::Server s);
 // slots), false when a group broke off (the entries read before it keep what was read).
 bool ReadScoreList(std::string_view body, bool use2Entries,
                    std::array<Highscores_struct, HighScores::MAXENTRIES>& table);
+// The service's list of proven rows ("id TAB name TAB score" lines); lines that are
+// not such a row are left out.
+std::vector<HighScores::ProvenRow> ReadProvenRows(std::string_view body);
 // A decimal integer with an optional sign and white space around it (CR included).
 bool ParseScoreNumber(std::string_view token, std::int32_t& out);

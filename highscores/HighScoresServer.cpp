@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "glue/D.h"
+#include "glue/ScoreService.h"
 #include "highscores/HighScores.h"
 #include "highscores/PostQueue.h"
 #include "highscores/PostSender.h"
@@ -172,6 +173,63 @@ eng::Routine HighScores::GetScoreFromServer() {
     SetPleaseWait(false);
     ShowStatus();
     SaveLocalScores();
+
+    // Which rows' games can be watched: the service's own list of proven rows with their
+    // ids. A service without it (the PHP one, or one that keeps no recordings) answers
+    // otherwise, and no row offers a game to watch.
+    if (ScoreService::WatchPageUrl().empty()) co_return;
+    eng::HttpRequest ids = eng::Http::PostForm(ReplaysUrl, "");
+    co_await eng::WaitFor(ids.completion());
+    Proven.clear();
+    if (ids.status() >= 200 && ids.status() <= 299 && IsListText(ids.text()))
+        Proven = ReadProvenRows(ids.text());
+    UpdateScores();
+}
+
+std::vector<HighScores::ProvenRow> ReadProvenRows(std::string_view body) {
+    std::vector<HighScores::ProvenRow> rows;
+    while (!body.empty() && rows.size() < static_cast<std::size_t>(HighScores::MAXENTRIES)) {
+        const std::size_t end = std::min(body.find('\n'), body.size());
+        std::string_view line = body.substr(0, end);
+        body.remove_prefix(std::min(end + 1, body.size()));
+        const std::size_t tab1 = line.find('\t');
+        const std::size_t tab2 = line.rfind('\t');
+        if (tab1 == std::string_view::npos || tab2 == tab1) continue;
+        HighScores::ProvenRow row;
+        const std::string_view id = line.substr(0, tab1);
+        const auto [idEnd, idError] = std::from_chars(id.data(), id.data() + id.size(), row.id);
+        std::int32_t score = 0;
+        if (idError != std::errc{} || idEnd != id.data() + id.size() || row.id <= 0 ||
+            !ParseScoreNumber(line.substr(tab2 + 1), score))
+            continue;
+        row.name.assign(line.substr(tab1 + 1, tab2 - tab1 - 1));
+        // As the table shows a nameless entry.
+        if (row.name.empty()) row.name = "Unknown";
+        row.score = score;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::int64_t HighScores::WatchIdAt(int index) const {
+    if (index < 0 || Proven.empty() || ServerFound != Server::OURSERVER) return 0;
+    const std::vector<GlobalRow> rows = GlobalRows();
+    if (index >= static_cast<int>(rows.size()) || rows[static_cast<std::size_t>(index)].pending)
+        return 0;
+    // Rows of the same name and score take the proven ones in their order.
+    std::vector<bool> used(Proven.size(), false);
+    for (int i = 0; i <= index; ++i) {
+        const GlobalRow& r = rows[static_cast<std::size_t>(i)];
+        if (r.pending) continue;
+        for (std::size_t k = 0; k < Proven.size(); ++k) {
+            if (used[k] || Proven[k].score != r.entry.Score || Proven[k].name != r.entry.UserName)
+                continue;
+            used[k] = true;
+            if (i == index) return Proven[k].id;
+            break;
+        }
+    }
+    return 0;
 }
 
 eng::Routine HighScores::PostScoreToServer(ScorePost post) {

@@ -7,8 +7,11 @@
 #include <string>
 #include <tuple>
 
+#include "glue/ScoreService.h"
 #include "highscores/PostQueue.h"
 #include "highscores/PostSender.h"
+#include "platform/browser.h"
+#include "platform/input.h"
 #include "platform/leaderboard.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
@@ -41,6 +44,7 @@ void HighScoresView::OnCreate() {
             if (auto* w = copy->GetComponent<eng::ui::Widget>()) w->enabled = true;
             RowItems[j] = copy;
             RowItemsItem[j] = copy->GetComponent<ScoreRowView>();
+
             copy->SetActive(true);
         }
     }
@@ -78,6 +82,8 @@ void HighScoresView::UpdateScores() {
     if (eng::ui::Label* title = TableTitle.get())
         title->SetText(ShowingLocal ? LocalTitle : GlobalTitle);
     ShowStatus();
+    if (ShowingLocal || WatchIdAt(watchPicked_) <= 0) watchPicked_ = -1;
+    if (eng::GameObject* watch = WatchButton.get()) watch->SetActive(watchPicked_ >= 0);
     if (NumRows < 1) return;
     const int first = NumRows * page;
     const int highlight = ShowingLocal ? Lhighlightidx : Ghighlightidx;
@@ -110,8 +116,12 @@ void HighScoresView::UpdateScores() {
             l->SetText(pending ? std::string("-") : std::to_string(rank));
         if (eng::ui::Label* l = row->NameLabel.get())
             l->SetText(pending ? e.UserName + kPendingMark : e.UserName);
-        if (eng::ui::Label* l = row->ScoreLabel.get()) l->SetText(e.ScoreTxt);
-        if (index == highlight)
+        const bool watchable = !ShowingLocal && WatchIdAt(index) > 0;
+        if (eng::ui::Label* l = row->ScoreLabel.get())
+            l->SetText(watchable ? e.ScoreTxt + kWatchMark : e.ScoreTxt);
+        if (watchable && index == watchPicked_)
+            row->SetData(kHighlightColour, "HighlightPleaseWait");
+        else if (index == highlight)
             row->SetData(kHighlightColour, "HighlightHighest");
         else
             row->SetData(pending        ? kPendingColour
@@ -188,6 +198,42 @@ void HighScoresView::OnGameCenterPressed() {
 
 void HighScoresView::OnRankPressed() {
     if (ServerFound == Server::GAMECENTRE) eng::Leaderboards::Current().ShowAchievements();
+}
+
+void HighScoresView::OnFrame() {
+    HighScores::OnFrame();
+    // A row of the world table is picked, as an item of a list, by a touch that begins
+    // on it; what is done with it is the Watch button's, which is a thumb's size.
+    const eng::GameObject* table = FrameContents.get();
+    if (ShowingLocal || !table || !table->activeInHierarchy()) return;
+    for (int i = 0; i < eng::Input::touchCount(); ++i) {
+        const eng::Touch t = eng::Input::GetTouch(i);
+        if (t.phase != eng::TouchPhase::Began) continue;
+        for (std::size_t j = 0; j < RowItems.size(); ++j) {
+            const eng::GameObject* row = RowItems[j].get();
+            const auto* w = row ? row->GetComponent<eng::ui::Widget>() : nullptr;
+            if (!w || !row->activeInHierarchy() || !w->visible()) continue;
+            const eng::Rect r = w->ScreenRect();
+            if (t.position.x >= r.x && t.position.x < r.xMax() && t.position.y >= r.y &&
+                t.position.y < r.yMax()) {
+                OnRowPressed(static_cast<int>(j));
+                return;
+            }
+        }
+    }
+}
+
+void HighScoresView::OnRowPressed(int place) {
+    const int index = NumRows * page + place;
+    if (ShowingLocal || WatchIdAt(index) <= 0) return;
+    // A second tap on the picked row lets it go.
+    watchPicked_ = watchPicked_ == index ? -1 : index;
+    UpdateScores();
+}
+
+void HighScoresView::OnWatchPressed() {
+    const std::string url = ScoreService::WatchUrl(WatchIdAt(watchPicked_));
+    if (!url.empty()) eng::Browser::OpenURL(url);
 }
 
 void HighScoresView::DelayedFrame() {

@@ -33,6 +33,10 @@ class HighScoresView final : public HighScores {
     // Under the world table: "Offline" while the service cannot be reached, and what
     // the table shown is (its time, or the scores still to be sent). Either may be left
     // out by the layout.
+    // Watches the game of the world table's row picked (a proven one: a tap on the row
+    // picks it, its score marked with kWatchMark); shown only while there is one.
+    eng::Ref<eng::GameObject> WatchButton;
+    static constexpr char kWatchMark[] = " \u00BB";
     eng::Ref<eng::ui::Label> StatusLabel;
     eng::Ref<eng::ui::Label> StatusDetail;
     // Where the two lines stand (canvas units) and how large: beside the table, and
@@ -56,6 +60,7 @@ class HighScoresView final : public HighScores {
     // Builds the rows; the start sequence follows in the first frame.
     void OnCreate() override;
     void OnFirstFrame() override;
+    void OnFrame() override;
 
     void SetPleaseWait(bool state) override;
     void SetGameCentre(bool state) override;
@@ -72,6 +77,11 @@ class HighScoresView final : public HighScores {
     int PageCount() const;
     void OnGameCenterPressed();
     void OnRankPressed();
+    // The row shown at that place on the page was tapped; the watch button pressed.
+    void OnRowPressed(int place);
+    void OnWatchPressed();
+    // The world table's index of the row picked for watching, or -1.
+    int watchPicked() const { return watchPicked_; }
     void DelayedFrame();
 
   private:
@@ -79,4 +89,5 @@ class HighScoresView final : public HighScores {
     static constexpr eng::Color kUnlitButton{0.5f, 0.5f, 0.56f, 1};
     void LightTableButtons();
     bool leaving_ = false;
+    int watchPicked_ = -1;
 };

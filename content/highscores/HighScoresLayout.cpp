@@ -440,6 +440,7 @@ struct Parts {
     eng::Ref<HighScoresView> view;
     eng::Ref<eng::ui::Canvas> canvas;
     eng::Ref<eng::GameObject> title, menu, local, global, prev, next, leaderboard, achievements;
+    eng::Ref<eng::GameObject> watch;
     eng::Ref<eng::GameObject> frame, panel, rowTemplate, earthTilt, keyboard;
 };
 
@@ -450,6 +451,8 @@ struct Places {
     eng::Vec2 menu, menuSize;
     eng::Vec2 local, global, prev, next, tableButton;
     eng::Vec2 leaderboard, achievements, platformButton;
+    // Watch, for the world table's row picked: a thumb's size, clear of the rest.
+    eng::Vec2 watch, watchSize;
     eng::Vec2 frame, frameSize;
     eng::Vec2 firstRow;
     RowShape row;
@@ -497,6 +500,8 @@ Places Classic() {
     p.statusByKeyboard.line = {885 + dx, 582 + dy};
     p.statusByKeyboard.detail = {885 + dx, 542 + dy};
     p.statusByKeyboard.detailSize = {236, 36};
+    p.watch = {136 + dx, 90 + dy};
+    p.watchSize = kTableButton;
     return p;
 }
 
@@ -531,6 +536,10 @@ Places Wide() {
     p.platformButton = {292 * k, 90 * k};
     p.leaderboard = Up(left, box.yMax() - 150 * k);
     p.achievements = Up(left, box.yMax() - 45 * k);
+    // Under the status; the platform's buttons, which stand there too, come only with
+    // the platform's leaderboard, which has no rows to watch.
+    p.watch = Up(left, box.yMax() - 44 * k);
+    p.watchSize = {240 * k, 88 * k};
     // Local, Global, Prev and Next in a column beside the table.
     const float right = box.xMax() - kRight * k / 2;
     p.tableButton = {240 * k, 90 * k};
@@ -594,6 +603,10 @@ Places Tall() {
     p.next = Up(cx + 1.5f * step, rowY);
     p.menuSize = {kButton * 200 / 55 * k, kButton * k};
     p.menu = Up(cx, tops[4] + kButton * k / 2);
+    // Beside the menu, midway between it and the edge.
+    const float besideMenu = (w * k - p.menuSize.x) / 2;
+    p.watchSize = {std::min(quarter, besideMenu - 24 * k), kButton * k};
+    p.watch = Up(cx + p.menuSize.x / 2 + besideMenu / 2, tops[4] + kButton * k / 2);
     p.platformButton = {(w - 40) / 2 * k, kButton * k};
     p.leaderboard = Up(cx - (w + 40) / 4 * k, tops[5] + kButton * k / 2);
     p.achievements = Up(cx + (w + 40) / 4 * k, tops[5] + kButton * k / 2);
@@ -649,6 +662,8 @@ void LayOut(const Parts& parts) {
         o->transform().localPosition = {at.x, at.y, 0};
         SizeButton(o, p.platformButton, kPlatformButton);
     }
+    Put(parts.watch, p.watch);
+    if (eng::GameObject* o = parts.watch.get()) SizeButton(o, p.watchSize, kTableButton);
     Put(parts.frame, p.frame);
     if (eng::GameObject* f = parts.frame.get())
         if (auto* w = f->GetComponent<eng::ui::Widget>()) w->size = p.frameSize;
@@ -769,6 +784,9 @@ void BuildHighScoresScene() {
                           kTableButton, ref, &HighScoresView::OnPrevPressed);
     parts.next = UiButton("NextButton", {914, 50, 0}, &contents->transform(), "ButtonNext", "Next",
                           kTableButton, ref, &HighScoresView::OnNextPressed);
+    parts.watch = UiButton("WatchButton", {136, 90, 0}, &contents->transform(), "ButtonNext",
+                           "Watch", kTableButton, ref, &HighScoresView::OnWatchPressed);
+    parts.watch->SetActive(false);
     // Menu goes and comes with the table: while a new best waits for its name, leaving
     // would drop it (the hand-over is already reset) and the personal best with it. Done
     // with no name typed still enters the game.
@@ -793,6 +811,7 @@ void BuildHighScoresScene() {
     view->GlobalButton = parts.global;
     view->PrevButton = parts.prev;
     view->NextButton = parts.next;
+    view->WatchButton = parts.watch;
     view->EarthObject = earth;
     view->AutoCalculateNumRows = false;
     view->NumRows = 10;

@@ -137,6 +137,32 @@ describe('watching a stored game', {skip}, () => {
     await page.close();
   });
 
+  it('offers the proven row of the world table to watch, on a page of its own', async () => {
+    const context = await browser.newContext({viewport: g.kScreen});
+    const page = await context.newPage();
+    await page.goto(service.url);
+    await g.waitForScene(page, 'MenuScene');
+    const css = ([x, y, w, h]) => ({x: x + w / 2, y: g.kScreen.height - (y + h / 2)});
+    await g.click(page, css((await g.probe(page)).menuScores));
+    await g.waitForScene(page, 'HighScoresScene');
+    const shown = await g.waitForProbe(
+        page, (p) => p.highScores && p.highScores.rows.some((r) => r.score.endsWith('\u00BB')),
+        30000, 'a row to watch');
+    const at = shown.highScores.rows.findIndex((r) => r.score.endsWith('\u00BB'));
+    assert.equal(Number(shown.highScores.rows[at].score.replace(/\D/g, '')), kScore);
+    await g.click(page, css(shown.highScores.rows[at].rect));
+    const picked = await g.waitForProbe(page, (p) => p.highScores.watch, 10000, 'the watch button');
+    assert.equal(picked.highScores.watchPicked, at);
+    const [watching] = await Promise.all([context.waitForEvent('page'),
+                                          g.click(page, css(picked.highScores.watch))]);
+    await watching.waitForURL(/\?watch=\d+$/);
+    assert.equal(new URL(watching.url()).searchParams.get('watch'), id);
+    await waitForWatch(watching, (w) => w.state === 'playing', 60000, 'the game playing');
+    // The tab that opened it goes on as it was.
+    assert.equal((await g.probe(page)).scene, 'HighScoresScene');
+    await context.close();
+  });
+
   it('says so when the game cannot be shown', async () => {
     const otherRules = Buffer.from(recording);
     otherRules[6] += 1;

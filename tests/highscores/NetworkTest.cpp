@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/highscores/HighScoresLayout.h"
+#include "glue/ScoreService.h"
 #include "highscores/PostQueue.h"
 #include "platform/device.h"
 #include "platform/files.h"
@@ -358,6 +359,82 @@ TEST(PostQueueFile, HoldsTwentyDropsTheOldestAndIgnoresAForeignFile) {
     EXPECT_EQ(h.CountMessage(refused), 2);
     ::setenv("GLYPHERY_DEVICE_ID", "harness-device", 1);
     eng::Device::ResetForTesting();
+}
+
+// A proven row of the world table offers its game to watch: a tap picks it (its score
+// carries the mark), Watch opens the watch page at its id. Unproven rows offer nothing,
+// rows of one name and score take the service's ids in order, and a second tap lets the
+// row go.
+TEST(WatchRows, APickedProvenRowOpensItsGameOnTheWatchPage) {
+    harness::Harness h;
+    hstest::Screen s{h};
+    ScoreService::SetWatchPageUrl("https://play.example/glyphery/");
+    h.http().Answer(kFetch, ScriptedReply::Body("Ada\t2140\nBob\t900\nAda\t500\nAda\t500\n"));
+    h.http().Answer("/replays",
+                    ScriptedReply::Body("7\tAda\t2140\nnot a row\n9\tAda\t500\n12\tAda\t500\n"));
+    ASSERT_NO_FATAL_FAILURE(s.Open(0));
+    HighScoresView* v = s.view();
+    v->OnGlobalPressed();
+    h.Step(10);
+    const std::string mark = HighScoresView::kWatchMark;
+    EXPECT_EQ(s.Row(0).score, "00002140" + mark);
+    EXPECT_EQ(s.Row(1).score, "00000900");
+    EXPECT_EQ(s.Row(2).score, "00000500" + mark);
+    EXPECT_EQ(s.Row(3).score, "00000500" + mark);
+    EXPECT_FALSE(v->WatchButton->activeSelf());
+
+    struct Step {
+        const char* tap;  // a row, or the watch button
+        int picked;       // the row picked after it, -1 for none
+        const char* opened;
+    };
+    for (const Step& step :
+         {Step{"Row1", -1, ""}, Step{"Row0", 0, ""},
+          Step{"WatchButton", 0, "https://play.example/glyphery/?watch=7"}, Step{"Row3", 3, ""},
+          Step{"WatchButton", 3, "https://play.example/glyphery/?watch=12"},
+          Step{"Row3", -1, ""}}) {
+        SCOPED_TRACE(step.tap);
+        h.backend().ClearOpenedUrls();
+        ASSERT_NO_FATAL_FAILURE(s.TapButton(step.tap));
+        h.Step(2);
+        EXPECT_EQ(v->watchPicked(), step.picked);
+        EXPECT_EQ(v->WatchButton->activeSelf(), step.picked >= 0);
+        if (step.picked >= 0) {
+            EXPECT_EQ(s.Row(step.picked).sprite, "HighlightPleaseWait");
+        }
+        const std::vector<std::string> opened =
+            *step.opened ? std::vector<std::string>{step.opened} : std::vector<std::string>{};
+        EXPECT_EQ(h.backend().openedUrls(), opened);
+    }
+    // The local table has no games to watch.
+    ASSERT_NO_FATAL_FAILURE(s.TapButton("Row0"));
+    h.Step(2);
+    v->OnLocalPressed();
+    EXPECT_EQ(v->watchPicked(), -1);
+    EXPECT_FALSE(v->WatchButton->activeSelf());
+    ScoreService::SetWatchPageUrl("");
+}
+
+// Without a page to watch on (a desktop built without one) the screen asks for no ids;
+// a service without the list (the PHP one) leaves every row as it was.
+TEST(WatchRows, NoWatchPageOrNoListMeansNoRowToWatch) {
+    for (const bool page : {false, true}) {
+        SCOPED_TRACE(page ? "a service without the list" : "no watch page");
+        harness::Harness h;
+        hstest::Screen s{h};
+        ScoreService::SetWatchPageUrl(page ? "https://play.example/" : "");
+        h.http().Answer(kFetch, ScriptedReply::Body("Ada\t2140\n"));
+        h.http().Answer("/replays", ScriptedReply::Status(404, "not found\n"));
+        ASSERT_NO_FATAL_FAILURE(s.Open(0));
+        s.view()->OnGlobalPressed();
+        h.Step(10);
+        EXPECT_EQ(h.http().RequestsTo("/replays").size(), page ? 1u : 0u);
+        EXPECT_EQ(s.Row(0).score, "00002140");
+        ASSERT_NO_FATAL_FAILURE(s.TapButton("Row0"));
+        h.Step(2);
+        EXPECT_FALSE(s.view()->WatchButton->activeSelf());
+        ScoreService::SetWatchPageUrl("");
+    }
 }
 
 }  // namespace
