@@ -92,35 +92,10 @@ bool LabelBox(const Camera& camera, const Transform& t, const TextLabel& label, 
                                                   label.size));
         start = end + 1;
     }
-    Vec2 pivot{0, 0};
-    switch (label.anchor) {
-        case TextAnchor::UpperLeft:
-        case TextAnchor::MiddleLeft:
-        case TextAnchor::LowerLeft:
-            pivot.x = 0;
-            break;
-        case TextAnchor::UpperCenter:
-        case TextAnchor::MiddleCenter:
-        case TextAnchor::LowerCenter:
-            pivot.x = 0.5f;
-            break;
-        default:
-            pivot.x = 1;
-    }
-    switch (label.anchor) {
-        case TextAnchor::UpperLeft:
-        case TextAnchor::UpperCenter:
-        case TextAnchor::UpperRight:
-            pivot.y = 1;
-            break;
-        case TextAnchor::MiddleLeft:
-        case TextAnchor::MiddleCenter:
-        case TextAnchor::MiddleRight:
-            pivot.y = 0.5f;
-            break;
-        default:
-            pivot.y = 0;
-    }
+    // The anchors run lower, middle, upper, each left, centre, right.
+    const int anchor = static_cast<int>(label.anchor);
+    const int row = anchor / 3, column = anchor % 3;
+    const Vec2 pivot{static_cast<float>(column) / 2, static_cast<float>(row) / 2};
     return ScreenRect(camera, t, {width, label.size * static_cast<float>(lines)}, pivot, out);
 }
 
