@@ -132,6 +132,16 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
             rc = Fail(kReplayNoGameOver, "the recording goes on after game over");
             break;
         }
+        if (const eng::RecordedFrame* next = player.next(); next->resumed) {
+            // A saved game went on here: the game is taken up from the replay's own save,
+            // in a fresh game scene, which stands after a frame of no time.
+            std::string why;
+            if (!GameRecord::ResumeHere(*next, &why)) {
+                rc = Fail(kReplayNoGameOver, why);
+                break;
+            }
+            backend.StepRecorded(engine, eng::IdleFrame(*next));
+        }
         player.Step([&](const eng::RecordedFrame& f) { backend.StepRecorded(engine, f); });
         ++played;
         for (const auto& [at, path] : opts.reports) {

@@ -107,6 +107,8 @@ struct Watching {
     eng::RecordingPlayer player;
     bool started = false;  // the game scene is up and the recording plays
     double lengthSeconds = 0;
+    bool failed = false;
+    std::string failure;
 };
 Watching* g_watch = nullptr;
 
@@ -121,10 +123,24 @@ bool IsRowId(const std::string& id) {
     return true;
 }
 
+void FailWatching(const std::string& text);
+
+// A continued game's recording: the game is taken up where it was saved.
+bool ResumeWatched(const eng::RecordedFrame& marked) {
+    if (GameRecord::ResumeHere(marked, &g_watch->failure)) return true;
+    g_watch->failed = true;
+    return false;
+}
+
 void WatchFrame() {
     Watching& w = *g_watch;
     if (!w.started && eng::Scenes::activeName() == kGameScene) w.started = true;
-    g_backend->StepWatching(*g_engine, w.started ? &w.player : nullptr);
+    g_backend->StepWatching(*g_engine, w.started ? &w.player : nullptr, &ResumeWatched);
+    if (w.failed) {
+        emscripten_cancel_main_loop();
+        FailWatching("This game cannot be shown on: " + w.failure + ".");
+        return;
+    }
     const bool over = w.player.finished();
     const char* state = !w.started          ? "loading"
                         : over              ? "over"

@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/random.h"
+#include "platform/scene.h"
 #include "platform/time.h"
 
 namespace GameRecord {
@@ -17,6 +18,8 @@ struct State {
     std::int64_t firstFrame = 0;
     eng::RecordingHeader playbackHeader{};
     std::string recordFile;
+    std::array<eng::Vec2, 2> resumePointers{};
+    std::string (*resumeHandler)() = nullptr;
     bool seeded = false;
     std::uint64_t nextSeed = 0;
 };
@@ -66,6 +69,64 @@ void StartGame() {
     eng::Random::Seed(header.seed);
     s.recording = !s.playback;
     if (s.recording) eng::Recorder::Begin(header);
+}
+
+std::vector<std::uint8_t> SaveState() {
+    return S().recording ? eng::Recorder::Snapshot() : std::vector<std::uint8_t>{};
+}
+
+std::array<std::uint8_t, 32> ResumeDigest(std::string_view gamePart) {
+    // A keyed hash under a fixed key, the one SHA-256 both builds' crypto offers.
+    static constexpr std::string_view kKey = "glyphery resume mark";
+    return eng::Crypto::HmacSha256(eng::Crypto::AsBytes(kKey), eng::Crypto::AsBytes(gamePart));
+}
+
+bool ResumeGame(std::span<const std::uint8_t> saved, std::string_view gamePart) {
+    State& s = S();
+    if (s.recording) eng::Recorder::Cancel();
+    s.recording = false;
+    // The words of the game before it was saved are not kept with it: the list holds
+    // those found since (a replay's holds the whole game's).
+    s.game = Game{};
+    s.game.words.reserve(64);
+    s.firstFrame = eng::Time::frameCount();
+    if (s.playback) {
+        Gen::cursor[0] = s.resumePointers[0];
+        Gen::cursor[1] = s.resumePointers[1];
+        return true;
+    }
+    eng::RecordingHeader header;
+    std::string error;
+    if (saved.empty() ||
+        !eng::Recorder::Resume(saved, ResumeDigest(gamePart), {Gen::cursor[0], Gen::cursor[1]},
+                               &header, &error) ||
+        header.rulesVersion != kRulesVersion) {
+        eng::Recorder::Cancel();
+        if (!saved.empty())
+            eng::LogConsole::Warning(
+                "the saved game's recording cannot go on (" +
+                (error.empty() ? "rules version " + std::to_string(header.rulesVersion) : error) +
+                "): its score will not be proven");
+        return false;
+    }
+    s.recording = true;
+    return true;
+}
+
+void SetResumeHandler(std::string (*handler)()) {
+    S().resumeHandler = handler;
+}
+
+bool ResumeHere(const eng::RecordedFrame& marked, std::string* why) {
+    State& s = S();
+    const std::string part = s.resumeHandler ? s.resumeHandler() : std::string();
+    if (part.empty() || ResumeDigest(part) != marked.resumeDigest) {
+        if (why) *why = "the recording goes on from a saved game it did not play";
+        return false;
+    }
+    s.resumePointers = marked.resumePointers;
+    eng::Scenes::Load("GameScene");
+    return true;
 }
 
 void WordScored(std::string_view text, int value) {
@@ -125,7 +186,10 @@ void SetRecordFile(std::string path) {
 
 void Reset() {
     eng::Recorder::Cancel();
+    // The board registers its handler once; it outlives the games.
+    const auto handler = S().resumeHandler;
     S() = State{};
+    S().resumeHandler = handler;
 }
 
 }  // namespace GameRecord

@@ -3,7 +3,9 @@
 // over; the high-score screen's post carries the finished recording.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +57,28 @@ const Game& current();
 // The last finished game's recording as the post's field carries it (base64url),
 // when that game made this score; empty otherwise.
 std::string ReplayFieldFor(int score);
+
+// A saved game's part of the recording: the recording so far, as a file (a few KB),
+// for the save to keep beside the game. Empty when nothing is being recorded.
+std::vector<std::uint8_t> SaveState();
+// Continue, in the frame the saved game is taken up (instead of StartGame): the
+// recording goes on from the saved one, and this frame carries the resume mark with
+// the digest of `gamePart`, the save's game part the board goes on from, and where
+// the pointers rest. False, recording nothing for this game (its post then carries no
+// replay), when the saved recording cannot be read or is of other rules. Playing back,
+// it takes the pointers the mark carried and records nothing.
+bool ResumeGame(std::span<const std::uint8_t> saved, std::string_view gamePart);
+// What the resume mark carries of a save's game part.
+std::array<std::uint8_t, 32> ResumeDigest(std::string_view gamePart);
+
+// The replay's side of a continued game: before a frame with a resume mark is played,
+// ResumeHere calls the handler, which puts the game as Continue would take it up from
+// the board's own save and returns that save's game part ("" for none); the digest
+// must be the mark's. Then it asks for a fresh game scene, which stands after one more
+// frame (the caller runs it with no input and no time) and takes the marked frame.
+// False, with the reason, when the recording's continued game is not its own.
+void SetResumeHandler(std::string (*handler)());
+bool ResumeHere(const eng::RecordedFrame& marked, std::string* why);
 
 // Playing a recording back: the next StartGame takes its seed and pointers instead of
 // fresh ones, and records nothing.

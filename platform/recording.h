@@ -5,7 +5,9 @@
 //
 // The file: "GLYR", the format version and the game's rules version (16 bits each,
 // little-endian), the inflated size (32 bits), then the frames as one zlib stream. The
-// versions and the size are readable before anything is inflated.
+// versions and the size are readable before anything is inflated. Format 2 adds the
+// resume mark of a continued game; a recording without one is written as format 1, so
+// that a program that reads only format 1 still proves it.
 #pragma once
 
 #include <array>
@@ -22,8 +24,10 @@
 namespace eng {
 
 struct RecordingHeader {
-    // Bump when the layout of the file or of its frames changes.
-    static constexpr std::uint16_t kFormatVersion = 1;
+    // Bump when the layout of the file or of its frames changes: the newest format this
+    // program reads and writes, and the one written when nothing needs more.
+    static constexpr std::uint16_t kFormatVersion = 2;
+    static constexpr std::uint16_t kFormatWithoutResumes = 1;
     std::uint16_t formatVersion = kFormatVersion;
     std::uint16_t rulesVersion = 0;
     std::uint64_t seed = 0;
@@ -39,7 +43,23 @@ struct RecordedFrame {
     // Touches, keys, the wheel and typed characters. The mouse is not recorded: the
     // game reads it only through the touches the backends make of it.
     InputFrame input{};
+    // The first frame of a saved game continued: the digest of the save's game part it
+    // went on from (GameRecord::ResumeDigest) and where the pointers rested then. A
+    // replay restores the game from its own save there, as Continue did.
+    bool resumed = false;
+    std::array<std::uint8_t, 32> resumeDigest{};
+    std::array<Vec2, 2> resumePointers{};
 };
+
+// A frame of no time and no input on the screen of `frame`: what a replay runs while
+// a scene is swapped in.
+inline RecordedFrame IdleFrame(const RecordedFrame& frame) {
+    RecordedFrame idle;
+    idle.width = frame.width;
+    idle.height = frame.height;
+    idle.orientation = frame.orientation;
+    return idle;
+}
 
 // What a reader accepts at most; each is checked before the memory it would cost is
 // taken.
@@ -62,6 +82,7 @@ class RecordingWriter {
     RecordingHeader header_;
     std::vector<std::uint8_t> raw_;
     std::int64_t frames_ = 0;
+    bool resumed_ = false;
     RecordedFrame last_{};
 };
 
@@ -127,7 +148,8 @@ class RecordingPlayer {
         if (paused_ || finished_) return 0;
         owed_ += seconds * speed_ * kTicksPerSecondForPacing;
         int n = 0;
-        while (!finished_ && static_cast<double>(next_.ticks) <= owed_) {
+        // A frame played may pause the player (a replay that cannot go on).
+        while (!finished_ && !paused_ && static_cast<double>(next_.ticks) <= owed_) {
             if (n == maxFrames) {
                 owed_ = 0;
                 break;
@@ -179,6 +201,13 @@ bool active();
 std::vector<std::uint8_t> End();
 // Stops and drops what was recorded.
 void Cancel();
+// The recording so far as a file, recording on; empty when nothing is being recorded.
+std::vector<std::uint8_t> Snapshot();
+// Goes on from a recording made earlier (a snapshot kept with a saved game): its
+// frames, then, as Begin does, the current frame, carrying the resume mark. False
+// (nothing being recorded) when the file cannot be read; *header gets its header.
+bool Resume(std::span<const std::uint8_t> file, const std::array<std::uint8_t, 32>& digest,
+            const std::array<Vec2, 2>& pointers, RecordingHeader* header, std::string* error);
 }  // namespace Recorder
 
 }  // namespace eng

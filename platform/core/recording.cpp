@@ -3,6 +3,7 @@
 // keys. A frame in which nothing happens is two bytes before compression.
 #include "platform/recording.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -25,6 +26,7 @@ enum : std::uint8_t {
     kKeys = 8,
     kWheel = 16,
     kTyped = 32,
+    kResume = 64,  // format 2 on
     kKnownFlags = kTicks | kScreen | kTouches | kKeys | kWheel | kTyped,
 };
 
@@ -141,6 +143,7 @@ void RecordingWriter::Add(const RecordedFrame& frame) {
     if (keys) flags |= kKeys;
     if (Bits(frame.input.wheel) != Bits(0.0f)) flags |= kWheel;
     if (frame.input.typedCount) flags |= kTyped;
+    if (frame.resumed) flags |= kResume;
 
     raw_.push_back(flags);
     if (flags & kTicks) PutSigned(raw_, frame.ticks - last_.ticks);
@@ -166,6 +169,14 @@ void RecordingWriter::Add(const RecordedFrame& frame) {
         for (std::size_t i = 0; i < frame.input.typedCount; ++i)
             raw_.push_back(static_cast<std::uint8_t>(frame.input.typed[i]));
     }
+    if (flags & kResume) {
+        raw_.insert(raw_.end(), frame.resumeDigest.begin(), frame.resumeDigest.end());
+        for (const Vec2& p : frame.resumePointers) {
+            PutFloat(raw_, p.x);
+            PutFloat(raw_, p.y);
+        }
+        resumed_ = true;
+    }
 
     last_.ticks = frame.ticks;
     last_.width = frame.width;
@@ -178,7 +189,8 @@ void RecordingWriter::Add(const RecordedFrame& frame) {
 
 std::vector<std::uint8_t> RecordingWriter::Finish() const {
     std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
-    PutU16(out, header_.formatVersion);
+    PutU16(out,
+           resumed_ ? RecordingHeader::kFormatVersion : RecordingHeader::kFormatWithoutResumes);
     PutU16(out, header_.rulesVersion);
     PutU32(out, static_cast<std::uint32_t>(raw_.size()));
     const std::vector<std::uint8_t> packed = Compress::Deflate(raw_);
@@ -233,7 +245,8 @@ RecordingPlayer::Verdict RecordingPlayer::Load(std::vector<std::uint8_t> file,
     };
     RecordingHeader header;
     if (!RecordingReader::ReadHeader(file_, header, &why)) return fail(Verdict::kUnreadable, why);
-    if (header.formatVersion == RecordingHeader::kFormatVersion &&
+    if (header.formatVersion >= RecordingHeader::kFormatWithoutResumes &&
+        header.formatVersion <= RecordingHeader::kFormatVersion &&
         header.rulesVersion != rulesVersion)
         return fail(Verdict::kOtherRules, "rules version " + std::to_string(header.rulesVersion) +
                                               " (this program plays " +
@@ -257,7 +270,8 @@ bool RecordingReader::Open(std::span<const std::uint8_t> file, const RecordingLi
     std::string why;
     if (file.size() > limits.maxFileBytes) return Fail("recording too large");
     if (!ReadHeader(file, header_, &why)) return Fail(why);
-    if (header_.formatVersion != RecordingHeader::kFormatVersion)
+    if (header_.formatVersion < RecordingHeader::kFormatWithoutResumes ||
+        header_.formatVersion > RecordingHeader::kFormatVersion)
         return Fail("recording format " + std::to_string(header_.formatVersion) +
                     " is not known here");
     // The stated size is checked before a byte is inflated, and the inflater may not
@@ -316,12 +330,15 @@ bool RecordingReader::Next(RecordedFrame& frame) {
 
     const bool first = framesRead_ == 0;
     std::uint8_t flags = 0;
-    if (!byte(flags) || (flags & ~kKnownFlags)) return Fail("damaged recording: bad frame");
+    const std::uint8_t known =
+        static_cast<std::uint8_t>(header_.formatVersion >= 2 ? kKnownFlags | kResume : kKnownFlags);
+    if (!byte(flags) || (flags & ~known)) return Fail("damaged recording: bad frame");
     if (first && (flags & (kTicks | kScreen)) != (kTicks | kScreen))
         return Fail("damaged recording: no first frame");
 
     RecordedFrame f = last_;
     f.input = InputFrame{};
+    f.resumed = false;
     if (flags & kTicks) {
         std::int64_t delta = 0;
         if (!signedVarint(delta) || delta < -kMaxFrameTicks || delta > kMaxFrameTicks)
@@ -383,6 +400,16 @@ bool RecordingReader::Next(RecordedFrame& frame) {
             if (!typable) return Fail("damaged recording: bad typing");
             f.input.typed[f.input.typedCount++] = static_cast<char>(c);
         }
+    }
+    if (flags & kResume) {
+        if (raw_.size() - pos_ < f.resumeDigest.size())
+            return Fail("damaged recording: bad resume");
+        std::copy_n(raw_.begin() + static_cast<std::ptrdiff_t>(pos_), f.resumeDigest.size(),
+                    f.resumeDigest.begin());
+        pos_ += f.resumeDigest.size();
+        for (Vec2& p : f.resumePointers)
+            if (!real(p.x) || !real(p.y)) return Fail("damaged recording: bad resume");
+        f.resumed = true;
     }
 
     last_ = f;
@@ -446,6 +473,39 @@ std::vector<std::uint8_t> Recorder::End() {
 
 void Recorder::Cancel() {
     Writer().reset();
+}
+
+std::vector<std::uint8_t> Recorder::Snapshot() {
+    return Writer() ? Writer()->Finish() : std::vector<std::uint8_t>{};
+}
+
+bool Recorder::Resume(std::span<const std::uint8_t> file,
+                      const std::array<std::uint8_t, 32>& digest,
+                      const std::array<Vec2, 2>& pointers, RecordingHeader* header,
+                      std::string* error) {
+    Writer().reset();
+    RecordingReader reader;
+    if (!reader.Open(file, {})) {
+        if (error) *error = reader.error();
+        return false;
+    }
+    auto writer = std::make_unique<RecordingWriter>(reader.header());
+    RecordedFrame f;
+    while (reader.Next(f)) writer->Add(f);
+    if (reader.failed() || writer->frames() == 0) {
+        if (error) *error = reader.failed() ? reader.error() : "no frames";
+        return false;
+    }
+    if (header) *header = reader.header();
+    Writer() = std::move(writer);
+    if (Engine* e = Engine::current(); e && e->frameCount() > 0) {
+        RecordedFrame now = CurrentFrame(*e);
+        now.resumed = true;
+        now.resumeDigest = digest;
+        now.resumePointers = pointers;
+        Writer()->Add(now);
+    }
+    return true;
 }
 
 }  // namespace eng

@@ -606,7 +606,8 @@ void WebBackend::Watch(int width, int height, ScreenOrientation orientation) {
     watchOrientation_ = orientation;
 }
 
-void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player) {
+void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player,
+                              bool (*resume)(const RecordedFrame&)) {
     UpdateSize();
     const double now = emscripten_get_now();
     const double dt = std::clamp((now - lastMs_) / 1000.0, 0.0, 0.1);
@@ -620,6 +621,14 @@ void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player) {
         engine.Iterate(dt);
     } else if (!player->finished()) {
         player->Advance(dt, [&](const RecordedFrame& f) {
+            if (f.resumed && resume) {
+                frame_ = InputFrame{};
+                if (!resume(f)) {
+                    player->SetPaused(true);
+                    return;
+                }
+                engine.IterateTicks(0);
+            }
             watchWidth_ = std::max(1, f.width);
             watchHeight_ = std::max(1, f.height);
             watchOrientation_ = f.orientation;

@@ -88,7 +88,11 @@ class WebBackend final : public Backend {
     // before the player is given, as the game is still starting, and none while it is
     // paused), or, once it has ended, the game left to run on its own with no input,
     // at the player's speed. Then the drawing and the sound, as Step.
-    void StepWatching(Engine& engine, RecordingPlayer* player);
+    // A frame with a resume mark is first handed to `resume`, which takes the saved game
+    // up (true) and is followed by a frame of no time and no input in which the game
+    // scene is swapped, or cannot (false, and the player is paused for good).
+    void StepWatching(Engine& engine, RecordingPlayer* player,
+                      bool (*resume)(const RecordedFrame&) = nullptr);
 
     void SetBackdrop(Color color);
     const gl::PixelBox& box() const { return box_; }

@@ -127,7 +127,7 @@ TEST(RecordingTest, FramesComeBackAsTheyWentIn) {
 
     RecordingReader r;
     ASSERT_TRUE(r.Open(file, {})) << r.error();
-    EXPECT_EQ(r.header().formatVersion, RecordingHeader::kFormatVersion);
+    EXPECT_EQ(r.header().formatVersion, RecordingHeader::kFormatWithoutResumes);
     EXPECT_EQ(r.header().rulesVersion, 42);
     EXPECT_EQ(r.header().seed, header.seed);
     EXPECT_EQ(r.header().pointers[0].x, 12.5f);
@@ -171,13 +171,13 @@ TEST(RecordingTest, DamagedFilesAreRefusedWithAReason) {
     const Case cases[] = {
         {"empty", {}, "not a recording"},
         {"another magic", withByte(0, 'X'), "not a recording"},
-        {"a later format", withByte(4, 2), "recording format 2 is not known here"},
+        {"a later format", withByte(4, 3), "recording format 3 is not known here"},
         {"stated size too small", withByte(8, static_cast<std::uint8_t>(good[8] - 1)),
          "damaged recording: inflates to more than its stated size"},
         {"stated size too large", withByte(9, static_cast<std::uint8_t>(good[9] + 1)),
          "damaged recording: inflates to less than its stated size"},
         {"damaged stream", withByte(14, static_cast<std::uint8_t>(good[14] ^ 0x55)), nullptr},
-        {"unknown frame flag", FileAround(BodyWith({0x43, 0, 2, 2, 1})),
+        {"unknown frame flag", FileAround(BodyWith({0x83, 0, 2, 2, 1})),
          "damaged recording: bad frame"},
         {"first frame without a screen", FileAround(BodyWith({0x01, 2})),
          "damaged recording: no first frame"},
@@ -246,6 +246,52 @@ TEST(RecordingTest, AnEndlessRecordingStopsAtTheFrameLimit) {
     EXPECT_EQ(OpenError(Write(Sample()), limits), "recording too long");
     limits.maxFrames = static_cast<std::int64_t>(Sample().size());
     EXPECT_EQ(OpenError(Write(Sample()), limits), "");
+}
+
+// A continued game's recording: the frames saved with it, then its resume mark (the
+// save's digest and where the pointers rested) on the first frame after. Only such a
+// recording is written as format 2; every other stays format 1.
+TEST(RecordingTest, AResumeMarkComesBackAndOnlyItMakesFormatTwo) {
+    RecordingHeader header;
+    header.rulesVersion = 1;
+    const auto frames = Sample();
+    const auto plain = Write(frames, header);
+    RecordingReader r;
+    ASSERT_TRUE(r.Open(plain, {})) << r.error();
+    EXPECT_EQ(r.header().formatVersion, RecordingHeader::kFormatWithoutResumes);
+
+    RecordingWriter w(header);
+    for (const auto& f : frames) w.Add(f);
+    RecordedFrame marked = frames.back();
+    marked.resumed = true;
+    for (std::size_t i = 0; i < marked.resumeDigest.size(); ++i)
+        marked.resumeDigest[i] = static_cast<std::uint8_t>(i * 7);
+    marked.resumePointers = {eng::Vec2{10, 20}, eng::Vec2{-1, 700}};
+    w.Add(marked);
+    w.Add(frames.front());
+    const auto file = w.Finish();
+    ASSERT_TRUE(r.Open(file, {})) << r.error();
+    EXPECT_EQ(r.header().formatVersion, RecordingHeader::kFormatVersion);
+    RecordedFrame f;
+    std::size_t n = 0, marks = 0;
+    while (r.Next(f)) {
+        ++n;
+        if (!f.resumed) continue;
+        ++marks;
+        EXPECT_EQ(n, frames.size() + 1);
+        EXPECT_EQ(f.resumeDigest, marked.resumeDigest);
+        EXPECT_EQ(f.resumePointers[1].y, 700);
+        ExpectSame(f, marked, n);
+    }
+    EXPECT_FALSE(r.failed()) << r.error();
+    EXPECT_EQ(n, frames.size() + 2);
+    EXPECT_EQ(marks, 1u);
+
+    // Format 1 has no such mark, and a mark cut short is damage.
+    EXPECT_EQ(OpenError(FileAround(BodyWith({0x03, 0x00, 0x02, 0x02, 0x01, 0x40}), 1)),
+              "damaged recording: bad frame");
+    EXPECT_EQ(OpenError(FileAround(BodyWith({0x43, 0x00, 0x02, 0x02, 0x01, 0x01}), 2)),
+              "damaged recording: bad resume");
 }
 
 }  // namespace

@@ -393,6 +393,65 @@ TEST(Watching, AStoredGamePlaysOutAtAnySpeedAndNothingPressedReachesIt) {
     EXPECT_EQ(VaultStore::GetInt(vault_key::kHighest, 0), highest);
 }
 
+std::string g_ownSave;  // what the board's handler hands back in the test below
+std::string OwnSave() {
+    return g_ownSave;
+}
+
+// A saved game's recording goes on when the game is continued: the frames kept with the
+// save, then a resume mark carrying the digest of the save's game part on the frame it
+// went on in, written as format 2. A replay takes the game up there only from a save of
+// its own with that digest.
+TEST(Resuming, ARecordingGoesOnFromItsSaveAndIsTakenUpOnlyFromTheSameSave) {
+    harness::Harness h;
+    First::startScene = "GameScene";
+    h.Start();
+    ASSERT_TRUE(h.StepUntil([] { return eng::Find("Board") != nullptr; }, 600));
+    h.Step(30);
+    const std::vector<std::uint8_t> saved = GameRecord::SaveState();
+    ASSERT_FALSE(saved.empty());
+    h.Step(10);
+    GameRecord::AbandonGame();
+    EXPECT_TRUE(GameRecord::SaveState().empty());
+
+    EXPECT_FALSE(GameRecord::ResumeGame(std::vector<std::uint8_t>{1, 2, 3}, "game"));
+    EXPECT_TRUE(GameRecord::SaveState().empty()) << "an unreadable save records nothing";
+    ASSERT_TRUE(GameRecord::ResumeGame(saved, "game"));
+    h.Step(5);
+    const std::vector<std::uint8_t> resumed = GameRecord::SaveState();
+    eng::RecordingReader r;
+    ASSERT_TRUE(r.Open(resumed, {})) << r.error();
+    EXPECT_EQ(r.header().formatVersion, eng::RecordingHeader::kFormatVersion);
+    eng::RecordedFrame f, mark;
+    std::int64_t frames = 0, savedFrames = 0, marks = 0;
+    while (r.Next(f)) {
+        ++frames;
+        if (f.resumed) {
+            ++marks;
+            mark = f;
+            savedFrames = frames - 1;
+        }
+    }
+    ASSERT_EQ(marks, 1);
+    eng::RecordingReader s;
+    ASSERT_TRUE(s.Open(saved, {}));
+    std::int64_t inSave = 0;
+    while (s.Next(f)) ++inSave;
+    EXPECT_EQ(savedFrames, inSave) << "the mark follows the saved frames";
+    EXPECT_EQ(frames, inSave + 1 + 5);
+    EXPECT_EQ(mark.resumeDigest, GameRecord::ResumeDigest("game"));
+
+    std::string why;
+    EXPECT_FALSE(GameRecord::ResumeHere(mark, &why)) << "no handler";
+    EXPECT_EQ(why, "the recording goes on from a saved game it did not play");
+    GameRecord::SetResumeHandler(&OwnSave);
+    g_ownSave = "another game";
+    EXPECT_FALSE(GameRecord::ResumeHere(mark, &why));
+    g_ownSave = "game";
+    EXPECT_TRUE(GameRecord::ResumeHere(mark, &why));
+    GameRecord::SetResumeHandler(nullptr);
+}
+
 // Recordings the page cannot play are refused before a frame is played, each with its
 // own verdict.
 TEST(Watching, ARecordingThatCannotBePlayedIsRefusedWithItsReason) {
