@@ -105,11 +105,12 @@ endforeach()
 # worker with those names written in, brotli twins, and nothing of an older build.
 set(GLYPHERY_WEB_PAGE_DIR ${CMAKE_BINARY_DIR}/page)
 find_program(GLYPHERY_BROTLI brotli REQUIRED)
+find_program(GLYPHERY_TERSER terser REQUIRED)
 set(_stamp ${CMAKE_BINARY_DIR}/web-assets/page.stamp)
 add_custom_command(
   OUTPUT ${_stamp}
   COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/web
-          -DOUT=${GLYPHERY_WEB_PAGE_DIR} -DBROTLI=${GLYPHERY_BROTLI}
+          -DOUT=${GLYPHERY_WEB_PAGE_DIR} -DBROTLI=${GLYPHERY_BROTLI} -DTERSER=${GLYPHERY_TERSER}
           -P ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
   COMMAND ${CMAKE_COMMAND} -E touch ${_stamp}
   DEPENDS glyphery-web ${_icons} ${CMAKE_SOURCE_DIR}/cmake/WebPage.cmake
@@ -124,9 +125,8 @@ add_custom_target(glyphery-page ALL DEPENDS ${_stamp})
 # other screens, the stores and their JSON, files, the headless report) and the scene
 # builders of the content (each runs once as its scene opens); the content's painters
 # and sound makers stay built for speed, as the start-up waits on them.
-set(GLYPHERY_WEB_SIZE_TARGETS
-    "glyphery_highscores;glyphery_prefs;glyphery_screens;glyphery_posix;glyphery_headless;glyphery_web;glyphery_crypto;glyphery_compress"
-    CACHE STRING "Libraries of the browser build compiled with -Oz")
+set(GLYPHERY_WEB_SIZE_TARGETS glyphery_highscores glyphery_prefs glyphery_screens glyphery_posix
+    glyphery_headless glyphery_web glyphery_crypto glyphery_compress)
 foreach(_target IN LISTS GLYPHERY_WEB_SIZE_TARGETS)
   target_compile_options(${_target} PRIVATE -Oz)
 endforeach()

@@ -4,12 +4,14 @@
 #     (NAME.HASH.EXT), which may therefore be cached for ever;
 #   - index.html, the manifest and the service worker under their own names, with the
 #     hashed names written in (these three are revalidated on every visit);
+#   - the JavaScript, the game's and index.html's own, with its local names shortened
+#     and its code compacted by terser (emscripten only strips its white space);
 #   - a brotli twin of each text and program file;
 #   - nothing else: files of earlier builds are removed.
 # Variables: BUILD (the folder of emscripten's output and the icons), SOURCE (app/web),
-# OUT (the page's folder), BROTLI (the brotli program).
+# OUT (the page's folder), BROTLI (the brotli program), TERSER (the terser program).
 cmake_policy(SET CMP0057 NEW)  # if(IN_LIST)
-foreach(_var BUILD SOURCE OUT BROTLI)
+foreach(_var BUILD SOURCE OUT BROTLI TERSER)
   if(NOT DEFINED ${_var})
     message(FATAL_ERROR "WebPage.cmake needs -D${_var}=...")
   endif()
@@ -27,7 +29,20 @@ function(hashed var file stem ext)
   set(_keep ${_keep} ${_name} PARENT_SCOPE)
 endfunction()
 
-hashed(_js ${BUILD}/glyphery.js glyphery js)
+# Runs terser on the file IN into OUT. Only names inside functions are shortened: the
+# page and the game's script reach each other through globals (Module, window.glyphery).
+# A node from elsewhere than Debian's does not look in Debian's module folder.
+function(tersed in out)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
+                          ${TERSER} ${in} --compress --mangle -o ${out}
+                  RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "terser failed on ${in}")
+  endif()
+endfunction()
+
+tersed(${BUILD}/glyphery.js ${BUILD}/web-assets/glyphery.min.js)
+hashed(_js ${BUILD}/web-assets/glyphery.min.js glyphery js)
 hashed(_wasm ${BUILD}/glyphery.wasm glyphery wasm)
 hashed(_data ${BUILD}/glyphery.data glyphery data)
 hashed(_icon192 ${BUILD}/web-assets/icon-192.png icon-192 png)
@@ -48,6 +63,21 @@ string(REPLACE "@GLYPHERY_JS@" ${_js} _html "${_html}")
 string(REPLACE "@GLYPHERY_WASM@" ${_wasm} _html "${_html}")
 string(REPLACE "@GLYPHERY_DATA@" ${_data} _html "${_html}")
 string(REPLACE "@ICON_192@" ${_icon192} _html "${_html}")
+# The page's one inline script, compacted as the game's is.
+string(FIND "${_html}" "<script>\n" _open)
+string(FIND "${_html}" "</script>" _close REVERSE)
+if(_open LESS 0 OR _close LESS _open)
+  message(FATAL_ERROR "index.html has no inline <script> to compact")
+endif()
+math(EXPR _from "${_open} + 9")
+math(EXPR _length "${_close} - ${_from}")
+string(SUBSTRING "${_html}" ${_from} ${_length} _script)
+file(WRITE ${BUILD}/web-assets/index.js "${_script}")
+tersed(${BUILD}/web-assets/index.js ${BUILD}/web-assets/index.min.js)
+file(READ ${BUILD}/web-assets/index.min.js _script)
+string(SUBSTRING "${_html}" 0 ${_from} _head)
+string(SUBSTRING "${_html}" ${_close} -1 _tail)
+set(_html "${_head}${_script}\n${_tail}")
 page_file(index.html "${_html}")
 
 file(READ ${SOURCE}/manifest.webmanifest _manifest)

@@ -20,10 +20,10 @@ testing=(libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev postgresq
          libgl1-mesa-dri libegl-mesa0 nginx systemd clang-format clang-tidy)
 bench=(wrk)
 # The browser build: emscripten, Mbed TLS from its source package (dpkg-dev unpacks it),
-# GoogleTest's sources, fonttools to cut the page's font down, node for the tests and
-# Chromium for the page's tests.
+# GoogleTest's sources, fonttools to cut the page's font down, terser to compact its
+# JavaScript, node for the tests and Chromium for the page's tests.
 web=(emscripten node-acorn dpkg-dev cmake nlohmann-json3-dev libstb-dev googletest fonttools
-     nodejs npm chromium brotli)
+     terser nodejs npm chromium brotli)
 # Only tools/make-dictionary.sh needs the word list; the game ships the list it made.
 assets=(wamerican-large)
 

@@ -32,7 +32,8 @@ function workerCache(site) {
   return 'glyphery-' + /const kCache = 'glyphery-([0-9a-f]+)'/.exec(
       readFileSync(join(site, 'sw.js'), 'utf8'))[1];
 }
-const jsName = (site) => /script\.src = '([^']+)'/.exec(readFileSync(join(site, 'index.html'), 'utf8'))[1];
+const jsName = (site) =>
+  /glyphery\.[0-9a-f]{16}\.js/.exec(readFileSync(join(site, 'index.html'), 'utf8'))[0];
 
 async function waitForCache(page, site) {
   const want = workerCache(site), files = workerFiles(site);
@@ -122,9 +123,11 @@ describe('the page as an app', () => {
     for (const f of ['glyphery.js', 'glyphery.wasm', 'glyphery.data'])
       cpSync(join(built, f), join(b, f));
     cpSync(join(built, 'web-assets'), join(b, 'web-assets'), {recursive: true});
-    appendFileSync(join(b, 'glyphery.js'), '\n// build B\n');
+    // (Code, not a comment: the page's script is compacted, comments and all.)
+    appendFileSync(join(b, 'glyphery.js'), '\nwindow.glypheryBuild = "B";\n');
     execFileSync('cmake', [`-DBUILD=${b}`, `-DSOURCE=${join(kRoot, 'app', 'web')}`, `-DOUT=${site}`,
-                           '-DBROTLI=brotli', '-P', join(kRoot, 'cmake', 'WebPage.cmake')]);
+                           '-DBROTLI=brotli', '-DTERSER=terser', '-P',
+                           join(kRoot, 'cmake', 'WebPage.cmake')]);
     const newCache = workerCache(site), newJs = jsName(site);
     assert.notEqual(newJs, oldJs);
 
