@@ -135,3 +135,28 @@ file(GLOB _builders ${_content}/*/*Layout.cpp)
 set_source_files_properties(${_content}/Content.cpp ${_content}/game/GamePlacement.cpp
                             ${_content}/kit/ScreenLayoutKit.cpp ${_builders}
                             DIRECTORY ${_content} PROPERTIES COMPILE_OPTIONS -Oz)
+# The game's code is built without C++ exceptions (5 KB less with brotli: no unwinding
+# code around every call), but for the files that catch one (the store reading a bad
+# file, the game kept to continue, a stored time that is no number) and every file that
+# reaches the JSON library, which throws: its inline code must be built alike wherever it
+# is used (the stand-in header below stops the build of a file without exceptions that
+# includes it). A throw anywhere else ends the game, as it did before, when nothing
+# caught it.
+set(GLYPHERY_WEB_EXCEPTION_SOURCES
+    prefs/VaultStore.cpp prefs/SavedGame.cpp prefs/FirstSetKey.cpp
+    platform/posix/prefs_file.cpp highscores/HighScoresView.cpp highscores/PostQueue.cpp
+    highscores/HighScores.cpp highscores/HighScoresTables.cpp highscores/ScoreTestScene.cpp
+    board/BoardTurn.cpp board/BoardInput.cpp board/Score.cpp screens/MenuScene.cpp
+    app/main.cpp app/web_main.cpp app/WebProbe.cpp)
+foreach(_target glyphery_board glyphery_glue glyphery_content glyphery_screens
+        glyphery_highscores glyphery_prefs glyphery_platform glyphery_gl glyphery_gl_geometry
+        glyphery_web glyphery_posix glyphery_stb glyphery_compress glyphery_crypto
+        glyphery_headless glyphery_app_options glyphery-web glyphery-node)
+  target_compile_options(${_target} PRIVATE -fno-exceptions)
+  target_include_directories(${_target} BEFORE PRIVATE ${CMAKE_SOURCE_DIR}/cmake/web-no-exceptions)
+endforeach()
+foreach(_source IN LISTS GLYPHERY_WEB_EXCEPTION_SOURCES)
+  get_filename_component(_dir ${CMAKE_SOURCE_DIR}/${_source} DIRECTORY)
+  set_property(SOURCE ${CMAKE_SOURCE_DIR}/${_source} DIRECTORY ${_dir} APPEND
+               PROPERTY COMPILE_OPTIONS -fexceptions)
+endforeach()

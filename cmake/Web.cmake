@@ -62,20 +62,22 @@ set_target_properties(glyphery_mbedcrypto PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${_mbedtls}/include)
 
 # zlib, built once from Debian's source package and kept, as Mbed TLS is.
-set(GLYPHERY_ZLIB_ROOT "" CACHE PATH "zlib built for emscripten (empty: build it)")
-if(NOT GLYPHERY_ZLIB_ROOT)
+set(GLYPHERY_ZLIB_WEB_ROOT "" CACHE PATH "zlib built for emscripten (empty: build it)")
+set(_zlib ${GLYPHERY_ZLIB_WEB_ROOT})
+if(NOT _zlib)
   execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-zlib-web.sh
                   OUTPUT_VARIABLE _zlib OUTPUT_STRIP_TRAILING_WHITESPACE
                   RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "tools/build-zlib-web.sh failed")
   endif()
-  set(GLYPHERY_ZLIB_ROOT ${_zlib} CACHE PATH "" FORCE)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               ${CMAKE_SOURCE_DIR}/tools/build-zlib-web.sh)
 endif()
 add_library(glyphery_zlib STATIC IMPORTED)
 set_target_properties(glyphery_zlib PROPERTIES
-  IMPORTED_LOCATION ${GLYPHERY_ZLIB_ROOT}/lib/libz.a
-  INTERFACE_INCLUDE_DIRECTORIES ${GLYPHERY_ZLIB_ROOT}/include)
+  IMPORTED_LOCATION ${_zlib}/lib/libz.a
+  INTERFACE_INCLUDE_DIRECTORIES ${_zlib}/include)
 
 # GoogleTest from Debian's source package, compiled with the rest.
 if(GLYPHERY_BUILD_TESTS)

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds zlib for the browser with emscripten, from Debian's source package, and keeps
-# the result: later runs reuse it while the package version and the compiler stay the
-# same.
-#   tools/build-zlib-web.sh [PREFIX]   (default: build/deps/zlib-web)
+# Builds zlib for the browser with emscripten, from Debian's source package, for size
+# (-Oz: the page compresses a recording once a game and inflates one to watch it), and
+# keeps the result: later runs reuse it while the package version, the compiler and the
+# flags stay the same.
+#   tools/build-zlib-web.sh [PREFIX]   (default: build/deps/zlib-web-FLAGS, so builds of
+#   trees with other flags sharing build/deps keep theirs)
 # Prints the prefix (include/, lib/libz.a) on standard output.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-prefix=${1:-$root/build/deps/zlib-web}
+flags=-Oz
+prefix=${1:-$root/build/deps/zlib-web$flags}
 sources=/etc/apt/sources.list.d/debian.sources
 apt=(apt-get -o DPkg::Lock::Timeout=900)
 
@@ -24,7 +27,7 @@ if ! apt-cache showsrc zlib >/dev/null 2>&1; then
 fi
 version=$(apt-cache showsrc zlib | sed -n 's/^Version: //p' | sort -V | tail -n 1)
 compiler=$(emcc --version | head -n 1)
-stamp="zlib $version; $compiler"
+stamp="zlib $version; $compiler; $flags"
 if [ -f "$prefix/lib/libz.a" ] && [ "$(cat "$prefix/stamp" 2>/dev/null)" = "$stamp" ]; then
   echo "$prefix"
   exit 0
@@ -40,7 +43,7 @@ src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'zlib-*' | head -n 1)
 # The library's own sources only (no gz file layer: the game compresses in memory).
 objs=()
 for f in adler32 compress crc32 deflate infback inffast inflate inftrees trees uncompr zutil; do
-  emcc -O2 -c "$src/$f.c" -o "$work/$f.o" >&2
+  emcc $flags -c "$src/$f.c" -o "$work/$f.o" >&2
   objs+=("$work/$f.o")
 done
 rm -rf "$prefix"
