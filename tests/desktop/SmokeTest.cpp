@@ -351,6 +351,22 @@ TEST_F(DesktopSmoke, HighScoreTableShowsItsRowsButtonsAndGlobe) {
                });
 }
 
+// Tab twice takes the striped highlight frame to Local (Menu first); nothing is framed
+// before a key asks for it.
+TEST_F(DesktopSmoke, HighScoreButtonsTakeTheKeyboardsHighlight) {
+    const fs::path touches = fs::path(GLYPHERY_SMOKE_DIR) / "tab-tab.touches";
+    fs::create_directories(touches.parent_path());
+    std::ofstream(touches) << "100 key tab\n110 key tab\n";
+    Image before, after;
+    const std::string args = "--start-scene HighScoresScene --touches " + Quote(touches.string());
+    ASSERT_NO_FATAL_FAILURE(Run("tab-before", args, 98, before));
+    ASSERT_NO_FATAL_FAILURE(Run("tab-local", args, 130, after));
+    // Left of Local, between it and the table's edge: the frame's stroke.
+    const Probe frame{"the frame beside Local", 264, 30, 274, 70, kGoldOrWhite, 0.6};
+    EXPECT_LT(Share(before, frame), 0.05) << "no frame before a key";
+    Check(after, {frame});
+}
+
 // A new score opens the screen with the keyboard in and the table away.
 TEST_F(DesktopSmoke, HighScoreKeyboardSlidesInForANewScore) {
     const fs::path touches = fs::path(GLYPHERY_SMOKE_DIR) / "submit-score.touches";
