@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "content/kit/Sheet.h"
+#include "platform/font.h"
 
 namespace content {
 namespace {
@@ -22,12 +23,23 @@ constexpr float kPageScale = 1.25f;
 
 constexpr int kPages = 6;
 
+constexpr float kPageW = 960, kPageH = 600;
+// The pages of a screen held upright: the same pictures over a taller plate, and under
+// them the words larger, wrapped to the page's width.
+constexpr float kTallPageH = kInstructTallPageH, kTallBodyDrop = 60, kTallBody = 40,
+                kTallLeading = 56, kTallBodyWidth = 880;
+bool tallPage = false;
+// A place near the page's bottom edge (the page dots), on the page being painted.
+float FromBottom(float y) {
+    return tallPage ? y + (kTallPageH - kPageH) : y;
+}
+
 // What the instruction pages share while they are painted: their blank plate and the
 // game's pictures they show. The pages are painted one after another when the
 // instructions first open; the set goes once all of them are done, so its floats do
 // not outlive the painting.
 struct PageKit {
-    Canvas blank;
+    Canvas blank, blankTall;
     std::map<std::string, Canvas, std::less<>> pictures;
     int pagesPainted = 0;
 };
@@ -37,13 +49,14 @@ std::unique_ptr<PageKit>& PageKitSlot() {
     return kit;
 }
 
-Canvas PaintBlankPage();
+Canvas PaintBlankPage(float height);
 
 PageKit& OpenPageKit() {
     std::unique_ptr<PageKit>& kit = PageKitSlot();
     if (!kit) {
         kit = std::make_unique<PageKit>();
-        kit->blank = PaintBlankPage();
+        kit->blank = PaintBlankPage(kPageH);
+        kit->blankTall = PaintBlankPage(kTallPageH);
     }
     return *kit;
 }
@@ -64,8 +77,6 @@ void ShowPicture(Sheet& s, std::string_view name, float cx, float cy, float wUni
     s.c.Draw(src, cx * s.u, cy * s.u, turn, wUnits * s.u / static_cast<float>(src.Width()), tint);
 }
 
-constexpr float kPageW = 960, kPageH = 600;
-
 // The pages of a screen held upright are drawn at about 0.38 px a unit: their small
 // lines are painted at least this large there (0 for the other pages).
 float smallestType = 0;
@@ -74,9 +85,9 @@ float Small(float size) {
 }
 
 // The panels' plate without its gloss, which would band across the pictures.
-Canvas PaintBlankPage() {
-    Sheet s(kPageW, kPageH, kPageScale);
-    const float u = s.u, cx = kPageW / 2, cy = kPageH / 2 - 2, hw = cx - 5, hh = kPageH / 2 - 5;
+Canvas PaintBlankPage(float height) {
+    Sheet s(kPageW, height, kPageScale);
+    const float u = s.u, cx = kPageW / 2, cy = height / 2 - 2, hw = cx - 5, hh = height / 2 - 5;
     s.RoundRect(cx, cy + 3, hw - 1, hh - 1, 30, WithAlpha(pal::kNightDeep, 0.6f), 6);
     s.RoundRect(cx, cy, hw, hh, 30, pal::kPanelEdge);
     s.c.Fill(
@@ -85,29 +96,63 @@ Canvas PaintBlankPage() {
             return paint::RoundRectSdf(x, y, cx * u, cy * u, (hw - 3) * u, (hh - 3) * u, 27 * u);
         },
         [&](float, float y) {
-            return Mix(pal::kPanelTop, pal::kPanelBottom, std::clamp(y / (kPageH * u), 0.f, 1.f));
+            return Mix(pal::kPanelTop, pal::kPanelBottom, std::clamp(y / (height * u), 0.f, 1.f));
         });
     return std::move(s.c);
 }
 
 Sheet PageSheet(int number, std::string_view title) {
-    Sheet s(OpenPageKit().blank, kPageScale);
+    PageKit& kit = OpenPageKit();
+    Sheet s(tallPage ? kit.blankTall : kit.blank, kPageScale);
     s.Line(title, 50, kPageW / 2, 74, pal::kGold, 3);
     // Page dots: where the player is in the row of pages.
     for (int i = 0; i < kPages; ++i) {
         const float x = kPageW / 2 + (static_cast<float>(i) - (kPages - 1) / 2.0f) * 26;
-        s.Circle(x, 566, i == number ? 7.f : 5.f,
+        s.Circle(x, FromBottom(566), i == number ? 7.f : 5.f,
                  i == number ? pal::kGold : WithAlpha(pal::kCream, 0.35f));
     }
     return s;
 }
 
-void Body(Sheet& s, std::initializer_list<std::string_view> lines, float firstBaseline) {
-    float y = firstBaseline;
-    for (std::string_view l : lines) {
-        s.Line(l, 31, kPageW / 2, y, pal::kCream, 2);
-        y += 42;
+// The page's words from that baseline on; upright they start tallTop down the page
+// (by default a little lower than on the classic page, for the larger type).
+void Body(Sheet& s, std::initializer_list<std::string_view> lines, float firstBaseline,
+          float tallTop = 0) {
+    if (!tallPage) {
+        float y = firstBaseline;
+        for (std::string_view l : lines) {
+            s.Line(l, 31, kPageW / 2, y, pal::kCream, 2);
+            y += 42;
+        }
+        return;
     }
+    // Upright: the words as one text, wrapped afresh at the larger size.
+    std::string text;
+    for (std::string_view l : lines) {
+        if (!text.empty()) text += ' ';
+        text += l;
+    }
+    const eng::Font* font = Face();
+    const float px = kTallBody * s.u, room = kTallBodyWidth * s.u;
+    float y = tallTop > 0 ? tallTop : firstBaseline + kTallBodyDrop;
+    std::string line;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, end - at);
+        std::string longer = line;
+        if (!longer.empty()) longer += ' ';
+        longer += word;
+        if (!line.empty() && font && font->MeasureText(longer, px) > room) {
+            s.Line(line, kTallBody, kPageW / 2, y, pal::kCream, 2);
+            y += kTallLeading;
+            line = word;
+        } else {
+            line = longer;
+        }
+        at = end + 1;
+    }
+    if (!line.empty()) s.Line(line, kTallBody, kPageW / 2, y, pal::kCream, 2);
 }
 
 // Cells of the board, drawn as the game draws its grid: dark squares, light lines.
@@ -160,9 +205,10 @@ Canvas PageDragAndOk() {
          {"Drag the dealt letters from the gold frame",
           "into free cells of the board, then press OK."},
          470);
-    s.Line("Swipe for more", Small(24), kPageW - 196 - (Small(24) - 24) * 3, 574,
+    s.Line("Swipe for more", Small(24), kPageW - 196 - (Small(24) - 24) * 3, FromBottom(574),
            WithAlpha(pal::kCream, 0.7f), 0);
-    s.Arrow(kPageW - 82, 566, kPageW - 44, 566, 5, WithAlpha(pal::kCream, 0.7f));
+    s.Arrow(kPageW - 82, FromBottom(566), kPageW - 44, FromBottom(566), 5,
+            WithAlpha(pal::kCream, 0.7f));
     return s.c;
 }
 
@@ -231,7 +277,9 @@ Canvas PageBonuses() {
         s.Line(b.caption, Small(28), x, 256, pal::kCream);
         x += 150;
     }
-    Body(s, {"The first bonus square a word covers", "multiplies its score or adds points."}, 338);
+    // Upright the words go under the full-word bonus's box.
+    Body(s, {"The first bonus square a word covers", "multiplies its score or adds points."}, 338,
+         550);
     // The full-word bonus: every dealt letter used.
     s.RoundRect(480, 452, 390, 48, 18, WithAlpha(pal::kNightDeep, 0.5f));
     ShowPicture(s, "spark", 132, 452, 56);
@@ -315,8 +363,10 @@ bool PaintPage(std::string_view name, Canvas& out) {
     for (const NamedPicture& n : kPictures)
         if (n.name == classic) {
             smallestType = tall ? 30 : 0;
+            tallPage = tall;
             out = n.make();
             smallestType = 0;
+            tallPage = false;
             PagePainted();
             return true;
         }

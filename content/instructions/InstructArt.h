@@ -5,8 +5,10 @@
 
 namespace content {
 
-// "instructions-1" to "instructions-6", and "instructions-tall-1" to "-6" with their
-// small lines painted large enough for a screen held upright.
+// "instructions-1" to "instructions-6" (960 x 600 units), and "instructions-tall-1" to
+// "-6" for a screen held upright: the same pictures over a taller page, the words under
+// them larger, every line painted large enough there.
 extern const kit::PictureSet kInstructPictures;
+inline constexpr float kInstructTallPageH = 860;
 
 }  // namespace content

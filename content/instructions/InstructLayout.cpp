@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "content/Scenes.h"
+#include "content/instructions/InstructArt.h"
 #include "content/kit/Art.h"
 #include "content/kit/ScreenLayoutKit.h"
 #include "content/kit/Sounds.h"
@@ -49,7 +50,7 @@ Places Wide() {
 
 Places Tall() {
     const eng::Rect box = SafeBox(32);
-    const float w = std::min(box.width, kPageW), h = w * kPageH / kPageW;
+    const float w = std::min(box.width, kPageW), h = w * kInstructTallPageH / kPageW;
     const float menuW = std::min(box.width, 600.f), menuH = menuW * kButtonH / kButtonW;
     float s = 1;
     const std::vector<float> tops = Stack(box.y, box.height, {h, menuH}, 60, &s);

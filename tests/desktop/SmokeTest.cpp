@@ -303,10 +303,10 @@ TEST_F(DesktopSmoke, InstructionsOnAPortraitWindow) {
     const Family sky = [](Rgb c) { return c.b > c.r + 20 && c.b > c.g + 20 && c.r < 120; };
     Check(img, {
                    {"the sky above the page", 0, 1100, 720, 1280, sky, 0.9},
-                   {"the sky below the Menu button", 0, 0, 720, 200, sky, 0.9},
-                   {"the page's title", 270, 975, 450, 990, kGoldOrWhite, 0.15},
-                   {"the page's plate left of the picture", 40, 750, 90, 810, kPanel, 0.8},
-                   {"Menu button", 500, 300, 530, 330, kTeal, 0.8},
+                   {"the sky below the Menu button", 0, 0, 720, 180, sky, 0.9},
+                   {"the page's title", 270, 1034, 450, 1048, kGoldOrWhite, 0.15},
+                   {"the page's plate left of the picture", 40, 900, 90, 950, kPanel, 0.8},
+                   {"Menu button", 480, 220, 520, 260, kTeal, 0.8},
                });
 }
 

@@ -192,7 +192,7 @@ TEST_F(PortraitInstructions, PagesUseTheGallerysTransformAndTheButtonTheScaledGu
     const eng::Rect r = pages[0].rect;
     EXPECT_NEAR(r.x, 32 * Gen::RatioX, 1e-3);
     EXPECT_NEAR(r.width, 960 * Gen::RatioX, 1e-3);
-    EXPECT_NEAR(r.height, 600 * Gen::RatioY, 1e-3);
+    EXPECT_NEAR(r.height, 860 * Gen::RatioY, 1e-3) << "the upright page is taller";
     EXPECT_FLOAT_EQ(Gen::RatioX, Gen::RatioY);
     const auto button = Drawn("button-menu");
     ASSERT_EQ(button.size(), 1u);
@@ -217,7 +217,7 @@ TEST_F(Instructions, TurningTheScreenLaysThePagesOutForItsNewShape) {
     EXPECT_EQ(pages[0].texture->name, "instructions-tall-3");
     EXPECT_NEAR(r.x, 32 * Gen::RatioX, 1e-3);
     EXPECT_NEAR(r.width, 960 * Gen::RatioX, 1e-3);
-    EXPECT_NEAR(r.height, 600 * Gen::RatioY, 1e-3);
+    EXPECT_NEAR(r.height, 860 * Gen::RatioY, 1e-3);
     EXPECT_EQ(gallery->page(), 2) << "the page read stays";
     EXPECT_EQ(r, gallery->centredRect());
 
