@@ -69,11 +69,15 @@ Board::Board() : Pointlist(kLetterValues) {
 void Board::OnFirstFrame() {
     // The game's recording starts here, before anything of the game draws a random
     // number, so that playing it back from a freshly built scene gives the same game.
-    // A continued game is not recorded from its start: no recording may pass it off
-    // as one (nor may the last finished game's ride along with it).
+    // A continued game's recording goes on from the one kept with it, marked where it
+    // was taken up, so that a replay takes it up there from its own save; kept without
+    // one (or under other rules), it is not recorded and its score goes unproven.
     continuing_ = saved_game::TakeContinue();
-    GameRecord::StartGame();
-    if (continuing_) GameRecord::AbandonGame();
+    GameRecord::SetResumeHandler(&Board::ResumeFromOwnSave);
+    if (continuing_)
+        GameRecord::ResumeGame(continuing_->recording, continuing_->GamePart());
+    else
+        GameRecord::StartGame();
     suspendHandler_ = eng::Application::AddSuspendHandler([this] { KeepGame(); });
     audio_ = gameObject().GetComponent<eng::AudioSource>();
     if (!audio_) audio_ = gameObject().AddComponent<eng::AudioSource>();

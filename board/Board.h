@@ -280,6 +280,10 @@ class Board final : public eng::Behaviour {
     // deal is revealed again and the fuse resumes where it stood; a turn whose OK was
     // pressed has its letters placed again and OK pressed for the player.
     void RestoreGame(const SavedGame& save);
+    // A replay's side of Continue, at the recording's resume mark: the board of the
+    // scene hands its own CurrentSave() to the next game scene, as the player's file
+    // was, and returns its game part ("" when there is none).
+    static std::string ResumeFromOwnSave();
 
     // ---- bonus squares -----------------------------------------------------------------
     void PlaceBonuses();

@@ -17,6 +17,7 @@
 #include "glue/D.h"
 #include "glue/GameRecord.h"
 #include "platform/random.h"
+#include "platform/scene.h"
 #include "platform/sprites.h"
 #include "prefs/SavedGame.h"
 
@@ -42,7 +43,21 @@ std::optional<SavedGame> Board::CurrentSave() const {
 void Board::KeepGame() const {
     // A recording played back is nobody's game to continue.
     if (GameRecord::playingBack()) return;
-    if (const auto save = CurrentSave()) saved_game::Write(*save);
+    auto save = CurrentSave();
+    if (!save) return;
+    // The recording so far goes with it, ending in the frame the game part was taken in.
+    save->recording = GameRecord::SaveState();
+    saved_game::Write(*save);
+}
+
+std::string Board::ResumeFromOwnSave() {
+    eng::GameObject* o = eng::Find("Board");
+    const Board* board = o ? o->GetComponent<Board>() : nullptr;
+    auto save = board ? board->CurrentSave() : std::nullopt;
+    if (!save) return {};
+    std::string part = save->GamePart();
+    saved_game::ContinueWith(std::move(*save));
+    return part;
 }
 
 void Board::KeepTurnStart() {

@@ -6,25 +6,35 @@
 
 #include <sys/wait.h>
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "board/Board.h"
 #include "board/Dict.h"
 #include "glue/First.h"
 #include "glue/GameRecord.h"
+#include "glyphery/build_config.h"
+#include "highscores/HighScores.h"
+#include "platform/crypto.h"
 #include "platform/files.h"
+#include "platform/gui.h"
+#include "platform/http.h"
 #include "platform/recording.h"
 #include "platform/scene.h"
+#include "platform/screen.h"
 #include "platform/time.h"
 #include "prefs/VaultKeys.h"
 #include "prefs/VaultStore.h"
 #include "tests/harness/Harness.h"
+#include "tests/harness/ScoreServer.h"
 
 namespace {
 
@@ -68,6 +78,10 @@ struct Style {
     bool unevenFrames;  // a desktop's frame times: 1/144 s to 1/30 s, now and then a stall
     bool pauseAndTurn;  // pauses, window resizes and quarter turns between turns
     int turnsToPlay;    // then OK is pressed with nothing placed until the lives run out
+    // The game is closed (the process ends) in this turn and continued from the menu:
+    // with a letter placed before OK, or while the turn is scored after it.
+    int closeAtTurn = -1;
+    bool closeAfterOk = false;
 };
 
 class ReplayTest : public ::testing::TestWithParam<Style> {
@@ -235,6 +249,25 @@ class ReplayTest : public ::testing::TestWithParam<Style> {
         Frames(30);
     }
 
+    // The process ends as the window's close ends it, starts again on the menu, and
+    // Continue takes the game up.
+    void CloseAndContinue() {
+        h.Restart();
+        First::startScene = "MenuScene";
+        h.Start();
+        ASSERT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "MenuScene"; }, 600));
+        h.Step(30);
+        const eng::GuiButton* cont = nullptr;
+        for (const eng::GuiButton& b : eng::Gui::buttons())
+            if (b.name == "Continue") cont = &b;
+        ASSERT_TRUE(cont) << "no Continue on the menu";
+        const eng::Rect r = cont->rect;
+        h.Tap(r.x + r.width / 2, static_cast<float>(eng::Screen::height()) - r.y - r.height / 2);
+        board = nullptr;
+        for (int i = 0; i < 600 && !(board = FindBoard()); ++i) Frame();
+        ASSERT_TRUE(board);
+    }
+
     harness::Harness h;
     Board* board = nullptr;
     std::mt19937 rng{20270102};
@@ -252,7 +285,18 @@ TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
     int turns = 0;
     while (!GameRecord::current().over && turns < 400) {
         if (!WaitFor(State::PLAYERPLACE, 3000)) break;
-        if (turns < style.turnsToPlay) {
+        if (turns == style.closeAtTurn) {
+            const int n = static_cast<int>(board->NewWord.size());
+            if (style.closeAfterOk) {
+                PlayTurn();
+                Frames(40);  // the words flash
+            } else {
+                Drag(InFrame(0, n), OnCell(1, 6));
+                Frames(90);
+            }
+            ASSERT_NO_FATAL_FAILURE(CloseAndContinue());
+            if (!style.closeAfterOk) PlayTurn();
+        } else if (turns < style.turnsToPlay) {
             PlayTurn();
             if (style.pauseAndTurn && turns % 2 == 1) PauseResizeAndTurn();
         } else {
@@ -268,6 +312,15 @@ TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
                            << (eng::Time::timeScale() == 0);
     ASSERT_FALSE(game.recording.empty());
     EXPECT_LT(game.recording.size(), 10u * 1024) << "a typical game is under 10 KB";
+    if (style.closeAtTurn >= 0) {
+        // Continued where it was closed, and marked so in the recording.
+        EXPECT_EQ(h.CountMessage("LoadScene GameScene (continue)"), 1);
+        eng::RecordingReader reader;
+        ASSERT_TRUE(reader.Open(game.recording, {}));
+        int marks = 0;
+        for (eng::RecordedFrame f; reader.Next(f);) marks += f.resumed ? 1 : 0;
+        EXPECT_EQ(marks, 1);
+    }
     if (style.turnsToPlay > 3) {
         EXPECT_GT(game.words.size(), 0u) << "the player found no word";
     }
@@ -287,6 +340,35 @@ TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
     for (const auto& w : game.words) words.push_back(w.text + " " + std::to_string(w.value));
     EXPECT_EQ(r.words, words);
     EXPECT_EQ(r.grid, game.grid);
+
+#if GLYPHERY_HAVE_CURL
+    // A continued game's score, posted with its recording, is proven by a service that
+    // stores only proven scores; the same recording does not prove another score.
+    if (style.closeAtTurn < 0) return;
+    harness::ScoreServer service({"--verify", "require", "--verifier", GLYPHERY_EXE});
+    ASSERT_TRUE(service.ok()) << service.log();
+    h.UseRealHttp();
+    const auto post = [&](int score) {
+        const std::string text = std::to_string(score);
+        std::string hash = HighScores::CreateHash("Ada" + text + glyphery::build::kScoreSecret);
+        std::transform(hash.begin(), hash.end(), hash.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        eng::HttpRequest req = eng::Http::PostForm(
+            service.url() + "/game_images/Glyphery/PHP/postScore.php?",
+            eng::Http::Form({{"name", "Ada"},
+                             {"score", text},
+                             {"hash", hash},
+                             {"replay", eng::Crypto::Base64Url(game.recording)}}));
+        // The service replays the game before it answers: real seconds, not frames.
+        for (int i = 0; i < 6000 && !req.done(); ++i) {
+            h.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return std::to_string(req.status()) + " " + req.text();
+    };
+    EXPECT_EQ(post(game.score + 10), "422 replay does not reach this score") << service.log();
+    EXPECT_EQ(post(game.score), "200 done") << service.log();
+#endif
 }
 
 // The recordings kept with the tests (the decoder's corpus, the service's real games)
@@ -501,7 +583,9 @@ INSTANTIATE_TEST_SUITE_P(Games, ReplayTest,
                                            Style{"UnevenFrames", true, false, 12},
                                            Style{"PausedResizedAndTurned", false, true, 8},
                                            Style{"UnevenPausedResizedAndTurned", true, true, 8},
-                                           Style{"NothingPlaced", false, false, 0}),
+                                           Style{"NothingPlaced", false, false, 0},
+                                           Style{"ClosedBeforeOk", false, false, 8, 3, false},
+                                           Style{"ClosedWhileScored", true, false, 8, 4, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
