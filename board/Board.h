@@ -136,6 +136,8 @@ class Board final : public eng::Behaviour {
     bool PlacedWordSFX = false;
     eng::Color OnColour{0, 1, 0, 1};
     eng::Color OffColour{1, 1, 1, 1};
+    // OK while a press would do nothing.
+    static constexpr eng::Color kOkDimmed{0.55f, 0.55f, 0.6f, 0.6f};
     // A neutral sand for a letter placed this turn: green is for a word that locked.
     eng::Color PlacedColour{1, 0.85f, 0.62f, 1};
     eng::Color BadColour{1, 0, 0, 1};
@@ -357,7 +359,6 @@ class Board final : public eng::Behaviour {
     void ShowTurnControls(bool shown);
     // OK lit while it can be pressed, dimmed while it cannot.
     void LightOkButton();
-    static constexpr eng::Color kOkDimmed{0.55f, 0.55f, 0.6f, 0.6f};
     // Escape, Space and Enter: the keyboard's way to the pause, OK and Menu.
     void ProcessKeys();
     void GiveExplosion(eng::GameObject& tile);

@@ -289,7 +289,8 @@ void BuildGameScene() {
     // the scroll strip (x > 900), so a scroll that starts at the top never presses it;
     // the countdown sits in the strip, where a label catches no touch.
     eng::GameObject* ok = Make("ButtonOK", {kOkCentre.x, kOkCentre.y, 50});
-    AddQuad(ok, "button-ok", {kOkSize.x, kOkSize.y});
+    // Dimmed from the scene's first picture: no deal is out to score yet.
+    AddQuad(ok, "button-ok", {kOkSize.x, kOkSize.y}, Board::kOkDimmed);
     AddButtonCollider(ok, kOkSize);
     eng::GameObject* sparkObj = Make("Spark", {250, 748, 40}, &ok->transform());
     AddQuad(sparkObj, "spark", {40, 40});
