@@ -108,13 +108,7 @@ class ContinueTest : public game_test::PlayFixture {
         ASSERT_TRUE(r) << "no Continue on the menu";
         const float screenH = static_cast<float>(eng::Screen::height());
         h.Tap(r->x + r->width / 2, screenH - (r->y + r->height / 2));
-        ASSERT_TRUE(h.StepUntil(
-            [&] {
-                eng::GameObject* o = eng::Find("Board");
-                board = o ? o->GetComponent<Board>() : nullptr;
-                return board && board->state == State::STARTNEWGAME;
-            },
-            240));
+        ASSERT_TRUE(NewBoardWithin(240));
         Dict::LoadText(kDeals);
     }
 

@@ -19,18 +19,23 @@ class PlayFixture : public ::testing::Test {
   protected:
     using State = Board::State;
 
-    // Runs the real start-up into the game scene and waits for the first deal to be
-    // revealed. The opening word comes from the first list, the deals from the second.
-    void StartGame(std::string_view openingList, std::string_view dealList) {
-        First::startScene = "GameScene";
-        h.Start();
-        ASSERT_TRUE(h.StepUntil(
+    // Steps until a game scene's board stands before its first deal; true if it came.
+    bool NewBoardWithin(int maxFrames) {
+        return h.StepUntil(
             [&] {
                 eng::GameObject* o = eng::Find("Board");
                 board = o ? o->GetComponent<Board>() : nullptr;
                 return board && board->state == State::STARTNEWGAME;
             },
-            120));
+            maxFrames);
+    }
+
+    // Runs the real start-up into the game scene and waits for the first deal to be
+    // revealed. The opening word comes from the first list, the deals from the second.
+    void StartGame(std::string_view openingList, std::string_view dealList) {
+        First::startScene = "GameScene";
+        h.Start();
+        ASSERT_TRUE(NewBoardWithin(120));
         Dict::LoadText(openingList);
         h.Step();
         ASSERT_EQ(board->state, State::NEWWORD);
