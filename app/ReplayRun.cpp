@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "content/Content.h"
+#include "content/kit/Palette.h"
 #include "glue/First.h"
 #include "glue/GameRecord.h"
 #include "platform/engine.h"
@@ -16,6 +17,9 @@
 #include "platform/log.h"
 #include "platform/recording.h"
 #include "platform/scene.h"
+#if GLYPHERY_HAVE_DESKTOP
+#include "platform/sdl/SdlBackend.h"
+#endif
 
 namespace app {
 namespace {
@@ -74,16 +78,15 @@ void PrintResult(const GameRecord::Game& game, std::uint16_t rules) {
     std::fflush(stdout);
 }
 
-}  // namespace
-
-int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
+// Reads and checks the recording, and makes the scratch data folder; kReplayOk, or the
+// exit code with its message written.
+int Prepare(const AppOptions& opts, eng::RecordingPlayer& player, ScratchData& scratch) {
     const eng::RecordingLimits limits;
     std::vector<std::uint8_t> file;
     std::string error;
     if (!ReadInput(opts.replayFile, limits.maxFileBytes, file, &error))
         return Fail(kReplayUnreadable, error);
 
-    eng::RecordingPlayer player;
     switch (player.Load(std::move(file), GameRecord::kRulesVersion, &error, limits)) {
         case eng::RecordingPlayer::Verdict::kOk:
             break;
@@ -94,9 +97,6 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
         case eng::RecordingPlayer::Verdict::kUnreadable:
             return Fail(kReplayUnreadable, error);
     }
-    const eng::RecordedFrame& first = *player.next();
-
-    ScratchData scratch;
     if (opts.dataDir.empty()) {
         std::error_code ec;
         const auto base = std::filesystem::temp_directory_path(ec);
@@ -106,6 +106,24 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
         scratch.dir = tmpl;
         eng::Files::SetDataPath(tmpl);
     }
+    return kReplayOk;
+}
+
+std::string g_resumeFailure;
+
+// A continued game's mark: the game is taken up from the replay's own save.
+bool ResumeAtMark(const eng::RecordedFrame& marked) {
+    return GameRecord::ResumeHere(marked, &g_resumeFailure);
+}
+
+}  // namespace
+
+int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
+    eng::RecordingPlayer player;
+    ScratchData scratch;
+    if (const int rc = Prepare(opts, player, scratch); rc != kReplayOk) return rc;
+    const eng::RecordedFrame& first = *player.next();
+    std::string error;
     // The result alone on standard output.
     eng::StdOut::SetSink([](std::string_view line) {
         std::fwrite(line.data(), 1, line.size(), stderr);
@@ -135,9 +153,8 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
         if (const eng::RecordedFrame* next = player.next(); next->resumed) {
             // A saved game went on here: the game is taken up from the replay's own save,
             // in a fresh game scene, which stands after a frame of no time.
-            std::string why;
-            if (!GameRecord::ResumeHere(*next, &why)) {
-                rc = Fail(kReplayNoGameOver, why);
+            if (!ResumeAtMark(*next)) {
+                rc = Fail(kReplayNoGameOver, g_resumeFailure);
                 break;
             }
             backend.StepRecorded(engine, eng::IdleFrame(*next));
@@ -158,6 +175,50 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
     if (rc == kReplayOk && !opts.frames && !GameRecord::current().over)
         rc = Fail(kReplayNoGameOver, "the recording ends before game over");
     return rc;
+}
+
+int RunReplayInWindow(const AppOptions& opts, const std::atomic<bool>& stop) {
+#if GLYPHERY_HAVE_DESKTOP
+    eng::RecordingPlayer player;
+    ScratchData scratch;
+    if (const int rc = Prepare(opts, player, scratch); rc != kReplayOk) return rc;
+    const eng::RecordedFrame& first = *player.next();
+    eng::sdl::SdlBackend backend;
+    std::string error;
+    if (!backend.Open(opts.screenWidth, opts.screenHeight, &error))
+        return Fail(1, "cannot open a window: " + error + " (use --headless)");
+    backend.SetBackdrop(content::palette::kNightDeep);
+    // Frame N of a picture counts from the game's first frame, as --report's does.
+    for (const auto& [frame, path] : opts.screenshots) backend.AddScreenshot(frame, path);
+    backend.Watch(first.width, first.height, first.orientation);
+    GameRecord::PlayBack(player.header());
+    First::startScene = kGameScene;
+    eng::Engine engine(backend);
+    if (!engine.Start(content::kFirstScene)) return Fail(1, "the start-up scene is missing");
+    bool started = false;
+    bool told = false;
+    std::int64_t shown = 0;  // frames drawn since the game's first
+    // The window stays on the game's end until it is closed (or --frames runs out).
+    while (!stop) {
+        if (opts.frames && shown >= *opts.frames) break;
+        if (!started && eng::Scenes::activeName() == kGameScene) started = true;
+        if (started) ++shown;
+        if (!started && engine.frameCount() >= kStartupFrameLimit)
+            return Fail(1, "the game scene did not start");
+        if (!backend.StepWatching(engine, started ? &player : nullptr, &ResumeAtMark)) break;
+        if (player.paused()) return Fail(kReplayNoGameOver, g_resumeFailure);
+        if (player.finished() && !told) {
+            told = true;
+            PrintResult(GameRecord::current(), player.header().rulesVersion);
+        }
+    }
+    if (!told) PrintResult(GameRecord::current(), player.header().rulesVersion);
+    return backend.screenshotsOk() ? kReplayOk : 1;
+#else
+    (void)opts;
+    (void)stop;
+    return Fail(2, "cannot open a window: this build has no desktop backend (use --headless)");
+#endif
 }
 
 }  // namespace app

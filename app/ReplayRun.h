@@ -19,5 +19,10 @@ inline constexpr int kReplayTooLong = 6;     // over the frame or size limit
 //   rules N / score N / over 0|1 / frames N / words N / word TEXT VALUE ... / grid ROW ...
 // The diagnostic lines go to standard error meanwhile.
 int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop);
+// The same in the window, at the recording's pace (exactly a frame a frame with
+// --screenshot, whose N then counts the game's frames as --report's does); the window
+// stays on the game's end until it is closed or --frames (frames drawn since the
+// game's first) runs out. The result is printed once the recording ends.
+int RunReplayInWindow(const AppOptions& opts, const std::atomic<bool>& stop);
 
 }  // namespace app

@@ -199,8 +199,11 @@ int main(int argc, char** argv) {
 
     if (!opts.replayFile.empty()) {
         // The replay keeps its preferences in a scratch folder of its own and drops them.
-        if (!opts.headless) return Fail("--replay works with --headless");
-        return app::RunReplay(opts, g_stop);
+        if (opts.headless && !opts.screenshots.empty())
+            return Fail("--screenshot needs the window; it does not work with --headless");
+        if (!opts.headless && !opts.reports.empty())
+            return Fail("--report works with --headless only");
+        return opts.headless ? app::RunReplay(opts, g_stop) : app::RunReplayInWindow(opts, g_stop);
     }
     if (opts.headless && !opts.screenshots.empty())
         return Fail("--screenshot needs the window; it does not work with --headless");

@@ -61,6 +61,18 @@ inline RecordedFrame IdleFrame(const RecordedFrame& frame) {
     return idle;
 }
 
+// The input a backend hands the engine for a recorded frame.
+inline InputFrame RecordedInput(const RecordedFrame& frame) {
+    InputFrame in{};
+    in.touches = frame.input.touches;
+    in.touchCount = frame.input.touchCount;
+    in.keyWentDown = frame.input.keyWentDown;
+    in.wheel = frame.input.wheel;
+    in.typed = frame.input.typed;
+    in.typedCount = frame.input.typedCount;
+    return in;
+}
+
 // What a reader accepts at most; each is checked before the memory it would cost is
 // taken.
 struct RecordingLimits {

@@ -174,4 +174,14 @@ PixelBox GameBox(int width, int height) {
     return {b.x, b.y, b.width, b.height};
 }
 
+PixelBox ScaledBox(int width, int height, int gameWidth, int gameHeight) {
+    gameWidth = std::max(1, gameWidth);
+    gameHeight = std::max(1, gameHeight);
+    const double scale =
+        std::min(static_cast<double>(width) / gameWidth, static_cast<double>(height) / gameHeight);
+    const int w = std::max(1, static_cast<int>(std::lround(gameWidth * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(gameHeight * scale)));
+    return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
 }  // namespace eng::gl

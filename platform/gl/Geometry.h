@@ -61,4 +61,8 @@ struct PixelBox {
 // Drawables within a pixel of 4:3 are used whole.
 PixelBox GameBox(int width, int height);
 
+// A screen of gameWidth x gameHeight at one scale, as large as a width x height
+// drawable holds it, centred: a recorded game shown on the screen at hand.
+PixelBox ScaledBox(int width, int height, int gameWidth, int gameHeight);
+
 }  // namespace eng::gl

@@ -187,14 +187,8 @@ void HeadlessBackend::StepRecorded(Engine& engine, const RecordedFrame& frame) {
     height_ = frame.height;
     orientation_ = frame.orientation;
     const Vec2 mousePos = frame_.mousePosition;
-    frame_ = InputFrame{};
+    frame_ = RecordedInput(frame);
     frame_.mousePosition = mousePos;
-    frame_.touches = frame.input.touches;
-    frame_.touchCount = frame.input.touchCount;
-    frame_.keyWentDown = frame.input.keyWentDown;
-    frame_.wheel = frame.input.wheel;
-    frame_.typed = frame.input.typed;
-    frame_.typedCount = frame.input.typedCount;
     Http::Poll();
     const double seconds = static_cast<double>(frame.ticks) / Engine::kTicksPerSecond;
     realtime_ += seconds;

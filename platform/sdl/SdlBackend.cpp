@@ -516,21 +516,92 @@ bool SdlBackend::Step(Engine& engine) {
     PollEvents();
     if (closed_) return false;
     UpdateSize();
-
-    const std::uint64_t now = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    double dt = static_cast<double>(now - lastCounter_) / freq;
-    lastCounter_ = now;
-    // A long stall (a dragged window, a breakpoint) must not fast-forward the game.
-    dt = fixedStep_ ? kFixedFrameSeconds : std::clamp(dt, 0.0, 0.1);
-    if (fixedStep_) fixedClock_ += dt;
-
+    const double dt = FrameSeconds();
     const double cpu0 = ThreadCpuSeconds();
     BuildInput(engine.frameCount() + 1);
     Http::Poll();
     engine.Iterate(dt);
-    renderer_->Render(engine, box_, width_, height_);
-    const std::int64_t frame = engine.frameCount();
+    return EndFrame(engine, box_, box_.width, box_.height, engine.frameCount(), dt, cpu0);
+}
+
+int SdlBackend::screenWidth() const {
+    // As the headless backend that proved the game takes a recorded screen.
+    if (watching_)
+        return fit_ == ScreenFit::Classic ? watchWidth_
+                                          : FitScreen(watchWidth_, watchHeight_, fit_).width;
+    return box_.width;
+}
+
+int SdlBackend::screenHeight() const {
+    if (watching_)
+        return fit_ == ScreenFit::Classic ? watchHeight_
+                                          : FitScreen(watchWidth_, watchHeight_, fit_).height;
+    return box_.height;
+}
+
+void SdlBackend::Watch(int width, int height, ScreenOrientation orientation) {
+    watching_ = true;
+    watchWidth_ = std::max(1, width);
+    watchHeight_ = std::max(1, height);
+    watchOrientation_ = orientation;
+}
+
+bool SdlBackend::StepWatching(Engine& engine, RecordingPlayer* player,
+                              bool (*resume)(const RecordedFrame&)) {
+    PollEvents();
+    if (closed_) return false;
+    UpdateSize();
+    const double dt = FrameSeconds();
+    const double cpu0 = ThreadCpuSeconds();
+    // What the window's user pressed meanwhile is let go.
+    BuildInput(engine.frameCount() + 1);
+    frame_ = InputFrame{};
+    Http::Poll();
+    auto play = [&](const RecordedFrame& f) {
+        if (f.resumed && resume) {
+            if (!resume(f)) {
+                player->SetPaused(true);
+                return;
+            }
+            engine.IterateTicks(0);
+        }
+        watchWidth_ = std::max(1, f.width);
+        watchHeight_ = std::max(1, f.height);
+        watchOrientation_ = f.orientation;
+        frame_ = RecordedInput(f);
+        engine.IterateTicks(f.ticks);
+        frame_ = InputFrame{};
+    };
+    if (!player) {
+        engine.Iterate(dt);
+    } else if (!player->finished()) {
+        if (fixedStep_)
+            player->Step(play);
+        else
+            player->Advance(dt, play);
+    } else if (!player->paused()) {
+        engine.Iterate(dt * player->speed());
+    }
+    const gl::PixelBox box = gl::ScaledBox(width_, height_, watchWidth_, watchHeight_);
+    return EndFrame(engine, box, watchWidth_, watchHeight_, player ? player->framesPlayed() : 0, dt,
+                    cpu0);
+}
+
+double SdlBackend::FrameSeconds() {
+    const std::uint64_t now = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    double dt = static_cast<double>(now - lastCounter_) / freq;
+    lastCounter_ = now;
+    frameStart_ = now;
+    // A long stall (a dragged window, a breakpoint) must not fast-forward the game.
+    dt = fixedStep_ ? kFixedFrameSeconds : std::clamp(dt, 0.0, 0.1);
+    if (fixedStep_) fixedClock_ += dt;
+    return dt;
+}
+
+bool SdlBackend::EndFrame(Engine& engine, const gl::PixelBox& box, int gameWidth, int gameHeight,
+                          std::int64_t frame, double dt, double cpu0) {
+    renderer_->Render(engine, box, gameWidth, gameHeight, width_, height_);
     for (const auto& [at, path] : screenshots_) {
         if (at != frame) continue;
         renderer_->ReadPixels(width_, height_, pixels_);
@@ -549,8 +620,9 @@ bool SdlBackend::Step(Engine& engine) {
     // Without a display that paces the swaps (vsync refused, a virtual screen), hold
     // the frame rate the game asked for instead of spinning. Fixed-step runs go flat out.
     if (!fixedStep_) {
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         const int fps = targetFrameRate_ > 0 ? targetFrameRate_ : 60;
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart_) / freq;
         const double left = 1.0 / fps - spent;
         if (left > 0.002) SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000));
     }

@@ -13,6 +13,7 @@
 #include "platform/core/PointerQueue.h"
 #include "platform/core/TouchScript.h"
 #include "platform/gl/Geometry.h"
+#include "platform/recording.h"
 
 struct SDL_Window;
 struct SDL_Cursor;
@@ -43,12 +44,14 @@ class SdlBackend final : public Backend {
 
     std::string_view name() const override { return "sdl"; }
     // The game's screen: the window's box for the game's fit (eng::FitScreen).
-    int screenWidth() const override { return box_.width; }
-    int screenHeight() const override { return box_.height; }
+    int screenWidth() const override;
+    int screenHeight() const override;
     int displayWidth() const override { return width_; }
     int displayHeight() const override { return height_; }
     void SetFit(ScreenFit fit) override;
-    ScreenOrientation orientation() const override { return orientation_; }
+    ScreenOrientation orientation() const override {
+        return watching_ ? watchOrientation_ : orientation_;
+    }
     void SetResolution(int width, int height, bool fullScreen) override;
     const InputFrame& input() const override { return frame_; }
     double realtimeSinceStartup() const override;
@@ -65,6 +68,18 @@ class SdlBackend final : public Backend {
     // takes screenshots steps exactly 1/60 s a frame, its real-time clock included, so a
     // picture of frame N is the same on every run and every machine.
     void AddScreenshot(std::int64_t frame, std::string path);
+
+    // Playing a recorded game in the window (--replay): the window's own mouse, touches
+    // and keys reach nothing, and the game's screen is the recording's (this size until
+    // its frames say otherwise), drawn scaled into the window.
+    void Watch(int width, int height, ScreenOrientation orientation);
+    // One frame of it: the recorded frames due by the clock (a run that takes
+    // screenshots plays exactly one a frame, so frame N's picture is the same on every
+    // run), none before the player is given (the game still starting); a frame with a
+    // resume mark goes to `resume` first, as WebBackend::StepWatching does. False once
+    // the window has been closed.
+    bool StepWatching(Engine& engine, RecordingPlayer* player,
+                      bool (*resume)(const RecordedFrame&) = nullptr);
 
     // Runs one frame: window events, input, the engine's frame, drawing, sound. False
     // once the window has been closed.
@@ -95,6 +110,12 @@ class SdlBackend final : public Backend {
     void KeyDown(std::int32_t sym);
     void UpdateSize();
     void BuildInput(std::int64_t frame);
+    // The frame's time (the clock's, or 1/60 s in fixed steps); marks the frame's start.
+    double FrameSeconds();
+    // Drawing (the game's screen into the box), the screenshot of that frame number,
+    // sound, the swap and the pacing.
+    bool EndFrame(Engine& engine, const gl::PixelBox& box, int gameWidth, int gameHeight,
+                  std::int64_t frame, double dt, double cpu0);
     void PumpAudio(double seconds);
     // Window units to drawable pixels (y down), and those to the game's screen pixels
     // (y up, inside the box, clamped to it).
@@ -128,6 +149,11 @@ class SdlBackend final : public Backend {
     float masterVolume_ = 1;
     int targetFrameRate_ = -1;
     bool closed_ = false;
+    std::uint64_t frameStart_ = 0;
+    bool watching_ = false;
+    int watchWidth_ = 0;
+    int watchHeight_ = 0;
+    ScreenOrientation watchOrientation_ = ScreenOrientation::LandscapeLeft;
 
     std::uint64_t startCounter_ = 0;
     std::uint64_t lastCounter_ = 0;

@@ -632,13 +632,7 @@ void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player,
             watchWidth_ = std::max(1, f.width);
             watchHeight_ = std::max(1, f.height);
             watchOrientation_ = f.orientation;
-            frame_ = InputFrame{};
-            frame_.touches = f.input.touches;
-            frame_.touchCount = f.input.touchCount;
-            frame_.keyWentDown = f.input.keyWentDown;
-            frame_.wheel = f.input.wheel;
-            frame_.typed = f.input.typed;
-            frame_.typedCount = f.input.typedCount;
+            frame_ = RecordedInput(f);
             engine.IterateTicks(f.ticks);
         });
         frame_ = InputFrame{};
@@ -650,12 +644,8 @@ void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player,
 
 void WebBackend::EndFrame(Engine& engine, double now, double dt) {
     if (watching_) {
-        // The recorded screen at one scale, as large as the canvas holds it, centred.
-        const double scale = std::min(static_cast<double>(drawableWidth_) / watchWidth_,
-                                      static_cast<double>(drawableHeight_) / watchHeight_);
-        const int w = std::max(1, static_cast<int>(std::lround(watchWidth_ * scale)));
-        const int h = std::max(1, static_cast<int>(std::lround(watchHeight_ * scale)));
-        const gl::PixelBox box{(drawableWidth_ - w) / 2, (drawableHeight_ - h) / 2, w, h};
+        const gl::PixelBox box =
+            gl::ScaledBox(drawableWidth_, drawableHeight_, watchWidth_, watchHeight_);
         renderer_->Render(engine, box, watchWidth_, watchHeight_, drawableWidth_, drawableHeight_);
     } else {
         renderer_->Render(engine, box_, drawableWidth_, drawableHeight_);

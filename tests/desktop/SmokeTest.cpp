@@ -543,6 +543,46 @@ TEST_F(DesktopSmoke, AWindowGamesRecordingPlaysBackHeadless) {
     EXPECT_EQ(wa, hb) << "the two backends recorded different games";
 }
 
+// A recording played in the window (--replay without --headless): it ends as the
+// headless replay does, its result printed the same, and --screenshot takes frame N of
+// the game as it would of a touch script's run.
+TEST_F(DesktopSmoke, ARecordingPlaysInTheWindowToTheHeadlessReplaysEnd) {
+    const fs::path file = GLYPHERY_KEPT_RECORDING;
+    const std::string headless = ReplayOf(file);
+    const auto at = headless.find("frames ");
+    ASSERT_NE(at, std::string::npos) << headless;
+    const int frames = std::stoi(headless.substr(at + 7));
+    const fs::path dir = fs::path(GLYPHERY_SMOKE_DIR) / "replay-window";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string png = (dir / "shot.png").string();
+    // The last frame: game over, the grid still in view. A replay takes no --seed.
+    const std::string cmd = XvfbRun() +
+                            " -s '-screen 0 1280x1024x24' env LIBGL_ALWAYS_SOFTWARE=1 "
+                            "ASAN_OPTIONS=detect_leaks=0 " +
+                            Quote(GLYPHERY_EXE) + " --frames " + std::to_string(frames + 2) +
+                            " --screenshot " + std::to_string(frames) + ":" + Quote(png) +
+                            " --replay " + Quote(file.string()) + " > " +
+                            Quote((dir / "log.txt").string()) + " 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    Image img;
+    ASSERT_TRUE(img.Load(png)) << "no screenshot at " << png;
+    std::ifstream log(dir / "log.txt");
+    std::string result, line;
+    while (std::getline(log, line)) {
+        for (const char* key : {"rules ", "score ", "over ", "frames ", "words ", "word ", "grid "})
+            if (line.rfind(key, 0) == 0) {
+                result += line + "\n";
+                break;
+            }
+    }
+    EXPECT_EQ(result, headless);
+    EXPECT_NE(result.find("over 1\n"), std::string::npos);
+    // The picture is the game's end: the game-over sign over the board.
+    Check(img, {{"the board", 40, 40, 200, 240, kBoardColour, 0.6},
+                {"game-over sign", 300, 365, 700, 372, kRed, 0.8}});
+}
+
 namespace {
 
 std::string LogOf(const fs::path& file) {
