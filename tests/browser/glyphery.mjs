@@ -41,15 +41,18 @@ export async function servePage(dir = pageDir()) {
 // The page served by the score service itself (GLYPHERY_SCORES names glyphery-scores),
 // one origin for the page and the scores, with a fresh table; the static server when
 // there is none. Resolves to {server: {close()}, url, scores}.
-export async function servePageWithScores() {
+// A test may give the service a secret of its own ({secret}, to sign posts itself) and
+// more flags ({args}).
+export async function servePageWithScores({secret, args = []} = {}) {
   const scores = process.env.GLYPHERY_SCORES;
   if (!scores) return {...(await servePage()), scores: false};
   const dir = pageDir();
   const work = mkdtempSync(join(tmpdir(), 'glyphery-web-scores-'));
   const env = {...process.env};
   delete env.GLYPHERY_SCORE_SECRET;  // the build setting, as the page's
+  if (secret) env.GLYPHERY_SCORE_SECRET = secret;
   const child = spawn(scores, ['--listen', '127.0.0.1:0', '--web-root', dir,
-                               '--db', `sqlite:${work}/scores.db`, '--access-log', 'off'],
+                               '--db', `sqlite:${work}/scores.db`, '--access-log', 'off', ...args],
                       {env, stdio: ['ignore', 'ignore', 'pipe']});
   const url = await new Promise((resolve, reject) => {
     let text = '';

@@ -4,11 +4,8 @@
 // cannot show.
 import {describe, it, before, after} from 'node:test';
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
 import {createHash} from 'node:crypto';
-import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
-import {tmpdir} from 'node:os';
-import {join} from 'node:path';
+import {readFileSync} from 'node:fs';
 import * as g from './glyphery.mjs';
 
 // A game kept with the tests (a seeded player's), and what it came to.
@@ -16,28 +13,6 @@ const kRecording = new URL('../fuzz/corpus/recording/Headless.glyr', import.meta
 const kScore = 2140;
 const kWords = 11;
 const kSecret = 'watch-test-secret';
-
-// The native service serving the page, proving posts (its default), with a secret of
-// the test's own so that the test can sign a post.
-async function serviceWithPage() {
-  const scores = process.env.GLYPHERY_SCORES;
-  const work = mkdtempSync(join(tmpdir(), 'glyphery-watch-'));
-  const env = {...process.env, GLYPHERY_SCORE_SECRET: kSecret};
-  const child = spawn(scores, ['--listen', '127.0.0.1:0', '--web-root', g.pageDir(),
-                               '--db', `sqlite:${work}/scores.db`, '--access-log', 'off',
-                               '--verify-workers', '2'],
-                      {env, stdio: ['ignore', 'ignore', 'pipe']});
-  const url = await new Promise((resolve, reject) => {
-    let text = '';
-    child.stderr.on('data', (d) => {
-      text += d;
-      const m = /listening on (http:\/\/[^ \n]+)/.exec(text);
-      if (m) resolve(m[1] + '/');
-    });
-    child.once('exit', (code) => reject(new Error(`glyphery-scores exited (${code}): ${text}`)));
-  });
-  return {url, close: () => { child.kill('SIGTERM'); rmSync(work, {recursive: true, force: true}); }};
-}
 
 async function postGame(url, name, score, recording) {
   const hash = createHash('md5').update(name + score + kSecret).digest('hex');
@@ -68,7 +43,10 @@ describe('watching a stored game', {skip}, () => {
   const recording = readFileSync(kRecording);
 
   before(async () => {
-    service = await serviceWithPage();
+    // The native service serving the page, proving posts (its default), with a secret
+    // of the test's own so that the test can sign a post.
+    const served = await g.servePageWithScores({secret: kSecret, args: ['--verify-workers', '2']});
+    service = {url: served.url, close: () => served.server.close()};
     browser = await g.launch();
     const posted = await postGame(service.url, 'watched', kScore, recording);
     assert.deepEqual(posted, {status: 200, text: 'done'});
