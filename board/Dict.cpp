@@ -10,7 +10,7 @@
 
 eng::Ref<Dict> Dict::instance;
 int Dict::Entries = 0;
-std::vector<std::string_view> Dict::dictionary;
+DictLines Dict::dictionary;
 
 namespace {
 
@@ -176,34 +176,39 @@ void Dict::LoadExclusions(const TextAsset& asset) {
 
 std::size_t Dict::HeldBytes() {
     const std::size_t text = LoadedText() ? LoadedText()->capacity() : 0;
-    return text + dictionary.capacity() * sizeof(std::string_view) +
-           Index().slots.capacity() * sizeof(std::int32_t);
+    return text + dictionary.HeldBytes() + Index().slots.capacity() * sizeof(std::int32_t);
 }
 
 void Dict::LoadText(const TextAsset& asset) {
     Entries = 0;
-    dictionary.clear();
+    dictionary.starts_.clear();
     LoadedText() = asset.shared() ? asset.shared() : std::make_shared<const std::string>();
-    const std::string_view text = *LoadedText();
-    // One exact reservation: a guess from the text's size overshoots by a fifth, which
-    // for a hundred thousand lines is most of a megabyte held for nothing.
+    std::string_view text = *LoadedText();
+    // Offsets are 32-bit: a longer text (no word list comes near) is read to that length.
+    if (text.size() > UINT32_MAX) {
+        D::logx("Dictionary text longer than 4 GiB, read to that length");
+        text = text.substr(0, UINT32_MAX);
+    }
+    dictionary.text_ = text;
+    // One exact reservation: a guess from the text's size overshoots by a fifth.
     std::size_t lines = 0;
     for (std::size_t i = 0; i < text.size(); ++i)
         if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
             ++lines;
-    dictionary.reserve(lines + 1);
+    dictionary.starts_.reserve(lines + 2);
 
     std::size_t start = 0;
     const std::size_t end = text.size();
     while (start < end) {
         std::size_t stop = start;
         while (stop < end && text[stop] != '\n' && text[stop] != '\r') ++stop;
-        dictionary.emplace_back(text.substr(start, stop - start));
+        dictionary.starts_.push_back(static_cast<std::uint32_t>(start));
         ++Entries;
         if (stop == end) break;  // a last line without a terminator
         start = stop + 1;
         if (text[stop] == '\r' && start < end && text[start] == '\n') ++start;
     }
+    if (!dictionary.starts_.empty()) dictionary.starts_.push_back(static_cast<std::uint32_t>(end));
 
     Index().Build();
     const bool marker = Index().Contains("ZYMURGY");

@@ -120,10 +120,10 @@ TEST_F(DictTest, FindWordIsExactAndAgreesWithAScan) {
 TEST_F(DictTest, FindWordFollowsAListChangedAfterTheLoad) {
     Dict::LoadText("CAT\nDOG");
     ASSERT_TRUE(Dict::FindWord("CAT"));
-    Dict::dictionary.push_back("EMU");
-    Dict::Entries = static_cast<int>(Dict::dictionary.size());
+    Dict::LoadText("EMU\r\nDOG");
     EXPECT_TRUE(Dict::FindWord("EMU"));
     EXPECT_TRUE(Dict::FindWord("DOG"));
+    EXPECT_FALSE(Dict::FindWord("CAT"));
 }
 
 TEST_F(DictTest, LoadLogsWhetherTheMarkerWordIsThere) {
