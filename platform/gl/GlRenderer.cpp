@@ -231,11 +231,20 @@ bool GlRenderer::HasPixels(const TextureRef& t) const {
            Uploaded(t);
 }
 
+// An atlas reads as white with its coverage as alpha, so one shader draws text and
+// pictures alike. OpenGL ES keeps it as one byte a texel and swizzles it to that when
+// sampled; WebGL 2 has no swizzle, so the page keeps white texels with the coverage.
+#ifdef __EMSCRIPTEN__
+constexpr std::size_t kAtlasTexelBytes = 4;
+#else
+constexpr std::size_t kAtlasTexelBytes = 1;
+#endif
+
 std::size_t GlRenderer::textureBytes() const {
     std::size_t total = 0;
     for (const auto& [key, e] : textures_)
         if (!e.owner.expired()) total += e.bytes;
-    for (const auto& a : atlases_) total += a->coverage.size() * 4;
+    for (const auto& a : atlases_) total += a->coverage.size() * kAtlasTexelBytes;
     return total;
 }
 
@@ -286,19 +295,42 @@ GlRenderer::Atlas& GlRenderer::AtlasFor(float pixels, bool bold) {
     return *atlases_.back();
 }
 
-void GlRenderer::UploadAtlas(Atlas& atlas) {
-    // White with coverage as alpha, so one shader draws text and pictures alike.
-    scratch_.resize(atlas.coverage.size() * 4);
-    for (std::size_t i = 0; i < atlas.coverage.size(); ++i) {
-        scratch_[i * 4] = scratch_[i * 4 + 1] = scratch_[i * 4 + 2] = 255;
-        scratch_[i * 4 + 3] = atlas.coverage[i];
-    }
+void GlRenderer::UploadCoverage(const Atlas& atlas, int x, int y, int width, int height,
+                                const std::uint8_t* coverage, bool whole) {
     glBindTexture(GL_TEXTURE_2D, atlas.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, atlas.width, atlas.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, scratch_.data());
-    scratch_.clear();
-    scratch_.shrink_to_fit();
+    const std::uint8_t* texels = coverage;
+    GLenum format = GL_RED;
+    if constexpr (kAtlasTexelBytes != 1) {
+        const std::size_t n = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        scratch_.resize(n * 4);
+        for (std::size_t i = 0; i < n; ++i) {
+            scratch_[i * 4] = scratch_[i * 4 + 1] = scratch_[i * 4 + 2] = 255;
+            scratch_[i * 4 + 3] = coverage[i];
+        }
+        texels = scratch_.data();
+        format = GL_RGBA;
+    }
+    if (whole) {
+        glTexImage2D(GL_TEXTURE_2D, 0, format == GL_RED ? GL_R8 : GL_RGBA8, width, height, 0,
+                     format, GL_UNSIGNED_BYTE, texels);
+        if constexpr (kAtlasTexelBytes == 1) {
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+        }
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, format, GL_UNSIGNED_BYTE, texels);
+    }
+    if (whole) {
+        scratch_.clear();
+        scratch_.shrink_to_fit();
+    }
+}
+
+void GlRenderer::UploadAtlas(Atlas& atlas) {
+    UploadCoverage(atlas, 0, 0, atlas.width, atlas.height, atlas.coverage.data(), true);
 }
 
 bool GlRenderer::GrowAtlas(Atlas& atlas) {
@@ -354,16 +386,8 @@ const GlRenderer::Glyph* GlRenderer::GlyphFor(Atlas& atlas, char32_t cp) {
                                  static_cast<std::size_t>(y)) *
                                     static_cast<std::size_t>(atlas.width) +
                                 static_cast<std::size_t>(atlas.penX)]);
-        scratch_.resize(static_cast<std::size_t>(bmp.width) * static_cast<std::size_t>(bmp.height) *
-                        4);
-        for (std::size_t i = 0; i < bmp.coverage.size(); ++i) {
-            scratch_[i * 4] = scratch_[i * 4 + 1] = scratch_[i * 4 + 2] = 255;
-            scratch_[i * 4 + 3] = bmp.coverage[i];
-        }
-        glBindTexture(GL_TEXTURE_2D, atlas.id);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, atlas.penX, atlas.penY, bmp.width, bmp.height, GL_RGBA,
-                        GL_UNSIGNED_BYTE, scratch_.data());
+        UploadCoverage(atlas, atlas.penX, atlas.penY, bmp.width, bmp.height, bmp.coverage.data(),
+                       false);
         g.x = atlas.penX;
         g.y = atlas.penY;
         atlas.penX += bmp.width + 1;

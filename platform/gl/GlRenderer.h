@@ -79,6 +79,10 @@ class GlRenderer {
     };
     bool GrowAtlas(Atlas& atlas);
     void UploadAtlas(Atlas& atlas);
+    // Coverage (one byte a texel, `width` a row) into the atlas's texture at (x, y); whole
+    // makes the texture anew at the atlas's size.
+    void UploadCoverage(const Atlas& atlas, int x, int y, int width, int height,
+                        const std::uint8_t* coverage, bool whole);
     struct Batch {
         unsigned texture;
         unsigned sampler;
