@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/crypto.h"
 #include "tests/server/harness.h"
 #include "tests/server/pg_cluster.h"
 
@@ -246,23 +247,37 @@ TEST_F(PgInstances, OnlyPostsThatReachTheBestHundredNotify) {
 // The roles of server/deploy/postgresql-setup.sql: the owner migrates with
 // --migrate; the service runs as a role that may only read and add entries, and
 // without a migrated schema it says what to run.
-TEST(PgRoles, TheServiceRunsWithSelectAndInsertOnly) {
+// A database of server/deploy/postgresql-setup.sql's roles, named after this process
+// and `what`: the addresses of the owner and of the running role.
+struct Roles {
+    std::string as_owner, as_runner;
+};
+bool SetUpRoles(const std::string& what, Roles& out) {
     const std::string state = GLYPHERY_PG_STATE_DIR;
-    if (std::filesystem::exists(state + "/absent")) GTEST_SKIP() << slurp(state + "/absent");
     const std::string admin = slurp(state + "/url");
-    ASSERT_FALSE(admin.empty());
-    const std::string tag = std::to_string(getpid());
+    if (admin.empty()) return false;
+    const std::string tag = what + std::to_string(getpid());
     const std::string db = "gsr_" + tag, owner = "gso_" + tag, runner = "gsu_" + tag;
     const std::string script =
         std::string(GLYPHERY_SOURCE_DIR) + "/server/deploy/postgresql-setup.sql";
-    ASSERT_EQ(
-        shell("'" + psql() + "' -q -v ON_ERROR_STOP=1 -d '" + admin + "' -v dbname=" + db +
-              " -v owner=" + owner + " -v runner=" + runner + " -f '" + script + "' >/dev/null"),
-        0);
+    if (shell("'" + psql() + "' -q -v ON_ERROR_STOP=1 -d '" + admin + "' -v dbname=" + db +
+              " -v owner=" + owner + " -v runner=" + runner + " -f '" + script + "' >/dev/null") !=
+        0)
+        return false;
     const std::string base = admin.substr(0, admin.find("://") + 3);
     const std::string host = admin.substr(admin.find('@') + 1, admin.rfind('/') - admin.find('@'));
-    const std::string as_owner = base + owner + "@" + host + db;
-    const std::string as_runner = base + runner + "@" + host + db;
+    out.as_owner = base + owner + "@" + host + db;
+    out.as_runner = base + runner + "@" + host + db;
+    return true;
+}
+
+TEST(PgRoles, TheServiceRunsWithSelectAndInsertOnly) {
+    const std::string state = GLYPHERY_PG_STATE_DIR;
+    if (std::filesystem::exists(state + "/absent")) GTEST_SKIP() << slurp(state + "/absent");
+    Roles roles;
+    ASSERT_TRUE(SetUpRoles("a", roles));
+    const std::string& as_owner = roles.as_owner;
+    const std::string& as_runner = roles.as_runner;
 
     const RunResult early = run_to_exit({"--db", as_runner, "--db-timeout", "1"});
     EXPECT_EQ(early.exit_code, 2);
@@ -287,6 +302,35 @@ TEST(PgRoles, TheServiceRunsWithSelectAndInsertOnly) {
     EXPECT_NE(PQresultStatus(r), PGRES_COMMAND_OK) << "the running role may create tables";
     PQclear(r);
     PQfinish(c);
+}
+
+// Verified posts under the same roles: the running role proves a game, keeps its
+// recording in glyphery_replays (an identity column: no right on a sequence) and
+// serves the list and the recording, with nothing but what the setup grants.
+TEST(PgRoles, VerifiedGamesAndTheirRecordingsNeedNoMoreRights) {
+    const std::string state = GLYPHERY_PG_STATE_DIR;
+    if (std::filesystem::exists(state + "/absent")) GTEST_SKIP() << slurp(state + "/absent");
+    if (std::string(GLYPHERY_EXE).empty()) GTEST_SKIP() << "no game program in this build";
+    Roles roles;
+    ASSERT_TRUE(SetUpRoles("v", roles));
+    const RunResult migrated = run_to_exit({"--db", roles.as_owner, "--migrate"});
+    ASSERT_EQ(migrated.exit_code, 0) << migrated.output;
+    ServerProcess s({"--db", roles.as_runner, "--verify", "require", "--verifier", GLYPHERY_EXE,
+                     "--verify-memory", GLYPHERY_TEST_VERIFY_MEMORY, "--post-rate", "0"});
+    ASSERT_TRUE(s.start()) << s.error();
+    const std::string game = slurp(std::string(GLYPHERY_RECORDINGS_DIR) + "/Headless.glyr");
+    ASSERT_FALSE(game.empty());
+    const std::string replay = eng::Crypto::Base64Url(eng::Crypto::AsBytes(game));
+    EXPECT_EQ(s.post(kPost, signed_post("Ada", 2140) + "&replay=" + replay).body, "done");
+    EXPECT_EQ(s.post(kPost, signed_post("Bob", 2150) + "&replay=" + replay).status, 409);
+    EXPECT_EQ(s.fetch("limit=100&verified=1").body, "Ada\t2140\n");
+    const Reply listed = s.get("/replays");
+    ASSERT_EQ(listed.status, 200);
+    const std::string id = listed.body.substr(0, listed.body.find('\t'));
+    EXPECT_EQ(listed.body, id + "\tAda\t2140\n");
+    const Reply stored = s.get("/replays/" + id);
+    EXPECT_EQ(stored.status, 200);
+    EXPECT_EQ(stored.body, game);
 }
 
 }  // namespace
