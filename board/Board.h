@@ -361,6 +361,9 @@ class Board final : public eng::Behaviour {
     void LightOkButton();
     // Escape, Space and Enter: the keyboard's way to the pause, OK and Menu.
     void ProcessKeys();
+    // The game-over controls as the menus' buttons: lit under the mouse, framed and
+    // pressed by the keyboard; once they are no longer offered, plain again.
+    void OfferControls(bool offered);
     void GiveExplosion(eng::GameObject& tile);
     // A new deal: the turn is kept as it starts, so a close during the reveal or after
     // brings back this deal.
@@ -382,8 +385,9 @@ class Board final : public eng::Behaviour {
     void LayGame(const SavedGame* from);
 
     eng::AudioSource* audio_ = nullptr;
-    bool liftedFromGrid_ = false;  // the selected tile's cell contents were taken with it
-    bool leaving_ = false;         // a button has started loading another scene
+    bool liftedFromGrid_ = false;   // the selected tile's cell contents were taken with it
+    bool leaving_ = false;          // a button has started loading another scene
+    bool controlsOffered_ = false;  // the game-over controls answer the mouse and keys
     Gesture gesture_ = Gesture::None;
     bool stripOnly_ = false;    // the scroll began in the strip and follows only there
     bool tapOnLocked_ = false;  // the touch began on a locked letter and has not moved

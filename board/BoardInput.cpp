@@ -19,6 +19,7 @@
 #include "platform/physics.h"
 #include "platform/renderer.h"
 #include "platform/scene.h"
+#include "platform/screen.h"
 #include "platform/sprites.h"
 #include "platform/time.h"
 #include "prefs/VaultKeys.h"
@@ -43,6 +44,8 @@ constexpr float kTapSlop = 8;
 constexpr float kThumbReach = 24;
 // Two taps on the frame this close together bring the turn's letters back.
 constexpr double kDoubleTapSeconds = 0.4;
+// How much larger a game-over button under the mouse stands, as the menus' buttons do.
+constexpr float kLitButton = 1.04f;
 
 eng::Vec2 ClampPointer(eng::Vec2 p) {
     auto clamp = [](float v) {
@@ -451,6 +454,40 @@ void Board::ProcessKeys() {
         PressButton("Menu");
 }
 
+void Board::OfferControls(bool offered) {
+    eng::GameObject* controls = Controls.get();
+    const eng::Camera* camera = eng::Camera::main();
+    if (!controls || !camera) return;
+    if (!offered) {
+        if (!controlsOffered_) return;
+        controlsOffered_ = false;
+        Gen::DropHighlight();
+        for (eng::Transform* b : controls->transform().children()) b->localScale = {1, 1, 1};
+        return;
+    }
+    controlsOffered_ = true;
+    const auto screenHeight = static_cast<float>(eng::Screen::height());
+    for (eng::Transform* b : controls->transform().children()) {
+        const auto* box = b->gameObject().GetComponent<eng::BoxCollider>();
+        if (!box) continue;
+        // Where it stands unlit, in GUI units (y down).
+        const float lit = b->localScale.x > 0 ? b->localScale.x : 1;
+        const eng::Vec3 scale = b->lossyScale();
+        const eng::Vec3 c = b->position();
+        const float hw = box->size.x * scale.x / lit / 2, hh = box->size.y * scale.y / lit / 2;
+        const eng::Vec3 lo = camera->WorldToScreenPoint({c.x - hw, c.y - hh, c.z});
+        const eng::Vec3 hi = camera->WorldToScreenPoint({c.x + hw, c.y + hh, c.z});
+        const eng::Rect r{lo.x / Gen::RatioX, (screenHeight - hi.y) / Gen::RatioY,
+                          (hi.x - lo.x) / Gen::RatioX, (hi.y - lo.y) / Gen::RatioY};
+        const float s = Gen::MouseOver(r) ? kLitButton : 1;
+        b->localScale = {s, s, 1};
+        if (Gen::NoteButton(b, r)) {
+            PressButton(b->gameObject().name);
+            return;
+        }
+    }
+}
+
 void Board::ProcessInputs() {
     const eng::Vec2 P = ClampPointer(Gen::cursor[0]);
     const bool pressed = Gen::presseddown[0];
@@ -461,12 +498,14 @@ void Board::ProcessInputs() {
     // the hand goes back to where it came from.
     const Pause* pause = PauseControl.get();
     if (leaving_ || (pause && pause->Paused())) {
+        OfferControls(false);
         ReturnSelection(false);
         LightScrollThumb(false);
         gesture_ = Gesture::None;
         return;
     }
     ProcessKeys();
+    OfferControls(state == State::SLIDEONCONTROLS);
     // The wheel turned away from the player shows higher rows, as a page scrolls up.
     if (const float wheel = eng::Input::wheel(); wheel != 0 && std::isfinite(wheel) &&
                                                  gesture_ != Gesture::Scroll &&

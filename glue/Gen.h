@@ -159,6 +159,9 @@ class Gen {
     static std::vector<eng::Rect> ShownButtons();
     // Forgets the buttons, the default and the keyboard's choice (a new scene).
     static void ForgetButtons();
+    // Takes the highlight frame away with the keyboard's choice, for buttons that stop
+    // being offered while their scene goes on (the game-over controls sliding off).
+    static void DropHighlight();
     // A mouse is over the rectangle (GUI units).
     static bool MouseOver(const eng::Rect& guiRect);
     // A plane that exactly fills the main camera's view at that distance from it.

@@ -77,6 +77,21 @@ void FramePoints(const eng::Rect& r) {
 void FitFrameToCamera(eng::Line& line) {
     eng::Transform& t = line.transform();
     const eng::Camera* camera = eng::Camera::main();
+    if (camera && camera->orthographic && Gen::RefH > 0) {
+        // A camera that shows another space than the reference one (the game's, zoomed
+        // and moved over its board): the frame is scaled and moved onto what it shows.
+        const eng::Vec3 low = camera->ScreenToWorldPoint({0, 0, 0});
+        const eng::Vec3 high =
+            camera->ScreenToWorldPoint({0, static_cast<float>(camera->pixelHeight()), 0});
+        const float unit = (high.y - low.y) / Gen::RefH;
+        if (std::abs(unit - 1) > 1e-3f || std::abs(low.x) > 0.5f || std::abs(low.y) > 0.5f) {
+            t.localPosition = {low.x, low.y, 0};
+            t.localScale = {unit, unit, 1};
+            line.width = kFrameWidth * unit;
+            line.textureScale = kFrameTexture * unit;
+            return;
+        }
+    }
     if (!camera || camera->orthographic || Gen::RefH <= 0) {
         t.localPosition = {0, 0, 0};
         t.localScale = {1, 1, 1};
@@ -113,9 +128,9 @@ void AimFrame(const eng::Rect& r) {
                                 kFrameWidth, eng::LineType::Continuous, eng::LineJoins::Weld);
         if (!line) return;
         line->material = Gen::HighlightFrameMat;
-        line->SetActive(true);
         Gen::HighlightFrame = line;
     }
+    line->SetActive(true);
     line->points = Gen::HighlightFramePoints;
     FitFrameToCamera(*line);
     line->Draw3D();
@@ -194,6 +209,12 @@ void Gen::ForgetButtons() {
     keyFocus = nullptr;
     framed.reset();
     keyPress = false;
+}
+
+void Gen::DropHighlight() {
+    keyFocus = nullptr;
+    framed.reset();
+    if (eng::Line* line = HighlightFrame.get()) line->SetActive(false);
 }
 
 void Gen::HighlightButton(const MyTexture2D& button) {

@@ -13,6 +13,7 @@
 #include "board/Letter.h"
 #include "board/Spark.h"
 #include "glue/First.h"
+#include "glue/Gen.h"
 #include "glue/Vibration.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -248,6 +249,65 @@ TEST_F(GameTest, PressingOkAtOnceEveryTurnEndsTheGameByLives) {
     EXPECT_EQ(controls->transform().position().y, 80) << "stays at 80";
     EXPECT_EQ(Label("ScoreDisplay"), "0");
     EXPECT_EQ(eng::Scenes::activeName(), "GameScene") << "a score of 0 is no new best";
+}
+
+// The game-over controls answer as the menus' buttons do: the one under the mouse stands
+// forward with the pointer a hand; Space presses nothing until Tab or an arrow frames a
+// button, then Enter presses the framed one and the frame goes with the controls.
+TEST_F(GameTest, TheGameOverControlsAnswerTheMouseAndTheKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    while (board->state == State::PLAYERPLACE) {
+        PressOk();
+        ASSERT_TRUE(h.StepUntil(
+            [&] { return board->state == State::PLAYERPLACE || board->state == State::GAMEOVER; },
+            1200));
+    }
+    ASSERT_TRUE(WaitFor(State::SLIDEONCONTROLS, 600));
+    eng::GameObject* controls = eng::Find("Controls");
+    ASSERT_NE(controls, nullptr);
+    ASSERT_TRUE(h.StepUntil([&] { return controls->transform().position().y == 80; }, 120));
+    eng::Transform* replay = controls->transform().Find("Replay");
+    eng::Transform* scores = controls->transform().Find("Scores");
+    ASSERT_TRUE(replay && scores);
+    const eng::Camera* camera = eng::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    auto onScreen = [&](const eng::Transform* b, float up = 0) {
+        const eng::Vec3 p = camera->WorldToScreenPoint(b->position());
+        return eng::Vec2{p.x, p.y + up};
+    };
+    // The frame's middle, in screen pixels (its points are in GUI units, y down).
+    auto framedAt = [&]() -> float {
+        const eng::Line* line = Gen::HighlightFrame.get();
+        if (!line || !line->active()) return -1;
+        return (line->points[0].x + line->points[2].x) / 2 * Gen::RatioX;
+    };
+
+    EXPECT_FALSE(eng::Application::pointerHand());
+    h.backend().QueueMouse(onScreen(replay), 0, false, false, false);
+    h.Step(2);
+    EXPECT_TRUE(eng::Application::pointerHand());
+    EXPECT_GT(replay->localScale.x, 1);
+    EXPECT_EQ(scores->localScale.x, 1);
+    h.backend().QueueMouse(onScreen(replay, 200), 0, false, false, false);
+    h.Step(2);
+    EXPECT_FALSE(eng::Application::pointerHand());
+    EXPECT_EQ(replay->localScale.x, 1);
+
+    h.backend().QueueKey(eng::Key::Space);
+    h.Step(2);
+    EXPECT_EQ(board->state, State::SLIDEONCONTROLS) << "Space presses no button unframed";
+    EXPECT_EQ(framedAt(), -1);
+    h.backend().QueueKey(eng::Key::Tab);
+    h.Step(2);
+    EXPECT_NEAR(framedAt(), onScreen(replay).x, 2);
+    h.backend().QueueKey(eng::Key::Right);
+    h.Step(2);
+    EXPECT_NEAR(framedAt(), onScreen(scores).x, 2);
+    h.backend().QueueKey(eng::Key::Enter);
+    h.Step(10);
+    EXPECT_LT(controls->transform().position().y, 80) << "Scores pressed: the controls go";
+    EXPECT_EQ(framedAt(), -1);
+    EXPECT_TRUE(h.StepUntil([] { return eng::Scenes::activeName() == "HighScoresScene"; }, 600));
 }
 
 TEST_F(GameTest, TheLastTurnShowsEveryOrphanEvenPastTheLastLife) {
