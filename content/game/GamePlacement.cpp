@@ -1,7 +1,8 @@
 // The game scene's three layouts.
 //
-// classic: the 1024 x 768 space as it always was (a grown classic space keeps it in its
-//   middle and shows more of the board's surroundings);
+// classic: the 1024 x 768 space as it always was, fitted to the screen's width: the HUD
+//   band along the top, the board's view down to the bottom edge (more rows on a taller
+//   screen, fewer and larger on a wider one);
 // tall: the 15 columns across the width at one cell per 64 units, a HUD along the top
 //   (pause, lives, score and best), the dealt word in a rack of double-size tiles under
 //   the board, OK with its fuse and countdown along the bottom;
@@ -62,6 +63,7 @@ struct Placement {
     std::array<eng::Vec2, 3> panelAt{};
     float panelRise = 0;
     bool hudCorner = false;  // the running score in the top right corner
+    eng::Vec2 cornerAt{0, 0};  // how far the corner's lines move from their classic place
     std::array<float, 3> controlsX{292, 512, 732};
     float controlsScale = 1;
     // The bands over the board outside its area (world rectangles; none when empty).
@@ -83,15 +85,41 @@ eng::Vec2 World(const Board::BoardView& v, float x, float yUp) {
 
 Placement Classic() {
     Placement p;
-    // A grown classic space keeps the 1024 x 768 block in its middle.
-    const eng::Rect box = Gen::ClassicBox;
-    p.view.origin = {-box.x, -box.y};
-    p.view.panelOffX = 1152 + box.x;
-    p.view.controlsOffY = -80 - box.y;
+    Board::BoardView& v = p.view;
+    const SafeArea s = Gen::Safe;
+    // The 1024 x 768 picture across the screen's width at one scale, the HUD band along
+    // the screen's top: a taller screen shows more of the board under it, a wider one
+    // fewer rows a little larger. The board runs to the bottom edge (and under an inset
+    // there, as in the other shapes); the HUD keeps inside the insets.
+    v.zoom = Gen::RefW / Gen::NHR;
+    v.origin = {0, -s.bottom / v.zoom};
+    const float top = (Gen::RefH - s.bottom) / v.zoom;  // the screen's top edge
+    // How far the HUD band (the top 96 units of the classic space) moves up or down, and
+    // its items in from the sides.
+    const float dy = (Gen::RefH - s.top - s.bottom) / v.zoom - Gen::NVR;
+    const float dl = s.left / v.zoom, dr = -s.right / v.zoom;
+    v.area = {0, 0, 1024, top};
+    v.wordframeY += dy;
+    v.capTop += dy;
+    v.gameOverAt.y += dy / 2;
+    p.okAt = p.okAt + eng::Vec2{dr, dy};
+    p.countAt = p.countAt + eng::Vec2{dr, dy};
+    for (eng::Vec3& at : p.path) at.y += dy - (v.origin.y + Gen::RefH / v.zoom / 2 - 384);
+    p.livesAt = p.livesAt + eng::Vec2{dl, dy};
+    p.livesValueAt = p.livesValueAt + eng::Vec2{dl, dy};
+    p.pauseAt = p.pauseAt + eng::Vec2{dl, dy};
+    p.trackAt.y += dy / 2;
+    p.trackLength += dy;
+    p.cornerAt = {dr, dy};
+    for (std::size_t i = 0; i < p.hudAreas.size(); ++i) {
+        p.hudAreas[i].x += i < 2 ? dl : i < 3 ? 0 : dr;
+        p.hudAreas[i].y += dy;
+    }
     // Off the grid while a turn is scored: the panels side by side in the top band, over
     // the frame, OK and the countdown (all idle then); the score over the corner's.
     p.panelScale = 0.9f;
-    p.panelAt = {eng::Vec2{915, 718}, eng::Vec2{705, 718}, eng::Vec2{495, 718}};
+    p.panelAt = {eng::Vec2{915 + dr, 718 + dy}, eng::Vec2{705, 718 + dy},
+                 eng::Vec2{495, 718 + dy}};
     p.panelRise = 24;
     p.hudCorner = true;
     return p;
@@ -364,7 +392,7 @@ void PlaceGame(GameParts& g) {
         Show(hud, p.hud);
     }
     if (eng::GameObject* corner = g.corner.get()) {
-        Move(corner, p.hudCorner ? eng::Vec2{0, 0} : eng::Vec2{-2000, -2000});
+        Move(corner, p.hudCorner ? p.cornerAt : eng::Vec2{-2000, -2000});
         Show(corner, p.hudCorner);
     }
 
