@@ -62,7 +62,7 @@ struct Placement {
     // panelRise below where it waits unseen); unused while panelRise is 0.
     std::array<eng::Vec2, 3> panelAt{};
     float panelRise = 0;
-    bool hudCorner = false;  // the running score in the top right corner
+    bool hudCorner = false;    // the running score in the top right corner
     eng::Vec2 cornerAt{0, 0};  // how far the corner's lines move from their classic place
     std::array<float, 3> controlsX{292, 512, 732};
     float controlsScale = 1;
@@ -118,8 +118,7 @@ Placement Classic() {
     // Off the grid while a turn is scored: the panels side by side in the top band, over
     // the frame, OK and the countdown (all idle then); the score over the corner's.
     p.panelScale = 0.9f;
-    p.panelAt = {eng::Vec2{915 + dr, 718 + dy}, eng::Vec2{705, 718 + dy},
-                 eng::Vec2{495, 718 + dy}};
+    p.panelAt = {eng::Vec2{915 + dr, 718 + dy}, eng::Vec2{705, 718 + dy}, eng::Vec2{495, 718 + dy}};
     p.panelRise = 24;
     p.hudCorner = true;
     return p;

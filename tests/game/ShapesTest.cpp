@@ -443,6 +443,50 @@ TEST_P(GameShapes, NothingIsDrawnOverThePauseSheet) {
     checkFade("fading out while placing");
 }
 
+// What the HUD is made of on the screen: its buttons, counters, the word frame, the score
+// and the bands of backdrop it lies on.
+bool IsHudPart(const Shown& s) {
+    return s.name == "PauseButton" || s.name == "Lives" || s.name == "LivesValue" ||
+           s.name == "ButtonOK" || s.name == "CountDown" || s.name == "WordFrame" ||
+           s.name == "HudBand" || s.name == "RackBand" || IsScorePart(s);
+}
+
+// Nothing of the screen is left empty: the board's frame or the HUD comes to every edge
+// of it, and in the classic layout the HUD band lies along the screen's top, with no row
+// of the board above it.
+TEST_P(GameShapes, TheBoardAndTheHudReachEveryEdge) {
+    if (GetParam().shape != ScreenShape::CLASSIC)
+        GTEST_SKIP() << "the tall and wide layouts lay the HUD in bands and a column of their own";
+    const float W = static_cast<float>(GetParam().width), H = static_cast<float>(GetParam().height);
+    const float slack = 0.03f * std::min(W, H);
+    for (const char* when : {"while placing", "at the top of the board"}) {
+        const auto all = Report();
+        const auto frame = Named(all, "Outside");
+        ASSERT_EQ(frame.size(), 1u);
+        eng::Rect reach = frame[0].box;
+        float hudTop = 0;
+        for (const Shown& s : all) {
+            if (!IsHudPart(s) || s.BoxOffScreen(W, H)) continue;
+            const float x0 = std::min(reach.x, s.box.x), y0 = std::min(reach.y, s.box.y);
+            const float x1 = std::max(reach.xMax(), s.box.xMax());
+            const float y1 = std::max(reach.yMax(), s.box.yMax());
+            reach = {x0, y0, x1 - x0, y1 - y0};
+            hudTop = std::max(hudTop, s.box.yMax());
+        }
+        EXPECT_LE(reach.x, slack) << "an empty band on the left " << when;
+        EXPECT_GE(reach.xMax(), W - slack) << "an empty band on the right " << when;
+        EXPECT_LE(reach.y, slack) << "an empty band at the bottom " << when;
+        EXPECT_GE(reach.yMax(), H - slack) << "an empty band at the top " << when;
+        if (GetParam().shape == ScreenShape::CLASSIC) {
+            EXPECT_GE(hudTop, H - slack) << "board rows above the HUD " << when;
+        }
+        // Scrolled as far up as it goes: the board's top row under the HUD band.
+        board()->MovingOffset.y = board()->Captop;
+        board()->SetView(board()->View);
+        h->Step();
+    }
+}
+
 // Turned mid-turn with a letter in the hand: the turn, the letter and the scroll go on.
 TEST_P(GameShapes, TurningMidDragKeepsTheTurnTheLetterAndTheScroll) {
     Board& b = *board();
@@ -489,8 +533,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Screen{1600, 900, ScreenShape::WIDE, false},     // a wide window
                       Screen{2520, 1080, ScreenShape::WIDE, false},    // 21:9
                       Screen{1024, 768, ScreenShape::CLASSIC, false},  // the classic screen
+                      Screen{1152, 864, ScreenShape::CLASSIC, false},  // 4:3, larger
                       Screen{1000, 1000, ScreenShape::CLASSIC, false},  // grown upwards
-                      Screen{1440, 960, ScreenShape::CLASSIC, false}    // grown sideways, 3:2
+                      Screen{1280, 1024, ScreenShape::CLASSIC, false},  // 5:4
+                      Screen{1440, 960, ScreenShape::CLASSIC, false},   // grown sideways, 3:2
+                      Screen{1540, 1000, ScreenShape::CLASSIC, false}   // the widest classic
                       ),
     [](const ::testing::TestParamInfo<Screen>& i) {
         return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
@@ -498,13 +545,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A phone's notch and home bar: everything the player reads or presses stays clear.
 TEST(GameShapesSafeArea, ButtonsAndTextStayInsideTheInsets) {
-    for (const bool sideways : {false, true}) {
-        const int w = sideways ? 844 : 390, hgt = sideways ? 390 : 844;
+    struct Case {
+        int w, hgt;
+        eng::ScreenInsets insets;
+    };
+    // Upright: a notch at the top, a home bar at the bottom; a tablet held sideways (the
+    // classic shape) has a status bar and a home bar.
+    for (const Case& c : {Case{390, 844, {0, 47, 0, 34}}, Case{844, 390, {47, 0, 47, 21}},
+                          Case{1180, 820, {0, 24, 0, 20}}}) {
+        const int w = c.w, hgt = c.hgt;
+        const eng::ScreenInsets insets = c.insets;
         harness::Harness h(w, hgt);
         First::startScene = "GameScene";
-        // Upright: a notch at the top, a home bar at the bottom.
-        const eng::ScreenInsets insets =
-            sideways ? eng::ScreenInsets{47, 0, 47, 21} : eng::ScreenInsets{0, 47, 0, 34};
         h.backend().SetSafeArea(insets);
         h.Start();
         ASSERT_TRUE(StartGame(h));
