@@ -134,6 +134,8 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
     First::startScene = kGameScene;
     eng::headless::HeadlessBackend backend(first.width, first.height);
     backend.SetScreen(first.width, first.height, first.orientation);
+    // The game is laid out from its first frame as it was played: inside the same insets.
+    backend.SetSafeArea(first.insets);
     eng::Engine engine(backend);
     if (!engine.Start(content::kFirstScene)) return Fail(1, "the start-up scene is missing");
     while (eng::Scenes::activeName() != kGameScene) {
@@ -190,7 +192,7 @@ int RunReplayInWindow(const AppOptions& opts, const std::atomic<bool>& stop) {
     backend.SetBackdrop(content::palette::kNightDeep);
     // Frame N of a picture counts from the game's first frame, as --report's does.
     for (const auto& [frame, path] : opts.screenshots) backend.AddScreenshot(frame, path);
-    backend.Watch(first.width, first.height, first.orientation);
+    backend.Watch(first.width, first.height, first.orientation, first.insets);
     GameRecord::PlayBack(player.header());
     First::startScene = kGameScene;
     eng::Engine engine(backend);

@@ -26,8 +26,11 @@ namespace eng {
 struct RecordingHeader {
     // Bump when the layout of the file or of its frames changes: the newest format this
     // program reads and writes, and the one written when nothing needs more.
-    static constexpr std::uint16_t kFormatVersion = 2;
+    static constexpr std::uint16_t kFormatVersion = 3;
     static constexpr std::uint16_t kFormatWithoutResumes = 1;
+    static constexpr std::uint16_t kFormatWithResumes = 2;
+    // Safe-area insets (a phone's notch, rounded corners, home bar) on the screen.
+    static constexpr std::uint16_t kFormatWithInsets = 3;
     std::uint16_t formatVersion = kFormatVersion;
     std::uint16_t rulesVersion = 0;
     std::uint64_t seed = 0;
@@ -40,6 +43,9 @@ struct RecordedFrame {
     int width = 0;
     int height = 0;
     ScreenOrientation orientation = ScreenOrientation::Unknown;
+    // What of the screen's edges the device covers: the layouts keep clear of it, so a
+    // replay must lay the game out with the same insets to reach the same game.
+    ScreenInsets insets{};
     // Touches, keys, the wheel and typed characters. The mouse is not recorded: the
     // game reads it only through the touches the backends make of it.
     InputFrame input{};
@@ -58,6 +64,7 @@ inline RecordedFrame IdleFrame(const RecordedFrame& frame) {
     idle.width = frame.width;
     idle.height = frame.height;
     idle.orientation = frame.orientation;
+    idle.insets = frame.insets;
     return idle;
 }
 
@@ -95,6 +102,7 @@ class RecordingWriter {
     std::vector<std::uint8_t> raw_;
     std::int64_t frames_ = 0;
     bool resumed_ = false;
+    bool insets_ = false;
     RecordedFrame last_{};
 };
 

@@ -26,7 +26,8 @@ enum : std::uint8_t {
     kKeys = 8,
     kWheel = 16,
     kTyped = 32,
-    kResume = 64,  // format 2 on
+    kResume = 64,   // format 2 on
+    kInsets = 128,  // format 3 on
     kKnownFlags = kTicks | kScreen | kTouches | kKeys | kWheel | kTyped,
 };
 
@@ -144,6 +145,12 @@ void RecordingWriter::Add(const RecordedFrame& frame) {
     if (Bits(frame.input.wheel) != Bits(0.0f)) flags |= kWheel;
     if (frame.input.typedCount) flags |= kTyped;
     if (frame.resumed) flags |= kResume;
+    // A recording of a screen that never had insets keeps its older format, so that a
+    // service with an older program still proves it.
+    const ScreenInsets none{};
+    if (frame.insets == none ? !first && !(last_.insets == none)
+                             : first || !(frame.insets == last_.insets))
+        flags |= kInsets;
 
     raw_.push_back(flags);
     if (flags & kTicks) PutSigned(raw_, frame.ticks - last_.ticks);
@@ -177,8 +184,15 @@ void RecordingWriter::Add(const RecordedFrame& frame) {
         }
         resumed_ = true;
     }
+    if (flags & kInsets) {
+        for (const float v :
+             {frame.insets.left, frame.insets.top, frame.insets.right, frame.insets.bottom})
+            PutFloat(raw_, v);
+        insets_ = true;
+    }
 
     last_.ticks = frame.ticks;
+    last_.insets = frame.insets;
     last_.width = frame.width;
     last_.height = frame.height;
     last_.orientation = frame.orientation;
@@ -189,8 +203,9 @@ void RecordingWriter::Add(const RecordedFrame& frame) {
 
 std::vector<std::uint8_t> RecordingWriter::Finish() const {
     std::vector<std::uint8_t> out(std::begin(kMagic), std::end(kMagic));
-    PutU16(out,
-           resumed_ ? RecordingHeader::kFormatVersion : RecordingHeader::kFormatWithoutResumes);
+    PutU16(out, insets_    ? RecordingHeader::kFormatWithInsets
+                : resumed_ ? RecordingHeader::kFormatWithResumes
+                           : RecordingHeader::kFormatWithoutResumes);
     PutU16(out, header_.rulesVersion);
     PutU32(out, static_cast<std::uint32_t>(raw_.size()));
     const std::vector<std::uint8_t> packed = Compress::Deflate(raw_);
@@ -330,8 +345,9 @@ bool RecordingReader::Next(RecordedFrame& frame) {
 
     const bool first = framesRead_ == 0;
     std::uint8_t flags = 0;
-    const std::uint8_t known =
-        static_cast<std::uint8_t>(header_.formatVersion >= 2 ? kKnownFlags | kResume : kKnownFlags);
+    std::uint8_t known = kKnownFlags;
+    if (header_.formatVersion >= RecordingHeader::kFormatWithResumes) known |= kResume;
+    if (header_.formatVersion >= RecordingHeader::kFormatWithInsets) known |= kInsets;
     if (!byte(flags) || (flags & ~known)) return Fail("damaged recording: bad frame");
     if (first && (flags & (kTicks | kScreen)) != (kTicks | kScreen))
         return Fail("damaged recording: no first frame");
@@ -411,6 +427,15 @@ bool RecordingReader::Next(RecordedFrame& frame) {
             if (!real(p.x) || !real(p.y)) return Fail("damaged recording: bad resume");
         f.resumed = true;
     }
+    if (flags & kInsets) {
+        // An inset covers at most the screen it is on.
+        const auto inset = [&](float& v, int span) {
+            return real(v) && v >= 0 && v <= static_cast<float>(span);
+        };
+        if (!inset(f.insets.left, f.width) || !inset(f.insets.top, f.height) ||
+            !inset(f.insets.right, f.width) || !inset(f.insets.bottom, f.height))
+            return Fail("damaged recording: bad insets");
+    }
 
     last_ = f;
     frame = f;
@@ -434,6 +459,7 @@ RecordedFrame CurrentFrame(const Engine& e) {
     f.width = b.screenWidth();
     f.height = b.screenHeight();
     f.orientation = b.orientation();
+    f.insets = b.safeArea();
     const InputFrame& in = b.input();
     f.input.touches = in.touches;
     f.input.touchCount = in.touchCount;

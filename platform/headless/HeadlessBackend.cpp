@@ -186,6 +186,7 @@ void HeadlessBackend::StepRecorded(Engine& engine, const RecordedFrame& frame) {
     width_ = frame.width;
     height_ = frame.height;
     orientation_ = frame.orientation;
+    safeArea_ = frame.insets;
     const Vec2 mousePos = frame_.mousePosition;
     frame_ = RecordedInput(frame);
     frame_.mousePosition = mousePos;

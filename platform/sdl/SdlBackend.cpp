@@ -539,8 +539,9 @@ int SdlBackend::screenHeight() const {
     return box_.height;
 }
 
-void SdlBackend::Watch(int width, int height, ScreenOrientation orientation) {
+void SdlBackend::Watch(int width, int height, ScreenOrientation orientation, ScreenInsets insets) {
     watching_ = true;
+    watchInsets_ = insets;
     watchWidth_ = std::max(1, width);
     watchHeight_ = std::max(1, height);
     watchOrientation_ = orientation;
@@ -568,6 +569,7 @@ bool SdlBackend::StepWatching(Engine& engine, RecordingPlayer* player,
         watchWidth_ = std::max(1, f.width);
         watchHeight_ = std::max(1, f.height);
         watchOrientation_ = f.orientation;
+        watchInsets_ = f.insets;
         frame_ = RecordedInput(f);
         engine.IterateTicks(f.ticks);
         frame_ = InputFrame{};

@@ -52,6 +52,8 @@ class SdlBackend final : public Backend {
     ScreenOrientation orientation() const override {
         return watching_ ? watchOrientation_ : orientation_;
     }
+    // A desktop window has no insets; a recorded game brings its own.
+    ScreenInsets safeArea() const override { return watching_ ? watchInsets_ : ScreenInsets{}; }
     void SetResolution(int width, int height, bool fullScreen) override;
     const InputFrame& input() const override { return frame_; }
     double realtimeSinceStartup() const override;
@@ -72,7 +74,7 @@ class SdlBackend final : public Backend {
     // Playing a recorded game in the window (--replay): the window's own mouse, touches
     // and keys reach nothing, and the game's screen is the recording's (this size until
     // its frames say otherwise), drawn scaled into the window.
-    void Watch(int width, int height, ScreenOrientation orientation);
+    void Watch(int width, int height, ScreenOrientation orientation, ScreenInsets insets);
     // One frame of it: the recorded frames due by the clock (a run that takes
     // screenshots plays exactly one a frame, so frame N's picture is the same on every
     // run), none before the player is given (the game still starting); a frame with a
@@ -154,6 +156,7 @@ class SdlBackend final : public Backend {
     int watchWidth_ = 0;
     int watchHeight_ = 0;
     ScreenOrientation watchOrientation_ = ScreenOrientation::LandscapeLeft;
+    ScreenInsets watchInsets_{};
 
     std::uint64_t startCounter_ = 0;
     std::uint64_t lastCounter_ = 0;

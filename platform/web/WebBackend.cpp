@@ -378,8 +378,8 @@ int WebBackend::screenHeight() const {
 }
 
 ScreenInsets WebBackend::safeArea() const {
-    // A recorded game is laid out as it was proved: with no insets.
-    if (watching_) return {};
+    // A recorded game is laid out as it was played and proved: with its own insets.
+    if (watching_) return watchInsets_;
     // The page keeps the insets in CSS pixels of the viewport; the part of each that
     // lies over the game's box is what the game must keep clear.
     const double scale = pixelRatio_;
@@ -599,8 +599,9 @@ void WebBackend::Step(Engine& engine) {
     EndFrame(engine, now, dt);
 }
 
-void WebBackend::Watch(int width, int height, ScreenOrientation orientation) {
+void WebBackend::Watch(int width, int height, ScreenOrientation orientation, ScreenInsets insets) {
     watching_ = true;
+    watchInsets_ = insets;
     watchWidth_ = std::max(1, width);
     watchHeight_ = std::max(1, height);
     watchOrientation_ = orientation;
@@ -632,6 +633,7 @@ void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player,
             watchWidth_ = std::max(1, f.width);
             watchHeight_ = std::max(1, f.height);
             watchOrientation_ = f.orientation;
+            watchInsets_ = f.insets;
             frame_ = RecordedInput(f);
             engine.IterateTicks(f.ticks);
         });

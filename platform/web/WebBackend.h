@@ -83,7 +83,7 @@ class WebBackend final : public Backend {
     // Watching a recorded game: from now on the page's touches, clicks, keys and wheel
     // reach nothing, and the game's screen is the recording's (this size until its
     // frames say otherwise), drawn scaled into the canvas.
-    void Watch(int width, int height, ScreenOrientation orientation);
+    void Watch(int width, int height, ScreenOrientation orientation, ScreenInsets insets);
     // One frame of the page while watching: the recording's frames due by now (none
     // before the player is given, as the game is still starting, and none while it is
     // paused), or, once it has ended, the game left to run on its own with no input,
@@ -155,6 +155,7 @@ class WebBackend final : public Backend {
     int watchWidth_ = 0;
     int watchHeight_ = 0;
     ScreenOrientation watchOrientation_ = ScreenOrientation::LandscapeLeft;
+    ScreenInsets watchInsets_{};
 };
 
 // The data folder in IndexedDB: mounts it at `path`, loads what an earlier visit kept

@@ -70,6 +70,7 @@ void ExpectSame(const RecordedFrame& a, const RecordedFrame& b, std::size_t i) {
     EXPECT_EQ(a.width, b.width);
     EXPECT_EQ(a.height, b.height);
     EXPECT_EQ(a.orientation, b.orientation);
+    EXPECT_TRUE(a.insets == b.insets);
     ASSERT_EQ(a.input.touchCount, b.input.touchCount);
     for (std::size_t t = 0; t < a.input.touchCount; ++t) {
         EXPECT_EQ(a.input.touches[t].fingerId, b.input.touches[t].fingerId);
@@ -171,13 +172,13 @@ TEST(RecordingTest, DamagedFilesAreRefusedWithAReason) {
     const Case cases[] = {
         {"empty", {}, "not a recording"},
         {"another magic", withByte(0, 'X'), "not a recording"},
-        {"a later format", withByte(4, 3), "recording format 3 is not known here"},
+        {"a later format", withByte(4, 4), "recording format 4 is not known here"},
         {"stated size too small", withByte(8, static_cast<std::uint8_t>(good[8] - 1)),
          "damaged recording: inflates to more than its stated size"},
         {"stated size too large", withByte(9, static_cast<std::uint8_t>(good[9] + 1)),
          "damaged recording: inflates to less than its stated size"},
         {"damaged stream", withByte(14, static_cast<std::uint8_t>(good[14] ^ 0x55)), nullptr},
-        {"unknown frame flag", FileAround(BodyWith({0x83, 0, 2, 2, 1})),
+        {"unknown frame flag", FileAround(BodyWith({0x83, 0, 2, 2, 1}), 2),
          "damaged recording: bad frame"},
         {"first frame without a screen", FileAround(BodyWith({0x01, 2})),
          "damaged recording: no first frame"},
@@ -271,7 +272,7 @@ TEST(RecordingTest, AResumeMarkComesBackAndOnlyItMakesFormatTwo) {
     w.Add(frames.front());
     const auto file = w.Finish();
     ASSERT_TRUE(r.Open(file, {})) << r.error();
-    EXPECT_EQ(r.header().formatVersion, RecordingHeader::kFormatVersion);
+    EXPECT_EQ(r.header().formatVersion, RecordingHeader::kFormatWithResumes);
     RecordedFrame f;
     std::size_t n = 0, marks = 0;
     while (r.Next(f)) {
@@ -292,6 +293,31 @@ TEST(RecordingTest, AResumeMarkComesBackAndOnlyItMakesFormatTwo) {
               "damaged recording: bad frame");
     EXPECT_EQ(OpenError(FileAround(BodyWith({0x43, 0x00, 0x02, 0x02, 0x01, 0x01}), 2)),
               "damaged recording: bad resume");
+}
+
+// Insets are kept as they change, and only a recording that had any is written in the
+// format that knows them: an older service still proves every other recording.
+TEST(Recording, KeepsTheSafeAreaInsetsAsTheyChange) {
+    auto frames = Sample();
+    ASSERT_GE(frames.size(), 4u);
+    frames[1].insets = eng::ScreenInsets{0, 47, 0, 34};
+    frames[2].insets = frames[1].insets;
+    frames[3].insets = eng::ScreenInsets{47, 0, 47, 21};
+    const auto file = Write(frames);
+    RecordingReader r;
+    ASSERT_TRUE(r.Open(file, {})) << r.error();
+    EXPECT_EQ(r.header().formatVersion, RecordingHeader::kFormatWithInsets);
+    RecordedFrame f;
+    for (std::size_t i = 0; r.Next(f); ++i) ExpectSame(f, frames[i], i);
+    EXPECT_FALSE(r.failed()) << r.error();
+
+    // An inset that is no length on the screen is damage, and an older format has none.
+    EXPECT_EQ(OpenError(FileAround(BodyWith({0x83, 0x00, 0x02, 0x02, 0x01, 0, 0, 0x80, 0xbf, 0, 0,
+                                             0,    0,    0,    0,    0,    0, 0, 0,    0,    0}),
+                                   3)),
+              "damaged recording: bad insets");
+    EXPECT_EQ(OpenError(FileAround(BodyWith({0x83, 0x00, 0x02, 0x02, 0x01}), 2)),
+              "damaged recording: bad frame");
 }
 
 }  // namespace

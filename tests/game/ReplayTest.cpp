@@ -82,6 +82,9 @@ struct Style {
     // with a letter placed before OK, or while the turn is scored after it.
     int closeAtTurn = -1;
     bool closeAfterOk = false;
+    // What a phone's notch and home bar cover: the layouts keep clear of it, so the same
+    // touches land elsewhere than on a screen without insets.
+    eng::ScreenInsets insets{};
 };
 
 class ReplayTest : public ::testing::TestWithParam<Style> {
@@ -278,6 +281,7 @@ TEST_P(ReplayTest, APlayedBackGameEndsAsItWasPlayed) {
     const Style& style = GetParam();
     rng.seed(static_cast<unsigned>(std::hash<std::string>{}(style.name)));
     First::startScene = "GameScene";
+    h.backend().SetSafeArea(style.insets);
     h.Start();
     for (int i = 0; i < 600 && !(board = FindBoard()); ++i) Frame();
     ASSERT_TRUE(board);
@@ -503,7 +507,7 @@ TEST(Resuming, ARecordingGoesOnFromItsSaveAndIsTakenUpOnlyFromTheSameSave) {
     const std::vector<std::uint8_t> resumed = GameRecord::SaveState();
     eng::RecordingReader r;
     ASSERT_TRUE(r.Open(resumed, {})) << r.error();
-    EXPECT_EQ(r.header().formatVersion, eng::RecordingHeader::kFormatVersion);
+    EXPECT_EQ(r.header().formatVersion, eng::RecordingHeader::kFormatWithResumes);
     eng::RecordedFrame f, mark;
     std::int64_t frames = 0, savedFrames = 0, marks = 0;
     while (r.Next(f)) {
@@ -585,7 +589,9 @@ INSTANTIATE_TEST_SUITE_P(Games, ReplayTest,
                                            Style{"UnevenPausedResizedAndTurned", true, true, 8},
                                            Style{"NothingPlaced", false, false, 0},
                                            Style{"ClosedBeforeOk", false, false, 8, 3, false},
-                                           Style{"ClosedWhileScored", true, false, 8, 4, true}),
+                                           Style{"ClosedWhileScored", true, false, 8, 4, true},
+                                           Style{"WithANotch", false, false, 3, -1, false,
+                                                 eng::ScreenInsets{44, 30, 0, 20}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
