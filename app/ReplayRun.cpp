@@ -192,7 +192,7 @@ int RunReplayInWindow(const AppOptions& opts, const std::atomic<bool>& stop) {
     backend.SetBackdrop(content::palette::kNightDeep);
     // Frame N of a picture counts from the game's first frame, as --report's does.
     for (const auto& [frame, path] : opts.screenshots) backend.AddScreenshot(frame, path);
-    backend.Watch(first.width, first.height, first.orientation, first.insets);
+    backend.Watch(first);
     GameRecord::PlayBack(player.header());
     First::startScene = kGameScene;
     eng::Engine engine(backend);

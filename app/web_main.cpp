@@ -215,7 +215,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void glyphery_watch_loaded(const std::uint8_t* d
     }
     g_backend->SetBackdrop(content::palette::kNightDeep);
     const eng::RecordedFrame& first = *w.player.next();
-    g_backend->Watch(first.width, first.height, first.orientation, first.insets);
+    g_backend->Watch(first);
     GameRecord::PlayBack(w.player.header());
     First::startScene = kGameScene;
     g_engine = new eng::Engine(*g_backend);

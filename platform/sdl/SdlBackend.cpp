@@ -526,25 +526,17 @@ bool SdlBackend::Step(Engine& engine) {
 
 int SdlBackend::screenWidth() const {
     // As the headless backend that proved the game takes a recorded screen.
-    if (watching_)
-        return fit_ == ScreenFit::Classic ? watchWidth_
-                                          : FitScreen(watchWidth_, watchHeight_, fit_).width;
+    if (watched_.active) return watched_.Fitted(fit_).width;
     return box_.width;
 }
 
 int SdlBackend::screenHeight() const {
-    if (watching_)
-        return fit_ == ScreenFit::Classic ? watchHeight_
-                                          : FitScreen(watchWidth_, watchHeight_, fit_).height;
+    if (watched_.active) return watched_.Fitted(fit_).height;
     return box_.height;
 }
 
-void SdlBackend::Watch(int width, int height, ScreenOrientation orientation, ScreenInsets insets) {
-    watching_ = true;
-    watchInsets_ = insets;
-    watchWidth_ = std::max(1, width);
-    watchHeight_ = std::max(1, height);
-    watchOrientation_ = orientation;
+void SdlBackend::Watch(const RecordedFrame& first) {
+    watched_.Take(first);
 }
 
 bool SdlBackend::StepWatching(Engine& engine, RecordingPlayer* player,
@@ -566,10 +558,7 @@ bool SdlBackend::StepWatching(Engine& engine, RecordingPlayer* player,
             }
             engine.IterateTicks(0);
         }
-        watchWidth_ = std::max(1, f.width);
-        watchHeight_ = std::max(1, f.height);
-        watchOrientation_ = f.orientation;
-        watchInsets_ = f.insets;
+        watched_.Take(f);
         frame_ = RecordedInput(f);
         engine.IterateTicks(f.ticks);
         frame_ = InputFrame{};
@@ -584,9 +573,9 @@ bool SdlBackend::StepWatching(Engine& engine, RecordingPlayer* player,
     } else if (!player->paused()) {
         engine.Iterate(dt * player->speed());
     }
-    const gl::PixelBox box = gl::ScaledBox(width_, height_, watchWidth_, watchHeight_);
-    return EndFrame(engine, box, watchWidth_, watchHeight_, player ? player->framesPlayed() : 0, dt,
-                    cpu0);
+    const gl::PixelBox box = gl::ScaledBox(width_, height_, watched_.width, watched_.height);
+    return EndFrame(engine, box, watched_.width, watched_.height,
+                    player ? player->framesPlayed() : 0, dt, cpu0);
 }
 
 double SdlBackend::FrameSeconds() {

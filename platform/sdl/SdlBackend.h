@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/core/PointerQueue.h"
+#include "platform/core/ScreenFit.h"
 #include "platform/core/TouchScript.h"
 #include "platform/gl/Geometry.h"
 #include "platform/recording.h"
@@ -50,10 +51,12 @@ class SdlBackend final : public Backend {
     int displayHeight() const override { return height_; }
     void SetFit(ScreenFit fit) override;
     ScreenOrientation orientation() const override {
-        return watching_ ? watchOrientation_ : orientation_;
+        return watched_.active ? watched_.orientation : orientation_;
     }
     // A desktop window has no insets; a recorded game brings its own.
-    ScreenInsets safeArea() const override { return watching_ ? watchInsets_ : ScreenInsets{}; }
+    ScreenInsets safeArea() const override {
+        return watched_.active ? watched_.insets : ScreenInsets{};
+    }
     void SetResolution(int width, int height, bool fullScreen) override;
     const InputFrame& input() const override { return frame_; }
     double realtimeSinceStartup() const override;
@@ -74,7 +77,7 @@ class SdlBackend final : public Backend {
     // Playing a recorded game in the window (--replay): the window's own mouse, touches
     // and keys reach nothing, and the game's screen is the recording's (this size until
     // its frames say otherwise), drawn scaled into the window.
-    void Watch(int width, int height, ScreenOrientation orientation, ScreenInsets insets);
+    void Watch(const RecordedFrame& first);
     // One frame of it: the recorded frames due by the clock (a run that takes
     // screenshots plays exactly one a frame, so frame N's picture is the same on every
     // run), none before the player is given (the game still starting); a frame with a
@@ -152,11 +155,7 @@ class SdlBackend final : public Backend {
     int targetFrameRate_ = -1;
     bool closed_ = false;
     std::uint64_t frameStart_ = 0;
-    bool watching_ = false;
-    int watchWidth_ = 0;
-    int watchHeight_ = 0;
-    ScreenOrientation watchOrientation_ = ScreenOrientation::LandscapeLeft;
-    ScreenInsets watchInsets_{};
+    WatchedScreen watched_;
 
     std::uint64_t startCounter_ = 0;
     std::uint64_t lastCounter_ = 0;

@@ -364,22 +364,18 @@ void WebBackend::SetFit(ScreenFit fit) {
 
 int WebBackend::screenWidth() const {
     // As the headless backend that proved the game takes a recorded screen.
-    if (watching_)
-        return fit_ == ScreenFit::Classic ? watchWidth_
-                                          : FitScreen(watchWidth_, watchHeight_, fit_).width;
+    if (watched_.active) return watched_.Fitted(fit_).width;
     return box_.width;
 }
 
 int WebBackend::screenHeight() const {
-    if (watching_)
-        return fit_ == ScreenFit::Classic ? watchHeight_
-                                          : FitScreen(watchWidth_, watchHeight_, fit_).height;
+    if (watched_.active) return watched_.Fitted(fit_).height;
     return box_.height;
 }
 
 ScreenInsets WebBackend::safeArea() const {
     // A recorded game is laid out as it was played and proved: with its own insets.
-    if (watching_) return watchInsets_;
+    if (watched_.active) return watched_.insets;
     // The page keeps the insets in CSS pixels of the viewport; the part of each that
     // lies over the game's box is what the game must keep clear.
     const double scale = pixelRatio_;
@@ -599,12 +595,8 @@ void WebBackend::Step(Engine& engine) {
     EndFrame(engine, now, dt);
 }
 
-void WebBackend::Watch(int width, int height, ScreenOrientation orientation, ScreenInsets insets) {
-    watching_ = true;
-    watchInsets_ = insets;
-    watchWidth_ = std::max(1, width);
-    watchHeight_ = std::max(1, height);
-    watchOrientation_ = orientation;
+void WebBackend::Watch(const RecordedFrame& first) {
+    watched_.Take(first);
 }
 
 void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player,
@@ -630,10 +622,7 @@ void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player,
                 }
                 engine.IterateTicks(0);
             }
-            watchWidth_ = std::max(1, f.width);
-            watchHeight_ = std::max(1, f.height);
-            watchOrientation_ = f.orientation;
-            watchInsets_ = f.insets;
+            watched_.Take(f);
             frame_ = RecordedInput(f);
             engine.IterateTicks(f.ticks);
         });
@@ -645,10 +634,11 @@ void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player,
 }
 
 void WebBackend::EndFrame(Engine& engine, double now, double dt) {
-    if (watching_) {
+    if (watched_.active) {
         const gl::PixelBox box =
-            gl::ScaledBox(drawableWidth_, drawableHeight_, watchWidth_, watchHeight_);
-        renderer_->Render(engine, box, watchWidth_, watchHeight_, drawableWidth_, drawableHeight_);
+            gl::ScaledBox(drawableWidth_, drawableHeight_, watched_.width, watched_.height);
+        renderer_->Render(engine, box, watched_.width, watched_.height, drawableWidth_,
+                          drawableHeight_);
     } else {
         renderer_->Render(engine, box_, drawableWidth_, drawableHeight_);
     }

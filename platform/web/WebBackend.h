@@ -14,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/core/PointerQueue.h"
+#include "platform/core/ScreenFit.h"
 #include "platform/gl/Geometry.h"
 #include "platform/recording.h"
 
@@ -56,7 +57,7 @@ class WebBackend final : public Backend {
     // The page's env(safe-area-inset-*), in the game's screen pixels.
     ScreenInsets safeArea() const override;
     ScreenOrientation orientation() const override {
-        return watching_ ? watchOrientation_ : orientation_;
+        return watched_.active ? watched_.orientation : orientation_;
     }
     // The page's size is the browser's; the game's own resolution calls change nothing.
     void SetResolution(int, int, bool) override {}
@@ -83,7 +84,7 @@ class WebBackend final : public Backend {
     // Watching a recorded game: from now on the page's touches, clicks, keys and wheel
     // reach nothing, and the game's screen is the recording's (this size until its
     // frames say otherwise), drawn scaled into the canvas.
-    void Watch(int width, int height, ScreenOrientation orientation, ScreenInsets insets);
+    void Watch(const RecordedFrame& first);
     // One frame of the page while watching: the recording's frames due by now (none
     // before the player is given, as the game is still starting, and none while it is
     // paused), or, once it has ended, the game left to run on its own with no input,
@@ -151,11 +152,7 @@ class WebBackend final : public Backend {
     Vec2 mouseGame_{};
     bool mouseHeld_ = false;
 
-    bool watching_ = false;
-    int watchWidth_ = 0;
-    int watchHeight_ = 0;
-    ScreenOrientation watchOrientation_ = ScreenOrientation::LandscapeLeft;
-    ScreenInsets watchInsets_{};
+    WatchedScreen watched_;
 };
 
 // The data folder in IndexedDB: mounts it at `path`, loads what an earlier visit kept
