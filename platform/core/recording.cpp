@@ -145,12 +145,10 @@ void RecordingWriter::Add(const RecordedFrame& frame) {
     if (Bits(frame.input.wheel) != Bits(0.0f)) flags |= kWheel;
     if (frame.input.typedCount) flags |= kTyped;
     if (frame.resumed) flags |= kResume;
-    // A recording of a screen that never had insets keeps its older format, so that a
-    // service with an older program still proves it.
-    const ScreenInsets none{};
-    if (frame.insets == none ? !first && !(last_.insets == none)
-                             : first || !(frame.insets == last_.insets))
-        flags |= kInsets;
+    // The insets before the first frame are none, so a recording of a screen that never
+    // had any writes none and keeps its older format: a service with an older program
+    // still proves it.
+    if (frame.insets != last_.insets) flags |= kInsets;
 
     raw_.push_back(flags);
     if (flags & kTicks) PutSigned(raw_, frame.ticks - last_.ticks);
