@@ -70,7 +70,7 @@ void GroupCommit::expire_loop() {
         log_line(std::to_string(late.size()) +
                  " post(s) refused: the database has not taken them within --db-timeout");
         report("the database takes no writes within --db-timeout");
-        for (Pending& p : late) p.done(false);
+        for (Pending& p : late) p.done(Outcome::kFailed);
         late.clear();
         lock.lock();
     }
@@ -105,7 +105,12 @@ void GroupCommit::run() {
             const std::vector<std::int64_t> ids =
                 split_ ? storage_.write(entries) : storage_.insert(entries);
             w.stored.reserve(entries.size());
+            w.left_out.assign(entries.size(), false);
             for (std::size_t i = 0; i < entries.size(); ++i) {
+                if (ids[i] == 0) {
+                    w.left_out[i] = true;
+                    continue;
+                }
                 w.stored.push_back(
                     Entry{ids[i], std::move(entries[i].name), entries[i].score, entries[i].score2});
             }
@@ -127,7 +132,15 @@ void GroupCommit::run() {
             merge(w.stored);
             report(nullptr);
         }
-        for (Done& d : w.done) d(ok);
+        answer(w, ok);
+    }
+}
+
+void GroupCommit::answer(Written& w, bool ok) {
+    for (std::size_t i = 0; i < w.done.size(); ++i) {
+        w.done[i](!ok                                      ? Outcome::kFailed
+                  : i < w.left_out.size() && w.left_out[i] ? Outcome::kRecordingUsed
+                                                           : Outcome::kStored);
     }
 }
 
@@ -171,9 +184,7 @@ void GroupCommit::run_flusher() {
             merge(stored);
             report(nullptr);
         }
-        for (Written& w : round) {
-            for (Done& d : w.done) d(ok);
-        }
+        for (Written& w : round) answer(w, ok);
         round.clear();
     }
 }

@@ -25,9 +25,12 @@ namespace glyphery::scores {
 
 class GroupCommit {
   public:
-    // Runs on a writer thread: true once the entry is durable, false when its
-    // transaction failed (nothing of it is stored) or could not be flushed.
-    using Done = std::function<void(bool stored)>;
+    // kStored once the entry is durable; kFailed when its transaction failed (nothing
+    // of it is stored) or could not be flushed; kRecordingUsed when it was left out
+    // because a recording of its digest is stored already.
+    enum class Outcome { kStored, kFailed, kRecordingUsed };
+    // Runs on a writer thread.
+    using Done = std::function<void(Outcome)>;
     // Told the outcome of every commit: nullptr when it was stored, else the error.
     using Report = std::function<void(const char* error)>;
 
@@ -54,10 +57,12 @@ class GroupCommit {
     // A batch the writer has committed and the flusher has still to make durable.
     struct Written {
         std::vector<Done> done;
+        std::vector<bool> left_out;  // by done's index
         std::vector<Entry> stored;
     };
 
     void run();
+    static void answer(Written& w, bool ok);
     void run_flusher();
     void expire_loop();
     // Merges what a commit stored into the top list; tells the storage when that

@@ -75,7 +75,6 @@ int main(int argc, char** argv) {
         auto storage = open_storage(db, options);
         where = storage->describe();
         if (config->migrate) {
-            open_replay_store(db);  // the recordings' table beside the scores
             std::printf("the schema of %s is current\n", where.c_str());
             return 0;
         }

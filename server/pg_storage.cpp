@@ -44,6 +44,16 @@ constexpr const char* kMigrations[] = {
     "  score2 integer NOT NULL DEFAULT 0,"
     "  posted_at timestamptz NOT NULL DEFAULT now());"
     "CREATE INDEX scores_rank ON scores (score DESC, id DESC);",
+    // The recordings beside the entries, made by the owner, so that the running role
+    // gets SELECT and INSERT on it as on scores; a service of the version before made
+    // the table itself. The ids are an identity column: no right on a sequence.
+    "CREATE TABLE IF NOT EXISTS glyphery_replays ("
+    "  id bigint GENERATED ALWAYS AS IDENTITY PRIMARY KEY,"
+    "  digest text NOT NULL UNIQUE, name text NOT NULL, score integer NOT NULL,"
+    "  score2 integer NOT NULL, verified boolean NOT NULL, rules integer NOT NULL,"
+    "  data bytea NOT NULL, posted_at timestamptz NOT NULL DEFAULT now());"
+    "CREATE INDEX IF NOT EXISTS glyphery_replays_proven ON glyphery_replays"
+    "  (verified, score DESC, id DESC);",
 };
 
 // Rows come out of unnest in order, so the identity values rise with the input order.
@@ -52,6 +62,22 @@ constexpr const char* kInsertSql =
     " SELECT u.name, u.score, u.score2"
     " FROM unnest($1::text[], $2::integer[], $3::integer[]) WITH ORDINALITY"
     " AS u(name, score, score2, ord) ORDER BY u.ord RETURNING id";
+// Entries with recordings, in one statement and so in one transaction: an entry is
+// stored only if its recording was (the digest is new), and nothing of either when
+// the statement fails. $4 is NULL for an entry without a recording. The rows answered
+// are the new entries' ids and, with a NULL id, the digests stored.
+constexpr const char* kInsertWithReplaysSql =
+    "WITH u AS (SELECT * FROM unnest($1::text[], $2::integer[], $3::integer[], $4::text[],"
+    "   $5::boolean[], $6::integer[], $7::bytea[]) WITH ORDINALITY"
+    "   AS u(name, score, score2, digest, verified, rules, data, ord)),"
+    " r AS (INSERT INTO glyphery_replays (digest, name, score, score2, verified, rules, data)"
+    "   SELECT digest, name, score, score2, verified, rules, data FROM u"
+    "   WHERE digest IS NOT NULL ORDER BY ord"
+    "   ON CONFLICT (digest) DO NOTHING RETURNING digest),"
+    " s AS (INSERT INTO scores (name, score, score2)"
+    "   SELECT name, score, score2 FROM u"
+    "   WHERE digest IS NULL OR digest IN (SELECT digest FROM r) ORDER BY ord RETURNING id)"
+    " SELECT id, NULL::text FROM s UNION ALL SELECT NULL, digest FROM r";
 // $1 names the sending instance, which ignores its own notifications.
 constexpr const char* kNotifySql = "SELECT pg_notify('glyphery_scores', $1)";
 constexpr const char* kTopSql =
@@ -202,6 +228,17 @@ std::string make_instance_id() {
     return buf;
 }
 
+// bytea in its hex form, as an element of an array's text: "\\x0a1b".
+void append_array_bytes(std::string& out, const std::vector<std::uint8_t>& bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += "\"\\\\x";
+    for (const std::uint8_t b : bytes) {
+        out.push_back(kHex[b >> 4]);
+        out.push_back(kHex[b & 15]);
+    }
+    out.push_back('"');
+}
+
 void append_array_text(std::string& out, const std::string& s) {
     out.push_back('"');
     for (const char ch : s) {
@@ -250,26 +287,55 @@ class PgStorage final : public Storage {
     }
 
     std::vector<std::int64_t> insert(const std::vector<NewEntry>& entries) override {
-        std::string names = "{", scores = "{", scores2 = "{";
+        // An entry whose recording is one earlier in the batch is left out here: the
+        // statement stores a digest once and would keep both entries.
+        std::vector<bool> sent(entries.size(), true);
+        bool recordings = false;
         for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (i) {
-                names.push_back(',');
-                scores.push_back(',');
-                scores2.push_back(',');
+            if (!entries[i].recording) continue;
+            recordings = true;
+            for (std::size_t j = 0; j < i && sent[i]; ++j) {
+                sent[i] = !(sent[j] && entries[j].recording &&
+                            entries[j].recording->digest == entries[i].recording->digest);
             }
-            append_array_text(names, entries[i].name);
-            scores += std::to_string(entries[i].score);
-            scores2 += std::to_string(entries[i].score2);
         }
-        names.push_back('}');
-        scores.push_back('}');
-        scores2.push_back('}');
-        const char* params[] = {names.c_str(), scores.c_str(), scores2.c_str()};
+        std::string arrays[7];
+        for (std::string& a : arrays) a = "{";
+        bool first = true;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (!sent[i]) continue;
+            if (!first) {
+                for (std::string& a : arrays) a.push_back(',');
+            }
+            first = false;
+            const NewEntry& e = entries[i];
+            append_array_text(arrays[0], e.name);
+            arrays[1] += std::to_string(e.score);
+            arrays[2] += std::to_string(e.score2);
+            if (!recordings) continue;
+            if (const RecordingRow* r = e.recording.get()) {
+                append_array_text(arrays[3], r->digest);
+                arrays[4] += r->verified ? "t" : "f";
+                arrays[5] += std::to_string(r->rules);
+                append_array_bytes(arrays[6], r->data);
+            } else {
+                arrays[3] += "NULL";
+                arrays[4] += "NULL";
+                arrays[5] += "NULL";
+                arrays[6] += "NULL";
+            }
+        }
+        for (std::string& a : arrays) a.push_back('}');
+        const char* params[7];
+        for (int i = 0; i < 7; ++i) params[i] = arrays[i].c_str();
         auto send = [&](PGconn* k) {
-            return PQsendQueryPrepared(k, "insert", 3, params, nullptr, nullptr, 0);
+            return recordings
+                       ? PQsendQueryPrepared(k, "insert_replays", 7, params, nullptr, nullptr, 0)
+                       : PQsendQueryPrepared(k, "insert", 3, params, nullptr, nullptr, 0);
         };
 
         std::vector<std::int64_t> ids;
+        std::vector<std::string> claimed;
         // A statement that never left may go again on a fresh connection; one that did
         // may have committed, and is not repeated.
         for (int attempt = 0;; ++attempt) {
@@ -285,7 +351,12 @@ class PgStorage final : public Storage {
                 }
                 const int n = PQntuples(res.r);
                 ids.reserve(static_cast<std::size_t>(n));
-                for (int i = 0; i < n; ++i) ids.push_back(std::stoll(PQgetvalue(res.r, i, 0)));
+                for (int i = 0; i < n; ++i) {
+                    if (PQgetisnull(res.r, i, 0))
+                        claimed.emplace_back(PQgetvalue(res.r, i, 1));
+                    else
+                        ids.push_back(std::stoll(PQgetvalue(res.r, i, 0)));
+                }
                 break;
             } catch (const PgError& e) {
                 lease.broken = lease.broken || PQstatus(c) != CONNECTION_OK || !e.not_sent() ||
@@ -294,9 +365,20 @@ class PgStorage final : public Storage {
                 throw;
             }
         }
-        if (ids.size() != entries.size()) throw StorageError("PostgreSQL insert: lost rows");
         std::sort(ids.begin(), ids.end());
-        return ids;
+        // The stored entries' ids rise in the batch's order.
+        std::vector<std::int64_t> out(entries.size(), 0);
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const RecordingRow* r = entries[i].recording.get();
+            if (!sent[i] ||
+                (r && std::find(claimed.begin(), claimed.end(), r->digest) == claimed.end()))
+                continue;
+            if (next == ids.size()) throw StorageError("PostgreSQL insert: lost rows");
+            out[i] = ids[next++];
+        }
+        if (next != ids.size()) throw StorageError("PostgreSQL insert: lost rows");
+        return out;
     }
 
     // Only a commit that changed the best 100 makes the other instances read them.
@@ -453,6 +535,7 @@ class PgStorage final : public Storage {
         const std::string limit = "SET statement_timeout TO " + std::to_string(timeout_ms_);
         exec(c, timeout_ms_, limit.c_str());
         prepare_one(c, timeout_ms_, "insert", kInsertSql, 3);
+        prepare_one(c, timeout_ms_, "insert_replays", kInsertWithReplaysSql, 7);
         prepare_one(c, timeout_ms_, "top", kTopSql, 1);
     }
 

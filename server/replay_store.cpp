@@ -3,22 +3,10 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
-#include <chrono>
 #include <cstring>
 
 namespace glyphery::scores {
 namespace {
-
-std::int64_t now_seconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-std::uint16_t rules_of(std::span<const std::uint8_t> recording) {
-    return recording.size() >= 8 ? static_cast<std::uint16_t>(recording[6] | (recording[7] << 8))
-                                 : 0;
-}
 
 class SqliteReplays final : public ReplayStore {
   public:
@@ -31,40 +19,8 @@ class SqliteReplays final : public ReplayStore {
             throw StorageError("cannot open " + path + " for replays: " + why);
         }
         sqlite3_busy_timeout(db_, 10000);
-        // A proven post is answered after its recording is on the disk.
-        exec("PRAGMA synchronous=FULL");
-        exec(
-            "CREATE TABLE IF NOT EXISTS replays (id INTEGER PRIMARY KEY, digest TEXT NOT NULL "
-            "UNIQUE,"
-            " name TEXT NOT NULL, score INTEGER NOT NULL, score2 INTEGER NOT NULL,"
-            " verified INTEGER NOT NULL, rules INTEGER NOT NULL, data BLOB NOT NULL,"
-            " posted_at INTEGER NOT NULL)");
-        exec(
-            "CREATE INDEX IF NOT EXISTS replays_proven ON replays (verified, score DESC, id DESC)");
     }
     ~SqliteReplays() override { sqlite3_close(db_); }
-
-    bool add(const std::string& digest, std::span<const std::uint8_t> recording, const NewEntry& e,
-             bool verified) override {
-        std::lock_guard lock(mutex_);
-        Statement st(
-            db_,
-            "INSERT INTO replays (digest, name, score, score2, verified, rules, data, posted_at)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (digest) DO NOTHING");
-        sqlite3_bind_text(st.s, 1, digest.data(), static_cast<int>(digest.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_text(st.s, 2, e.name.data(), static_cast<int>(e.name.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_int(st.s, 3, e.score);
-        sqlite3_bind_int(st.s, 4, e.score2);
-        sqlite3_bind_int(st.s, 5, verified ? 1 : 0);
-        sqlite3_bind_int(st.s, 6, rules_of(recording));
-        sqlite3_bind_blob(st.s, 7, recording.data(), static_cast<int>(recording.size()),
-                          SQLITE_TRANSIENT);
-        sqlite3_bind_int64(st.s, 8, now_seconds());
-        if (sqlite3_step(st.s) != SQLITE_DONE) fail("store a replay");
-        return sqlite3_changes(db_) == 1;
-    }
 
     bool known(const std::string& digest) override {
         std::lock_guard lock(mutex_);
@@ -74,14 +30,6 @@ class SqliteReplays final : public ReplayStore {
         const int rc = sqlite3_step(st.s);
         if (rc != SQLITE_ROW && rc != SQLITE_DONE) fail("look a replay up");
         return rc == SQLITE_ROW;
-    }
-
-    void forget(const std::string& digest) override {
-        std::lock_guard lock(mutex_);
-        Statement st(db_, "DELETE FROM replays WHERE digest = ?");
-        sqlite3_bind_text(st.s, 1, digest.data(), static_cast<int>(digest.size()),
-                          SQLITE_TRANSIENT);
-        if (sqlite3_step(st.s) != SQLITE_DONE) fail("forget a replay");
     }
 
     std::optional<std::vector<std::uint8_t>> recording(std::int64_t id) override {
@@ -126,14 +74,6 @@ class SqliteReplays final : public ReplayStore {
         }
         ~Statement() { sqlite3_finalize(s); }
     };
-    void exec(const char* sql) {
-        char* err = nullptr;
-        if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-            const std::string why = err ? err : "error";
-            sqlite3_free(err);
-            throw StorageError("replays: " + why);
-        }
-    }
     [[noreturn]] void fail(const char* what) {
         throw StorageError(std::string("cannot ") + what + ": " + sqlite3_errmsg(db_));
     }
@@ -144,54 +84,8 @@ class SqliteReplays final : public ReplayStore {
 
 class PgReplays final : public ReplayStore {
   public:
-    explicit PgReplays(const std::string& conninfo) : conninfo_(conninfo) {
-        connect();
-        // A service run by a role that may only read and insert finds the table made by
-        // --migrate.
-        {
-            Result exists(PQexec(conn_, "SELECT to_regclass('glyphery_replays') IS NOT NULL"));
-            check(exists, PGRES_TUPLES_OK, "look for the replays table");
-            if (PQntuples(exists.r) == 1 && PQgetvalue(exists.r, 0, 0)[0] == 't') return;
-        }
-        // Instances that start together must not race to create the table.
-        Result lock(PQexec(conn_, "SELECT pg_advisory_lock(hashtext('glyphery_replays'))"));
-        check(lock, PGRES_TUPLES_OK, "lock the replays table's creation");
-        Result r(
-            PQexec(conn_,
-                   "CREATE TABLE IF NOT EXISTS glyphery_replays (id bigint GENERATED ALWAYS AS"
-                   " IDENTITY PRIMARY KEY,"
-                   " digest TEXT NOT NULL UNIQUE, name TEXT NOT NULL, score INTEGER NOT NULL,"
-                   " score2 INTEGER NOT NULL, verified BOOLEAN NOT NULL, rules INTEGER NOT NULL,"
-                   " data BYTEA NOT NULL, posted_at TIMESTAMPTZ NOT NULL DEFAULT now());"
-                   "CREATE INDEX IF NOT EXISTS glyphery_replays_proven ON glyphery_replays"
-                   " (verified, score DESC, id DESC)"));
-        Result unlock(PQexec(conn_, "SELECT pg_advisory_unlock(hashtext('glyphery_replays'))"));
-        check(r, PGRES_COMMAND_OK, "create the replays table");
-    }
+    explicit PgReplays(const std::string& conninfo) : conninfo_(conninfo) { connect(); }
     ~PgReplays() override { PQfinish(conn_); }
-
-    bool add(const std::string& digest, std::span<const std::uint8_t> recording, const NewEntry& e,
-             bool verified) override {
-        std::lock_guard lock(mutex_);
-        const std::string score = std::to_string(e.score), score2 = std::to_string(e.score2),
-                          rules = std::to_string(rules_of(recording));
-        const char* values[7] = {digest.c_str(),
-                                 e.name.c_str(),
-                                 score.c_str(),
-                                 score2.c_str(),
-                                 verified ? "true" : "false",
-                                 rules.c_str(),
-                                 reinterpret_cast<const char*>(recording.data())};
-        const int lengths[7] = {0, static_cast<int>(e.name.size()),   0, 0, 0,
-                                0, static_cast<int>(recording.size())};
-        const int formats[7] = {0, 0, 0, 0, 0, 0, 1};
-        Result r(exec_params(
-            "INSERT INTO glyphery_replays (digest, name, score, score2, verified, rules, data)"
-            " VALUES ($1, $2, $3, $4, $5, $6, $7) ON CONFLICT (digest) DO NOTHING",
-            7, values, lengths, formats));
-        check(r, PGRES_COMMAND_OK, "store a replay");
-        return std::strcmp(PQcmdTuples(r.r), "1") == 0;
-    }
 
     bool known(const std::string& digest) override {
         std::lock_guard lock(mutex_);
@@ -200,14 +94,6 @@ class PgReplays final : public ReplayStore {
                              nullptr));
         check(r, PGRES_TUPLES_OK, "look a replay up");
         return PQntuples(r.r) > 0;
-    }
-
-    void forget(const std::string& digest) override {
-        std::lock_guard lock(mutex_);
-        const char* values[1] = {digest.c_str()};
-        Result r(exec_params("DELETE FROM glyphery_replays WHERE digest = $1", 1, values, nullptr,
-                             nullptr));
-        check(r, PGRES_COMMAND_OK, "forget a replay");
     }
 
     std::optional<std::vector<std::uint8_t>> recording(std::int64_t id) override {

@@ -1,14 +1,14 @@
 // The recordings beside the table: one row per recording, known by its digest, with
 // the entry it was posted for and whether its replay proved it. A table of its own in
-// the service's database ("replays" in SQLite, "glyphery_replays" in PostgreSQL), so
-// an operator can play any row again, and a player can watch a proven one.
+// the service's database ("replays" in SQLite, "glyphery_replays" in PostgreSQL, made
+// by the schema's migrations), so an operator can play any row again, and a player
+// can watch a proven one. This side only reads it; Storage::insert writes it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -27,19 +27,16 @@ class ReplayStore {
   public:
     virtual ~ReplayStore() = default;
 
-    // Stores the recording durably with the entry it came with; false (nothing stored)
-    // when a recording of this digest is already there. Throws StorageError.
-    virtual bool add(const std::string& digest, std::span<const std::uint8_t> recording,
-                     const NewEntry& entry, bool verified) = 0;
+    // Whether a recording of this digest is stored (one recording proves one row).
+    // Recordings are stored with their entries, by Storage::insert.
     virtual bool known(const std::string& digest) = 0;
-    virtual void forget(const std::string& digest) = 0;
     // The recording of a row, or nullopt.
     virtual std::optional<std::vector<std::uint8_t>> recording(std::int64_t id) = 0;
     // The best proven rows, ties with the newer first.
     virtual std::vector<ReplayRow> proven(std::size_t limit) = 0;
 };
 
-// The same database as --db. Throws StorageError.
+// The same database as --db, its schema current. Throws StorageError.
 std::unique_ptr<ReplayStore> open_replay_store(const std::string& db_url);
 
 // The proven rows as the fetch answers them, kept in memory: the game's own format

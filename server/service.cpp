@@ -79,7 +79,7 @@ std::variant<NewEntry, Reply> check_post(const Config& config,
         config.secret);
     if (!signature_matches(*hash, expected)) return Reply(403, "bad hash");
     if (*score_value > config.max_score) return Reply(422, "score above the ceiling");
-    return NewEntry{*name, *score_value, *score2_value};
+    return NewEntry{*name, *score_value, *score2_value, {}};
 }
 
 Reply fetch_reply(const TopList& list, std::optional<std::string_view> content_type,
@@ -218,9 +218,14 @@ std::optional<Reply> Service::post(const Request& request, const std::string* or
         later->send(std::move(r));
     };
     auto commit = [this, answer](NewEntry e, std::function<void(bool)> after) {
-        commits_.submit(std::move(e), [answer, after = std::move(after)](bool stored) {
+        commits_.submit(std::move(e), [answer, after = std::move(after)](GroupCommit::Outcome o) {
+            const bool stored = o == GroupCommit::Outcome::kStored;
             after(stored);
-            answer(stored ? Reply(200, "done") : Reply(503, "not stored, try again"), stored);
+            answer(stored ? Reply(200, "done")
+                   : o == GroupCommit::Outcome::kRecordingUsed
+                       ? Reply(409, "replay already used")
+                       : Reply(503, "not stored, try again"),
+                   stored);
         });
     };
     if (!verified_) {

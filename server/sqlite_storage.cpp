@@ -129,6 +129,13 @@ constexpr const char* kMigrations[] = {
     "  score2 INTEGER NOT NULL DEFAULT 0,"
     "  posted_at INTEGER NOT NULL DEFAULT (unixepoch()));"
     "CREATE INDEX scores_rank ON scores (score DESC, id DESC);",
+    // The recordings beside the entries; a service of the version before made the
+    // table itself.
+    "CREATE TABLE IF NOT EXISTS replays (id INTEGER PRIMARY KEY, digest TEXT NOT NULL UNIQUE,"
+    "  name TEXT NOT NULL, score INTEGER NOT NULL, score2 INTEGER NOT NULL,"
+    "  verified INTEGER NOT NULL, rules INTEGER NOT NULL, data BLOB NOT NULL,"
+    "  posted_at INTEGER NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS replays_proven ON replays (verified, score DESC, id DESC);",
 };
 
 class SqliteStorage final : public Storage {
@@ -153,6 +160,11 @@ class SqliteStorage final : public Storage {
             sqlite3_wal_hook(writer_.get(), &SqliteStorage::on_wal_commit, this);
             insert_ = std::make_unique<Statement>(
                 writer_.get(), "INSERT INTO scores (name, score, score2) VALUES (?1, ?2, ?3)");
+            insert_replay_ = std::make_unique<Statement>(
+                writer_.get(),
+                "INSERT INTO replays (digest, name, score, score2, verified, rules, data, "
+                "posted_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, unixepoch())"
+                " ON CONFLICT (digest) DO NOTHING");
             top_ = std::make_unique<Statement>(
                 reader_.get(),
                 "SELECT id, name, score, score2 FROM scores ORDER BY score DESC, id DESC "
@@ -211,6 +223,10 @@ class SqliteStorage final : public Storage {
         try {
             sqlite3_stmt* st = insert_->get();
             for (const NewEntry& e : entries) {
+                if (e.recording && !claim(e)) {
+                    ids.push_back(0);
+                    continue;
+                }
                 sqlite3_reset(st);
                 sqlite3_bind_text(st, 1, e.name.data(), static_cast<int>(e.name.size()),
                                   SQLITE_STATIC);
@@ -223,10 +239,13 @@ class SqliteStorage final : public Storage {
             }
             sqlite3_reset(st);
             sqlite3_clear_bindings(st);
+            sqlite3_reset(insert_replay_->get());
+            sqlite3_clear_bindings(insert_replay_->get());
             writer_.exec("COMMIT");
         } catch (...) {
             note_damage(db);
             sqlite3_reset(insert_->get());
+            sqlite3_reset(insert_replay_->get());
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             // A full disk: give the space of the copied-back WAL back at once, so that
             // the next write fits once the disk has room again.
@@ -234,6 +253,24 @@ class SqliteStorage final : public Storage {
             throw;
         }
         return ids;
+    }
+
+    // Inside write()'s transaction: false when a recording of this digest is there.
+    bool claim(const NewEntry& e) {
+        const RecordingRow& r = *e.recording;
+        sqlite3_stmt* st = insert_replay_->get();
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, r.digest.data(), static_cast<int>(r.digest.size()), SQLITE_STATIC);
+        sqlite3_bind_text(st, 2, e.name.data(), static_cast<int>(e.name.size()), SQLITE_STATIC);
+        sqlite3_bind_int(st, 3, e.score);
+        sqlite3_bind_int(st, 4, e.score2);
+        sqlite3_bind_int(st, 5, r.verified ? 1 : 0);
+        sqlite3_bind_int(st, 6, r.rules);
+        sqlite3_bind_blob(st, 7, r.data.data(), static_cast<int>(r.data.size()), SQLITE_STATIC);
+        if (sqlite3_step(st) != SQLITE_DONE) {
+            throw StorageError(std::string("SQLite insert: ") + sqlite3_errmsg(writer_.get()));
+        }
+        return sqlite3_changes(writer_.get()) == 1;
     }
 
     std::string damaged() const override {
@@ -411,6 +448,7 @@ class SqliteStorage final : public Storage {
     int wal_fd_ = -1;
     Connection checkpointer_;
     std::unique_ptr<Statement> insert_;
+    std::unique_ptr<Statement> insert_replay_;
     std::unique_ptr<Statement> top_;
     std::mutex checkpoint_mutex_;
     std::condition_variable checkpoint_wake_;

@@ -12,10 +12,22 @@
 
 namespace glyphery::scores {
 
+// A post's recording, written in its entry's own transaction: the entry is stored only
+// when no recording of the digest is there yet (one recording proves one row), and an
+// entry that fails to store leaves no recording behind, so a retry is verified afresh
+// and the service needs no right to delete.
+struct RecordingRow {
+    std::string digest;
+    std::vector<std::uint8_t> data;
+    bool verified = false;
+    std::uint16_t rules = 0;
+};
+
 struct NewEntry {
     std::string name;
     std::int32_t score = 0;
     std::int32_t score2 = 0;
+    std::shared_ptr<const RecordingRow> recording;  // none for a post without one
 };
 
 struct Entry {
@@ -39,8 +51,10 @@ class Storage {
   public:
     virtual ~Storage() = default;
 
-    // Stores the entries in one durable transaction and returns their ids in the same
-    // order. Throws StorageError; then nothing of the batch is stored.
+    // Stores the entries, and the recordings they carry, in one durable transaction and
+    // returns their ids in the same order; 0 for an entry left out because a recording
+    // of its digest is stored already (also one earlier in the batch). Throws
+    // StorageError; then nothing of the batch is stored.
     virtual std::vector<std::int64_t> insert(const std::vector<NewEntry>& entries) = 0;
 
     // A commit in two steps, for a backend that can write a transaction without

@@ -123,27 +123,16 @@ void VerifiedPosts::post(NewEntry entry, const std::string* replay_field, const 
                 refuse(Reply(static_cast<unsigned>(status), body));
                 return;
             }
-            // The recording is claimed first, so two posts of one recording store one row;
-            // a post whose entry then fails to store gives its recording back for a retry.
-            try {
-                if (!store_->add(digest, *shared, entry, proven)) {
-                    refuse(Reply(409, "replay already used"));
-                    return;
-                }
-            } catch (const StorageError& e) {
-                log_line(std::string("replays: ") + e.what());
-                refuse(Reply(503, "not stored, try again"));
-                return;
-            }
-            commit(std::move(entry), [this, digest, proven](bool stored) {
-                if (!stored) {
-                    try {
-                        store_->forget(digest);
-                    } catch (const StorageError& e) {
-                        log_line(std::string("replays: ") + e.what());
-                    }
-                }
-                if (proven) reload();
+            // The recording goes into the entry's own transaction: stored together or
+            // not at all, and the entry is left out when its recording is already there.
+            auto row = std::make_shared<RecordingRow>();
+            row->digest = digest;
+            row->data = *shared;
+            row->verified = proven;
+            row->rules = rules_of(row->data);
+            entry.recording = std::move(row);
+            commit(std::move(entry), [this, proven](bool stored) {
+                if (stored && proven) reload();
             });
         });
 }

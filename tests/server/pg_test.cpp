@@ -333,5 +333,72 @@ TEST(PgRoles, VerifiedGamesAndTheirRecordingsNeedNoMoreRights) {
     EXPECT_EQ(stored.body, game);
 }
 
+// The first column of the first row of sql, run as who; "" (and a failure) on an error.
+std::string Query(const std::string& who, const char* sql) {
+    PGconn* c = PQconnectdb(who.c_str());
+    PGresult* r = PQexec(c, sql);
+    std::string out;
+    const ExecStatusType st = PQresultStatus(r);
+    if (st == PGRES_TUPLES_OK && PQntuples(r) > 0)
+        out = PQgetvalue(r, 0, 0);
+    else if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+        ADD_FAILURE() << sql << ": " << PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+    return out;
+}
+
+// Under the same roles a proven post whose score then fails to store keeps no
+// recording (the running role may not delete one), so the player's retry is verified
+// and stored; and one recording posted under several names at once, all verified
+// before any is stored, proves one row.
+TEST(PgRoles, AScoreThatFailsToStoreLeavesNoRecordingBehind) {
+    const std::string state = GLYPHERY_PG_STATE_DIR;
+    if (std::filesystem::exists(state + "/absent")) GTEST_SKIP() << slurp(state + "/absent");
+    if (std::string(GLYPHERY_EXE).empty()) GTEST_SKIP() << "no game program in this build";
+    Roles roles;
+    ASSERT_TRUE(SetUpRoles("t", roles));
+    const RunResult migrated = run_to_exit({"--db", roles.as_owner, "--migrate"});
+    ASSERT_EQ(migrated.exit_code, 0) << migrated.output;
+    ServerProcess s({"--db", roles.as_runner, "--verify", "require", "--verifier", GLYPHERY_EXE,
+                     "--verify-memory", GLYPHERY_TEST_VERIFY_MEMORY, "--verify-workers", "4",
+                     "--max-connections-per-address", "64", "--post-rate", "0"});
+    ASSERT_TRUE(s.start()) << s.error();
+    Query(roles.as_owner, "ALTER TABLE scores ADD CONSTRAINT refuse_eve CHECK (name <> 'Eve')");
+    const std::string dir = GLYPHERY_RECORDINGS_DIR;
+    const std::string game = slurp(dir + "/Headless.glyr");
+    ASSERT_FALSE(game.empty());
+    auto post = [&](const std::string& name, int score, const std::string& recording) {
+        return s.post(kPost, signed_post(name, score) + "&replay=" +
+                                 eng::Crypto::Base64Url(eng::Crypto::AsBytes(recording)));
+    };
+    const Reply refused = post("Eve", 2140, game);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, "not stored, try again");
+    EXPECT_EQ(Query(roles.as_runner, "SELECT count(*) FROM glyphery_replays"), "0");
+    Query(roles.as_owner, "ALTER TABLE scores DROP CONSTRAINT refuse_eve");
+    EXPECT_EQ(post("Eve", 2140, game).body, "done");
+    EXPECT_EQ(s.fetch("limit=100&verified=1").body, "Eve\t2140\n");
+
+    const std::string other = slurp(dir + "/UnevenFrames.glyr");
+    std::vector<Reply> replies(6);
+    std::vector<std::thread> posters;
+    for (std::size_t i = 0; i < replies.size(); ++i)
+        posters.emplace_back([&, i] { replies[i] = post("P" + std::to_string(i), 1950, other); });
+    for (auto& p : posters) p.join();
+    int done = 0;
+    for (const Reply& r : replies) {
+        if (r.body == "done") {
+            ++done;
+        } else {
+            EXPECT_EQ(r.status, 409);
+            EXPECT_EQ(r.body, "replay already used");
+        }
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(Query(roles.as_runner, "SELECT count(*) FROM scores"), "2");
+    EXPECT_EQ(Query(roles.as_runner, "SELECT count(*) FROM glyphery_replays"), "2");
+}
+
 }  // namespace
 }  // namespace glyphery::scores::test

@@ -257,9 +257,9 @@ struct Answers {
     std::mutex mutex;
     std::vector<std::pair<std::string, bool>> got;
     GroupCommit::Done done(const std::string& name) {
-        return [this, name](bool ok) {
+        return [this, name](GroupCommit::Outcome o) {
             std::lock_guard lock(mutex);
-            got.emplace_back(name, ok);
+            got.emplace_back(name, o == GroupCommit::Outcome::kStored);
         };
     }
     std::size_t count() {
@@ -274,11 +274,11 @@ TEST(ScoreGroupCommit, WritesTheNextBatchWhileOneIsFlushedAndAnswersOnlyAfterIts
     Answers answers;
     {
         GroupCommit commits(storage, cache, 4, 2);
-        ASSERT_TRUE(commits.submit({"A", 1, 0}, answers.done("A")));
+        ASSERT_TRUE(commits.submit({"A", 1, 0, {}}, answers.done("A")));
         ASSERT_TRUE(storage.until([](auto& s) { return s.syncs_started_ == 1; }));
         // A's flush is held: B, C, D are written meanwhile, two at most a batch.
         for (const char* n : {"B", "C", "D"}) {
-            ASSERT_TRUE(commits.submit({n, 2, 0}, answers.done(n)));
+            ASSERT_TRUE(commits.submit({n, 2, 0, {}}, answers.done(n)));
         }
         ASSERT_TRUE(storage.until([](auto& s) {
             std::size_t n = 0;
@@ -299,7 +299,7 @@ TEST(ScoreGroupCommit, WritesTheNextBatchWhileOneIsFlushedAndAnswersOnlyAfterIts
         // The next flush fails: the posts it held are refused and not shown.
         storage.open_one(true);
         for (int i = 0; i < 8; ++i) storage.open_one();
-        ASSERT_TRUE(commits.submit({"E", 3, 0}, answers.done("E")));
+        ASSERT_TRUE(commits.submit({"E", 3, 0, {}}, answers.done("E")));
     }  // stop() writes and flushes what is queued
     ASSERT_EQ(answers.got.size(), 5u);
     EXPECT_EQ(answers.got[0], std::make_pair(std::string("A"), true));
@@ -316,10 +316,10 @@ TEST(RecentPosts, RemembersAStoredPostForADay) {
     using Claim = RecentPosts::Claim;
     RecentPosts recent;
     const auto t0 = RecentPosts::Clock::time_point{} + std::chrono::hours(1000);
-    const std::string a = RecentPosts::key(NewEntry{"A", 5, 0}, "ab");
+    const std::string a = RecentPosts::key(NewEntry{"A", 5, 0, {}}, "ab");
     // The key tells the fields apart where their texts run together.
-    EXPECT_NE(RecentPosts::key(NewEntry{"A1", 5, 0}, "ab"),
-              RecentPosts::key(NewEntry{"A", 15, 0}, "ab"));
+    EXPECT_NE(RecentPosts::key(NewEntry{"A1", 5, 0, {}}, "ab"),
+              RecentPosts::key(NewEntry{"A", 15, 0, {}}, "ab"));
 
     EXPECT_EQ(recent.claim(a, t0), Claim::kNew);
     EXPECT_EQ(recent.claim(a, t0), Claim::kInFlight);
@@ -335,12 +335,13 @@ TEST(RecentPosts, ForgetsTheOldestPastItsBound) {
     RecentPosts recent;
     const auto t0 = RecentPosts::Clock::time_point{} + std::chrono::hours(1000);
     for (std::size_t i = 0; i <= RecentPosts::kMaxPosts; ++i) {
-        const std::string k = RecentPosts::key(NewEntry{"N", static_cast<std::int32_t>(i), 0}, "");
+        const std::string k =
+            RecentPosts::key(NewEntry{"N", static_cast<std::int32_t>(i), 0, {}}, "");
         ASSERT_EQ(recent.claim(k, t0), RecentPosts::Claim::kNew);
         recent.stored(k, t0);
     }
     EXPECT_EQ(recent.size(), RecentPosts::kMaxPosts);
-    EXPECT_EQ(recent.claim(RecentPosts::key(NewEntry{"N", 0, 0}, ""), t0),
+    EXPECT_EQ(recent.claim(RecentPosts::key(NewEntry{"N", 0, 0, {}}, ""), t0),
               RecentPosts::Claim::kNew);
 }
 

@@ -3,7 +3,7 @@
 // attacks a forger would try: another score, an endless game, a bomb, random and cut
 // bytes, a recording used twice, another rules version, many posts at once.
 #include <gtest/gtest.h>
-
+#include <sqlite3.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -189,6 +189,74 @@ TEST(Verify, ARecordingProvesOneRow) {
     EXPECT_EQ(stolen.body, "replay already used");
     EXPECT_EQ(s.fetch().body, "Ada\t2140\n");
     EXPECT_EQ(s.get("/replays").body, "1\tAda\t2140\n");
+}
+
+// One statement on the service's database file, as the operator's sqlite3 would run it;
+// the first column of the first row, or "" (and a failure) on an error.
+std::string Sql(const std::string& db, const char* sql) {
+    sqlite3* c = nullptr;
+    std::string out;
+    if (sqlite3_open(db.c_str(), &c) != SQLITE_OK) {
+        ADD_FAILURE() << sqlite3_errmsg(c);
+    } else {
+        sqlite3_busy_timeout(c, 5000);
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(c, sql, -1, &st, nullptr) != SQLITE_OK) {
+            ADD_FAILURE() << sql << ": " << sqlite3_errmsg(c);
+        } else {
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW && sqlite3_column_text(st, 0))
+                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+            else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+                ADD_FAILURE() << sql << ": " << sqlite3_errmsg(c);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(c);
+    return out;
+}
+
+// A proven post whose entry then fails to store keeps no recording, so the player's
+// retry is verified and stored; and one recording posted under several names at once
+// (all verified before any is stored) proves one row only.
+TEST(Verify, AnEntryThatFailsToStoreLeavesNoRecordingBehind) {
+    TempDir dir;
+    const std::string db = dir.path() + "/scores.db";
+    ServerProcess s({"--verify", "require", "--verifier", GLYPHERY_EXE, "--post-rate", "0",
+                     "--verify-memory", GLYPHERY_TEST_VERIFY_MEMORY, "--verify-workers", "4",
+                     "--max-connections-per-address", "64", "--db", "sqlite:" + db});
+    ASSERT_TRUE(s.start()) << s.error();
+    Sql(db,
+        "CREATE TRIGGER refuse_eve BEFORE INSERT ON scores WHEN NEW.name = 'Eve'"
+        " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    const Bytes game = Game2140();
+    const Reply refused = s.post(kPost, PostWith("Eve", 2140, game));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, "not stored, try again");
+    EXPECT_EQ(Sql(db, "SELECT count(*) FROM replays"), "0");
+    Sql(db, "DROP TRIGGER refuse_eve");
+    EXPECT_EQ(s.post(kPost, PostWith("Eve", 2140, game)).body, "done");
+    EXPECT_EQ(s.get("/replays").body, "1\tEve\t2140\n");
+
+    const Bytes other = Game1950();
+    std::vector<Reply> replies(6);
+    std::vector<std::thread> posters;
+    for (std::size_t i = 0; i < replies.size(); ++i)
+        posters.emplace_back(
+            [&, i] { replies[i] = s.post(kPost, PostWith("P" + std::to_string(i), 1950, other)); });
+    for (auto& p : posters) p.join();
+    int done = 0;
+    for (const Reply& r : replies) {
+        if (r.body == "done") {
+            ++done;
+        } else {
+            EXPECT_EQ(r.status, 409);
+            EXPECT_EQ(r.body, "replay already used");
+        }
+    }
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(Sql(db, "SELECT count(*) FROM scores"), "2");
+    EXPECT_EQ(Sql(db, "SELECT count(*) FROM replays"), "2");
 }
 
 TEST(Verify, MarkStoresEveryPostAndFlagsTheProvenOnes) {
