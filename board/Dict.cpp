@@ -29,11 +29,13 @@ bool Drawable(std::string_view w) {
     return !Dict::IsExcluded(w);
 }
 
-// An open-addressing set of line numbers keyed by the line's text, so FindWord costs a
-// hash and a compare or two rather than a pass over 100 000 lines. It answers exactly
-// as the scan would: it stores every line (empty ones and repeats included) and
-// compares the stored text byte for byte.
+// How FindWord avoids a pass over 100 000 lines. A list in byte order (as the shipped
+// one is) needs nothing more: a binary search over its lines. Any other gets an
+// open-addressing set of line numbers keyed by the line's text, a megabyte for the
+// shipped list's length. Either answers exactly as the scan would: every line counts
+// (empty ones and repeats included) and the stored text is compared byte for byte.
 struct WordIndex {
+    bool sorted = false;
     std::vector<std::int32_t> slots;  // -1 = empty; size is a power of two
     std::size_t mask = 0;
     // The list the index was built over: a list resized behind the loader's back gets
@@ -53,6 +55,24 @@ struct WordIndex {
 
     void Build() {
         const auto& lines = Dict::dictionary;
+        sorted = std::is_sorted(lines.begin(), lines.end());
+        if (sorted) {
+            slots.clear();
+            slots.shrink_to_fit();
+        } else {
+            BuildSlots();
+        }
+
+        dealLengths.fill(0);
+        for (std::size_t i = 0; i < DrawableKeys(); ++i)
+            if (Drawable(lines[i])) ++dealLengths[lines[i].size()];
+        builtForSize = lines.size();
+        builtForEntries = Dict::Entries;
+        builtForExclusions = Excluded().size();
+    }
+
+    void BuildSlots() {
+        const auto& lines = Dict::dictionary;
         std::size_t capacity = 16;
         while (capacity < lines.size() * 2) capacity *= 2;
         slots.assign(capacity, -1);
@@ -69,17 +89,14 @@ struct WordIndex {
                 slot = (slot + 1) & mask;
             }
         }
-
-        dealLengths.fill(0);
-        for (std::size_t i = 0; i < DrawableKeys(); ++i)
-            if (Drawable(lines[i])) ++dealLengths[lines[i].size()];
-        builtForSize = lines.size();
-        builtForEntries = Dict::Entries;
-        builtForExclusions = Excluded().size();
     }
 
     bool Contains(std::string_view word) const {
         const auto& lines = Dict::dictionary;
+        if (sorted) {
+            const auto it = std::lower_bound(lines.begin(), lines.end(), word);
+            return it != lines.end() && *it == word;
+        }
         std::size_t slot = Hash(word) & mask;
         for (;;) {
             const std::int32_t held = slots[slot];

@@ -112,6 +112,20 @@ TEST_F(DictTest, FindWordIsExactAndAgreesWithAScan) {
         EXPECT_EQ(Dict::FindWord(c.word), ScanFindWord(c.word));
     }
 
+    // A list in byte order, as the shipped one is: an empty first line, repeats, a last
+    // line without its terminator.
+    Dict::LoadText("\nCAT\nCAT\nCATS\r\nDOG\nZYMURGY");
+    const Case inOrder[] = {
+        {"", true},        {"CAT", true}, {"CATS", true},  {"CA", false},
+        {"CATSS", false},  {"DOG", true}, {"DOGS", false}, {"A", false},
+        {"ZYMURGY", true}, {"ZZ", false}, {"cat", false},  {"CATS\r", false},
+    };
+    for (const Case& c : inOrder) {
+        SCOPED_TRACE(c.word);
+        EXPECT_EQ(Dict::FindWord(c.word), c.found);
+        EXPECT_EQ(Dict::FindWord(c.word), ScanFindWord(c.word));
+    }
+
     Dict::LoadText("");
     EXPECT_FALSE(Dict::FindWord(""));
     EXPECT_FALSE(Dict::FindWord("CAT"));
