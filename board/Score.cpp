@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "glue/D.h"
+#include "glue/GameRecord.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "prefs/VaultKeys.h"
@@ -97,6 +98,15 @@ void ScorePanel::OnMessage(std::string_view name, const eng::MessageArg& arg) {
 }
 
 void BestPanel::Show(int score) {
+    if (GameRecord::playingBack()) {
+        // Someone else's game: the watcher's best is not part of it, and the best this
+        // folder would give is the watched score itself.
+        if (eng::TextLabel* l = SpriteDisplay.get(); l && l->text != kNone) {
+            l->text = kNone;
+            l->Commit();
+        }
+        return;
+    }
     ShowCounter(SpriteDisplay, std::max(score, VaultStore::GetInt(vault_key::kHighest, 0)));
 }
 

@@ -38,9 +38,11 @@ class Score final : public eng::Behaviour {
 };
 
 // The best score so far beside the running one: the personal best ("Highest"), or the
-// running score once it is higher. Under the main camera it hears "ScoreChanged" too.
+// running score once it is higher; kNone while a recorded game is played back. Under
+// the main camera it hears "ScoreChanged" too.
 class BestPanel final : public eng::Behaviour {
   public:
+    static constexpr char kNone[] = "\u2013";  // an en dash
     eng::Ref<eng::TextLabel> SpriteDisplay;
 
     void OnFirstFrame() override;

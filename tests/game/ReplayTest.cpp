@@ -19,6 +19,7 @@
 
 #include "board/Board.h"
 #include "board/Dict.h"
+#include "board/Score.h"
 #include "glue/First.h"
 #include "glue/GameRecord.h"
 #include "glyphery/build_config.h"
@@ -26,6 +27,7 @@
 #include "platform/crypto.h"
 #include "platform/files.h"
 #include "platform/gui.h"
+#include "platform/headless/SceneReport.h"
 #include "platform/http.h"
 #include "platform/recording.h"
 #include "platform/scene.h"
@@ -397,6 +399,20 @@ TEST(StoredRecordings, StillPlayOutAsTheyWereMade) {
     }
 }
 
+// The value the player sees under a caption of the score corner ("SCORE", "BEST"); empty
+// while the corner is not shown (a turn being scored shows its panels instead).
+std::string ShownUnder(const eng::Engine& engine, const std::string& caption) {
+    const std::string report = eng::headless::SceneReport(engine);
+    const std::string at = "label \"Caption\" \"" + caption + "\" ";
+    std::size_t i = report.find(at);
+    if (i == std::string::npos) return {};
+    const std::string value = "\nlabel \"Value\" \"";
+    i = report.find(value, i);
+    if (i == std::string::npos) return "(no value)";
+    i += value.size();
+    return report.substr(i, report.find('"', i) - i);
+}
+
 // Watching a stored game: its recording played at the pace of a display's clock, at
 // normal speed, paused and four times as fast, while the watcher taps, drags and presses
 // keys all over the screen. It ends as it was played, and it is nobody's game here: no
@@ -429,12 +445,25 @@ TEST(Watching, AStoredGamePlaysOutAtAnySpeedAndNothingPressedReachesIt) {
         last = f;
         h.backend().StepRecorded(h.engine(), f);
     };
+    // Someone else's game: no best of the watcher's beside its score (the empty
+    // folder's would be the watched score itself).
+    int bestSeen = 0;
+    auto lookAtTheCorner = [&] {
+        const std::string best = ShownUnder(h.engine(), "BEST");
+        if (best.empty()) return;
+        ++bestSeen;
+        EXPECT_EQ(best, BestPanel::kNone);
+        EXPECT_EQ(ShownUnder(h.engine(), "SCORE"), std::to_string(Score::Getscore()));
+    };
     // A display frame: the watcher's fingers and keys, then what the clock made due.
+    int displayed = 0;
     auto display = [&](double seconds) {
         const eng::Vec2 at{static_cast<float>(rng() % 1024), static_cast<float>(rng() % 768)};
         h.backend().QueueTouch(static_cast<int>(rng() % 2), eng::TouchPhase::Began, at);
         h.backend().QueueKey(rng() % 2 ? eng::Key::Escape : eng::Key::Space);
-        return player.Advance(seconds, play);
+        const int played = player.Advance(seconds, play);
+        if (++displayed % 40 == 0) lookAtTheCorner();
+        return played;
     };
     struct Phase {
         const char* what;
@@ -470,6 +499,9 @@ TEST(Watching, AStoredGamePlaysOutAtAnySpeedAndNothingPressedReachesIt) {
     EXPECT_EQ(words, expected.words);
     EXPECT_EQ(game.grid, expected.grid);
     EXPECT_TRUE(game.recording.empty()) << "a game played back records nothing";
+    EXPECT_GT(bestSeen, 10);
+    EXPECT_EQ(ShownUnder(h.engine(), "SCORE"), expected.values.at("score"));
+    EXPECT_EQ(ShownUnder(h.engine(), "BEST"), BestPanel::kNone);
 
     // After its end the game goes on with no input, as the page leaves it.
     last.input = eng::InputFrame{};
