@@ -548,31 +548,8 @@ bool SdlBackend::StepWatching(Engine& engine, RecordingPlayer* player,
     const double cpu0 = ThreadCpuSeconds();
     // What the window's user pressed meanwhile is let go.
     BuildInput(engine.frameCount() + 1);
-    frame_ = InputFrame{};
     Http::Poll();
-    auto play = [&](const RecordedFrame& f) {
-        if (f.resumed && resume) {
-            if (!resume(f)) {
-                player->SetPaused(true);
-                return;
-            }
-            engine.IterateTicks(0);
-        }
-        watched_.Take(f);
-        frame_ = RecordedInput(f);
-        engine.IterateTicks(f.ticks);
-        frame_ = InputFrame{};
-    };
-    if (!player) {
-        engine.Iterate(dt);
-    } else if (!player->finished()) {
-        if (fixedStep_)
-            player->Step(play);
-        else
-            player->Advance(dt, play);
-    } else if (!player->paused()) {
-        engine.Iterate(dt * player->speed());
-    }
+    PlayWatched(engine, WatchStep{player, resume, dt, fixedStep_}, watched_, frame_);
     const gl::PixelBox box = gl::ScaledBox(width_, height_, watched_.width, watched_.height);
     return EndFrame(engine, box, watched_.width, watched_.height,
                     player ? player->framesPlayed() : 0, dt, cpu0);

@@ -13,6 +13,7 @@
 #include "platform/core/PointerQueue.h"
 #include "platform/core/ScreenFit.h"
 #include "platform/core/TouchScript.h"
+#include "platform/core/Watching.h"
 #include "platform/gl/Geometry.h"
 #include "platform/recording.h"
 

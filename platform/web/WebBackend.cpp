@@ -608,28 +608,8 @@ void WebBackend::StepWatching(Engine& engine, RecordingPlayer* player,
 
     // What the page's visitor pressed meanwhile is let go.
     BuildInput();
-    frame_ = InputFrame{};
     Http::Poll();
-    if (!player) {
-        engine.Iterate(dt);
-    } else if (!player->finished()) {
-        player->Advance(dt, [&](const RecordedFrame& f) {
-            if (f.resumed && resume) {
-                frame_ = InputFrame{};
-                if (!resume(f)) {
-                    player->SetPaused(true);
-                    return;
-                }
-                engine.IterateTicks(0);
-            }
-            watched_.Take(f);
-            frame_ = RecordedInput(f);
-            engine.IterateTicks(f.ticks);
-        });
-        frame_ = InputFrame{};
-    } else if (!player->paused()) {
-        engine.Iterate(dt * player->speed());
-    }
+    PlayWatched(engine, WatchStep{player, resume, dt, false}, watched_, frame_);
     EndFrame(engine, now, dt);
 }
 

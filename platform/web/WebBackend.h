@@ -15,6 +15,7 @@
 #include "platform/backend.h"
 #include "platform/core/PointerQueue.h"
 #include "platform/core/ScreenFit.h"
+#include "platform/core/Watching.h"
 #include "platform/gl/Geometry.h"
 #include "platform/recording.h"
 
