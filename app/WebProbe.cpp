@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "board/Board.h"
+#include "glue/GameRecord.h"
 #include "glue/Gen.h"
 #include "glue/PrefKeys.h"
 #include "highscores/HighScoresView.h"
@@ -308,6 +309,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
                    {"displayWidth", eng::Screen::displayWidth()},
                    {"displayHeight", eng::Screen::displayHeight()},
                    {"shape", std::string(EnumName(Gen::shape))}};
+    // The insets the game lays itself out in: the page's, or a watched game's own.
+    const eng::ScreenInsets inset = eng::Screen::safeArea();
+    j["screen"]["safe"] = {
+        {"left", inset.left}, {"top", inset.top}, {"right", inset.right}, {"bottom", inset.bottom}};
+    // The last game once it is over: its score and its recording as a post carries it.
+    if (const GameRecord::Game& game = GameRecord::current(); game.over)
+        j["lastGame"] = {{"score", game.score},
+                         {"words", game.words.size()},
+                         {"replay", GameRecord::ReplayFieldFor(game.score)}};
     if (eng::GameObject* menu = eng::Find("MenuRoot"))
         if (auto* m = menu->GetComponent<MenuScene>()) {
             j["menuPlay"] = GuiRect(m->ButtonPlay.gRect);

@@ -141,6 +141,98 @@ describe('watching a stored game', {skip}, () => {
     await context.close();
   });
 
+  // A game played on a phone with a notch and a home bar lays itself out inside them,
+  // and its recording carries them: the service proves it as it was played, and a
+  // desktop watcher sees it laid out in the phone's insets, to the same final score.
+  it('plays a game recorded on a phone with a notch in its own insets', async () => {
+    const dpr = 2, viewport = {width: 390, height: 844}, insets = {top: 47, bottom: 34};
+    const phoneSafe = {left: 0, top: insets.top * dpr, right: 0, bottom: insets.bottom * dpr};
+    const phone = await browser.newContext({viewport, deviceScaleFactor: dpr, isMobile: true,
+                                            hasTouch: true});
+    const page = await phone.newPage();
+    const client = await phone.newCDPSession(page);
+    await client.send('Emulation.setSafeAreaInsetsOverride', {insets});
+    await page.goto(service.url);
+    await g.waitForScene(page, 'MenuScene');
+    // Screen pixels (y up) to the viewport's CSS pixels, and a finger there.
+    const css = (x, y) => ({x: x / dpr, y: viewport.height - y / dpr});
+    const middle = (r) => css(r[0] + r[2] / 2, r[1] + r[3] / 2);
+    const touch = async (type, at) => {
+      await client.send('Input.dispatchTouchEvent', {type, touchPoints: at ? [at] : []});
+      await g.nextFrames(page);
+    };
+    const tap = async (at) => {
+      await touch('touchStart', at);
+      await touch('touchEnd');
+    };
+    const drag = async (from, to) => {
+      await touch('touchStart', from);
+      for (const t of [0.33, 0.66, 1])
+        await touch('touchMove', {x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t});
+      await touch('touchEnd');
+    };
+    await tap(middle((await g.probe(page)).menuPlay));
+    await g.waitForScene(page, 'GameScene');
+
+    // A word through the opening row, then every deal back unplaced until the lives end.
+    let word = null, board = null;
+    for (let turn = 0; !word && turn < 6; ++turn) {
+      const dealt = await g.waitForProbe(page, (p) => p.board && p.board.state === 3);
+      assert.deepEqual(dealt.screen.safe, phoneSafe);
+      board = dealt.board;
+      word = g.findWord(board);
+      if (!word) {
+        await tap(middle(board.ok));
+        await g.waitForProbe(page, (p) => p.board.state !== 3, 10000, 'the turn to end');
+      }
+    }
+    assert.ok(word, 'no deal with a three-letter word in six turns');
+    const v = board.view;
+    for (const m of word.moves) {
+      // The cell's middle in world units, less the lift a held letter is drawn above the
+      // finger, on the screen.
+      const wx = 64 * m.column + 64, wy = 64 * m.row + 64 + board.offsetY - v.lift;
+      await drag(middle(board.frameRects[m.index]),
+                 css((wx - v.originX) * v.scale, (wy - v.originY) * v.scale));
+    }
+    await tap(middle(board.ok));
+    let played = null;
+    for (const until = Date.now() + 180000; !played;) {
+      const p = await g.probe(page);
+      if (p.lastGame) played = p;
+      else if (Date.now() > until) throw new Error(`no game over: ${JSON.stringify(p)}`);
+      else if (p.board && p.board.state === 3) await tap(middle(p.board.ok));
+      else await page.waitForTimeout(200);
+    }
+    await phone.close();
+    assert.ok(played.lastGame.score > 0, `${word.word} scored nothing`);
+    const recording = Buffer.from(played.lastGame.replay, 'base64url');
+    assert.equal(recording.readUInt16LE(4), 3, 'the recording has no insets');
+
+    const posted = await postGame(service.url, 'notched', played.lastGame.score, recording);
+    assert.deepEqual(posted, {status: 200, text: 'done'});
+    const list = await (await fetch(service.url + 'replays')).text();
+    const row = list.split('\n').find((l) => l.endsWith(`\tnotched\t${played.lastGame.score}`));
+    assert.ok(row, `no proven row in ${JSON.stringify(list)}`);
+
+    // Watched on a desktop: the phone's screen and its insets, not the watcher's.
+    const watcher = await browser.newPage({viewport: {width: 800, height: 700}});
+    await watcher.goto(`${service.url}?watch=${row.split('\t')[0]}`);
+    await waitForWatch(watcher, (w) => w.state === 'playing', 60000, 'the game playing');
+    const seen = await g.waitForProbe(watcher, (p) => p.board && p.board.ok, 30000, 'the board');
+    assert.deepEqual(seen.screen.safe, phoneSafe);
+    assert.equal(seen.screen.width, viewport.width * dpr);
+    assert.equal(seen.screen.height, viewport.height * dpr);
+    const top = seen.screen.height - insets.top * dpr;
+    for (const [what, r] of [['OK', seen.board.ok], ['pause', seen.board.pause]])
+      assert.ok(r[1] + r[3] <= top + 0.5, `${what} at ${r} under the notch (below ${top})`);
+    await watcher.click('#watch-fast');
+    const over = await waitForWatch(watcher, (w) => w.state === 'over', 180000, 'the end');
+    assert.equal(over.score, played.lastGame.score);
+    assert.equal(over.words, played.lastGame.words);
+    await watcher.close();
+  });
+
   it('says so when the game cannot be shown', async () => {
     const otherRules = Buffer.from(recording);
     otherRules[6] += 1;
