@@ -11,6 +11,12 @@ target_compile_definitions(glyphery-node PRIVATE GLYPHERY_HAVE_DESKTOP=0 GLYPHER
 set(GLYPHERY_WEB_MALLOC emmalloc CACHE STRING "The allocator of the page and of glyphery-node")
 target_link_options(glyphery-node PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
                     -sMALLOC=${GLYPHERY_WEB_MALLOC})
+# Its own start (the WebAssembly compiled while the runtime is set up) and system calls
+# (random bytes, fsync) under node: app/node/.
+set(_node_js ${CMAKE_CURRENT_SOURCE_DIR}/node/pre.js ${CMAKE_CURRENT_SOURCE_DIR}/node/library.js)
+target_link_options(glyphery-node PRIVATE "SHELL:--pre-js ${CMAKE_CURRENT_SOURCE_DIR}/node/pre.js"
+                    "SHELL:--js-library ${CMAKE_CURRENT_SOURCE_DIR}/node/library.js")
+set_property(TARGET glyphery-node APPEND PROPERTY LINK_DEPENDS ${_node_js})
 
 # glyphery-web: the game of the page. build/web/ gets glyphery.js, glyphery.wasm and
 # glyphery.data (the page's folder, below, takes them under hashed names); the data

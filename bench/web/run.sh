@@ -118,10 +118,15 @@ node -e '
 # logs GAMEOVER); both programs then run exactly that many frames, in turns, and must
 # log the very same lines. Whole processes are timed (node's own start included, as a
 # player's would be); a run of one frame gives the start-up's share.
+# NODE_EXTRA_CA_CERTS is left out of node's environment: with it node reads and parses
+# that whole certificate bundle before the first line of any script (a system bundle
+# takes longer than the rest of node's start), and the game under node makes no TLS
+# connection. node's own start is timed both ways, beside the game.
 report "== a whole headless game, native and WebAssembly under node (whole processes, median of $runs in turns)"
 game=("--headless" "--seed" "1" "--start-scene" "GameScene")
 native_game=("$native/app/glyphery")
-wasm_game=(node --no-experimental-fetch "$web/app/glyphery-node.js")
+plain_node=(env -u NODE_EXTRA_CA_CERTS node --no-experimental-fetch)
+wasm_game=("${plain_node[@]}" "$web/app/glyphery-node.js")
 ends_by() {  # FRAMES: whether the native game is over within that many frames
   rm -rf "$work/find"
   "${native_game[@]}" "${game[@]}" --frames "$1" --data-dir "$work/find" 2>/dev/null | grep -qx 'KPLX [0-9]* GAMEOVER'
@@ -147,13 +152,23 @@ wall_us() {  # FRAMES OUT PROGRAM...: one run's wall time in microseconds, its o
   t1=$(date +%s%N)
   echo $(((t1 - t0) / 1000))
 }
+bare_us() {  # PROGRAM...: its wall time in microseconds
+  local t0 t1
+  t0=$(date +%s%N)
+  "$@" >/dev/null 2>&1
+  t1=$(date +%s%N)
+  echo $(((t1 - t0) / 1000))
+}
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 : >"$work/native.us"; : >"$work/wasm.us"; : >"$work/native1.us"; : >"$work/wasm1.us"
+: >"$work/node.us"; : >"$work/node-certs.us"
 for _ in $(seq 1 "$runs"); do
   wall_us "$frames" "$work/native.out" "${native_game[@]}" >>"$work/native.us"
   wall_us "$frames" "$work/wasm.out" "${wasm_game[@]}" >>"$work/wasm.us"
   wall_us 1 /dev/null "${native_game[@]}" >>"$work/native1.us"
   wall_us 1 /dev/null "${wasm_game[@]}" >>"$work/wasm1.us"
+  bare_us "${plain_node[@]}" -e 0 >>"$work/node.us"
+  [ -z "${NODE_EXTRA_CA_CERTS:-}" ] || bare_us node -e 0 >>"$work/node-certs.us"
 done
 cmp -s "$work/native.out" "$work/wasm.out" ||
   { echo "run.sh: the WebAssembly game logs other lines than the native one" >&2;
@@ -172,6 +187,13 @@ report "$(node -e 'const [n, w, n1, w1, f] = process.argv.slice(1).map(Number);
               (r <= 2 ? "within the 2 x goal" : `OVER the 2 x goal by ${((r / 2 - 1) * 100).toFixed(0)} %`) +
               `), ${((w - w1) / (n - n1)).toFixed(2)} times the frames after start-up`);' \
   "$native_us" "$wasm_us" "$native1_us" "$wasm1_us" "$frames")" | while IFS= read -r line; do report "$line"; done
+node_us=$(median <"$work/node.us")
+if [ -s "$work/node-certs.us" ]; then
+  report "node's own start (node -e 0): $((node_us / 1000)) ms; $(($(median <"$work/node-certs.us") / 1000)) ms" \
+    "with this environment's NODE_EXTRA_CA_CERTS, which the game runs without"
+else
+  report "node's own start (node -e 0): $((node_us / 1000)) ms"
+fi
 report "$(node -e 'const [p, n, f] = process.argv.slice(1).map(Number);
   console.log(`the page (a frame of a game in progress, drawn) against a native headless frame: ` +
               `${(p / (n / 1000 / f)).toFixed(1)} times`)' \
