@@ -123,7 +123,7 @@ class Engine {
     void SwapScene();
     void BuildScene(const std::string& name);
     template <class Step>
-    void ForEachLive(Step step);
+    void ForEachLive(std::uint8_t stepBit, Step step);
 
     Backend& backend_;
     std::vector<std::unique_ptr<GameObject>> objects_;

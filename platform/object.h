@@ -4,9 +4,11 @@
 // once the object (or component) has been destroyed, never owning pointers.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -102,6 +104,20 @@ class Behaviour : public Component {
 
     bool isActiveAndEnabled() const;
 
+    // The per-frame steps a behaviour class has its own code for (bits of kFrame,
+    // kLateFrame, kGui): the engine passes a started behaviour by in the other steps.
+    // AddComponent sets them from the class; a behaviour attached otherwise has all.
+    enum Step : std::uint8_t { kFrame = 1, kLateFrame = 2, kGui = 4 };
+    template <class T>
+    static constexpr std::uint8_t StepsOf() {
+        using Plain = void (Behaviour::*)();
+        std::uint8_t steps = 0;
+        if constexpr (!std::is_same_v<decltype(&T::OnFrame), Plain>) steps |= kFrame;
+        if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), Plain>) steps |= kLateFrame;
+        if constexpr (!std::is_same_v<decltype(&T::OnGui), Plain>) steps |= kGui;
+        return steps;
+    }
+
     // Starts a routine owned by this behaviour. Its first step has already run when the
     // routine object was made; the engine resumes it when its wait is over.
     void StartRoutine(Routine routine);
@@ -109,8 +125,10 @@ class Behaviour : public Component {
 
   private:
     friend class Engine;
+    friend class GameObject;
     bool created_ = false;
     bool started_ = false;
+    std::uint8_t steps_ = kFrame | kLateFrame | kGui;
 };
 
 class Transform {
@@ -165,6 +183,7 @@ class GameObject final : public Object {
     T* AddComponent(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
+        if constexpr (std::is_base_of_v<Behaviour, T>) raw->steps_ = Behaviour::StepsOf<T>();
         Attach(std::move(c));
         return raw;
     }

@@ -331,9 +331,11 @@ void Engine::MergeIncoming() {
 }
 
 template <class Step>
-void Engine::ForEachLive(Step step) {
+void Engine::ForEachLive(std::uint8_t stepBit, Step step) {
     for (std::size_t i = 0; i < behaviours_.size(); ++i) {
         Behaviour* b = behaviours_[i];
+        // A started behaviour without code of its own for this step has nothing to do.
+        if (b && b->started_ && !(b->steps_ & stepBit)) continue;
         if (!b || b->gameObject().destroyed() || !b->created_) continue;
         if (!b->isActiveAndEnabled()) continue;
         if (!b->started_) {
@@ -362,9 +364,9 @@ void Engine::IterateTicks(std::int64_t unscaledTicks) {
     gameTicks_ += deltaTicks_;
 
     MergeIncoming();
-    ForEachLive([](Behaviour& b) { b.OnFrame(); });
+    ForEachLive(Behaviour::kFrame, [](Behaviour& b) { b.OnFrame(); });
     RunRoutines();
-    ForEachLive([](Behaviour& b) { b.OnLateFrame(); });
+    ForEachLive(Behaviour::kLateFrame, [](Behaviour& b) { b.OnLateFrame(); });
     RunGuiPass();
 
     // Delayed destruction that has come due.
@@ -381,7 +383,7 @@ void Engine::RunGuiPass() {
     for (GuiEventType e : {GuiEventType::Layout, GuiEventType::Repaint}) {
         guiEvent_ = e;
         detail::GuiBeginPass(e);
-        ForEachLive([](Behaviour& b) { b.OnGui(); });
+        ForEachLive(Behaviour::kGui, [](Behaviour& b) { b.OnGui(); });
         detail::GuiEndPass();
     }
     guiEvent_ = GuiEventType::None;

@@ -122,6 +122,40 @@ TEST_F(FrameOrder, DisabledBehaviourGetsNoSteps) {
     EXPECT_EQ(p->frames, 1);
 }
 
+// Code for the late step only, and a class that inherits it.
+class LateOnly : public eng::Behaviour {
+  public:
+    void OnFirstFrame() override { Journal().push_back("late-only:first"); }
+    void OnLateFrame() override { Journal().push_back("late-only:late"); }
+};
+class InheritsLate : public LateOnly {};
+static_assert(eng::Behaviour::StepsOf<LateOnly>() == eng::Behaviour::kLateFrame);
+static_assert(eng::Behaviour::StepsOf<InheritsLate>() == eng::Behaviour::kLateFrame);
+static_assert(eng::Behaviour::StepsOf<Probe>() ==
+              (eng::Behaviour::kFrame | eng::Behaviour::kLateFrame | eng::Behaviour::kGui));
+
+TEST_F(FrameOrder, ABehaviourEnabledMidFrameStartsInThatFrameWithoutCodeForTheStep) {
+    auto* hook = eng::CreateGameObject("hook")->AddComponent<Hook>();
+    hook->order = -1;
+    auto* late = eng::CreateGameObject("late")->AddComponent<InheritsLate>();
+    late->enabled = false;
+    auto* after = eng::CreateGameObject("after")->AddComponent<Hook>();
+    after->order = 1;
+    h.Step();
+    EXPECT_TRUE(Journal().empty());
+    // Enabled during the frame step, before its own turn in it: its first frame is in
+    // that frame step, which it has no code for, then its late step runs, frame after frame.
+    hook->onFrame = [&] {
+        if (!late->enabled) Journal().push_back("enabled");
+        late->enabled = true;
+    };
+    after->onFrame = [] { Journal().push_back("after:frame"); };
+    h.Step(2);
+    EXPECT_EQ(Journal(),
+              (std::vector<std::string>{"enabled", "late-only:first", "after:frame",
+                                        "late-only:late", "after:frame", "late-only:late"}));
+}
+
 // ---- construction scope ----------------------------------------------------------------
 
 TEST(ConstructionScope, CreationStepSeesTheFieldsASceneBuilderSet) {
