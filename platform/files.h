@@ -26,6 +26,10 @@ bool Exists(const std::string& path);
 std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path,
                                                  std::string* error = nullptr);
 std::optional<std::string> ReadText(const std::string& path, std::string* error = nullptr);
+// At most the first `count` bytes of the file (all of a shorter one), or nullopt with a
+// description in *error: a header, without reading what follows it.
+std::optional<std::vector<std::uint8_t>> ReadHead(const std::string& path, std::size_t count,
+                                                  std::string* error = nullptr);
 
 // Atomic replacement of the file's content. False with a description on failure, in
 // which case the previous content is untouched.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@ struct Texture {
     // False lets a renderer drop the pixels once they are on the graphics card; whoever
     // changes the picture later fills rgba again and bumps the version.
     bool keepPixels = true;
+    // For a picture whose pixels are made on demand: fills rgba at the size already set.
+    // A renderer calls it when it must upload the picture and holds no pixels, and may let
+    // the graphics card's copy of such a picture go when it has not drawn it lately.
+    std::function<void(Texture&)> fill;
 };
 using TextureRef = std::shared_ptr<Texture>;
 

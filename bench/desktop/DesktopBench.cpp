@@ -293,6 +293,9 @@ int main(int argc, char** argv) {
         "  start-up / empty window, medians of %d: %.1f / %.1f ms = %.2f x (goal <= 1.5 x): %s\n",
         kRuns, median(starts, "startup_s") * 1000, median(windows, "window_s") * 1000, ratio,
         ratio <= 1.5 ? "met" : "not met");
+    // The first game makes and keeps the game scene's pictures, as a player's first game
+    // does; the figures are those of a later game, which reads them back.
+    const auto firstGame = Child(exe.c_str(), "--game");
     const auto game = Child(exe.c_str(), "--game");
     const auto empty = Child(exe.c_str(), "--empty");
     const auto oneQuad = Child(exe.c_str(), "--one-quad");
@@ -308,9 +311,10 @@ int main(int argc, char** argv) {
     std::printf("    wall time, flat out: %.3f ms\n", num(game, "frame_wall_ms"));
     const double gamePeak = num(game, "peak_kib"), emptyPeak = num(empty, "peak_kib");
     std::printf(
-        "  peak memory (VmHWM): game %.1f MiB, empty SDL window with GL %.1f MiB, "
-        "difference %.1f MiB\n",
-        gamePeak / 1024, emptyPeak / 1024, (gamePeak - emptyPeak) / 1024);
+        "  peak memory (VmHWM): game %.1f MiB (the first, which makes its pictures: %.1f MiB), "
+        "empty SDL window with GL %.1f MiB, difference %.1f MiB\n",
+        gamePeak / 1024, num(firstGame, "peak_kib") / 1024, emptyPeak / 1024,
+        (gamePeak - emptyPeak) / 1024);
     const double quadPeak = num(oneQuad, "peak_kib");
     const double above = (gamePeak - quadPeak) / 1024;
     std::printf(
@@ -325,8 +329,8 @@ int main(int argc, char** argv) {
         textures, sounds, dictionary, above - textures - sounds - dictionary);
     std::printf("  stripped binary: %.2f MiB (%ld bytes)\n",
                 static_cast<double>(StrippedBytes()) / (1024 * 1024), StrippedBytes());
-    bool failed = cold.count("failed") || game.count("failed") || empty.count("failed") ||
-                  oneQuad.count("failed");
+    bool failed = cold.count("failed") || firstGame.count("failed") || game.count("failed") ||
+                  empty.count("failed") || oneQuad.count("failed");
     for (const auto& r : starts) failed = failed || r.count("failed");
     for (const auto& r : windows) failed = failed || r.count("failed");
     return failed ? 1 : 0;

@@ -224,7 +224,7 @@ void SetFaces(eng::SpriteCollection& c, bool compact) {
     const TileFace& f = compact ? kCompactFace : kClassicFace;
     const std::string prefix = c.name + "-" + std::string(compact ? kCompact : "");
     for (eng::SpriteFace& face : c.faces) {
-        face.texture = Picture(prefix + face.name);
+        face.texture = PictureOnDemand(prefix + face.name);
         face.textSize = face.name == "@" ? 0 : f.value;
     }
 }

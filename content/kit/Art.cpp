@@ -3,6 +3,7 @@
 // screens and the button back to the menu).
 #include "content/kit/Art.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -143,6 +144,26 @@ void ToKept(std::string_view name, const eng::Texture& t) {
     Keep("pic", name, bytes);
 }
 
+std::map<std::string, eng::TextureRef, std::less<>>& Pictures() {
+    static std::map<std::string, eng::TextureRef, std::less<>> cache;
+    return cache;
+}
+
+// A picture made on demand gets its pixels here: read back as kept, or painted (and kept)
+// when nothing kept holds.
+void Refill(eng::Texture& t) {
+    eng::Texture made;
+    if (!FromKept(t.name, made)) {
+        Canvas canvas;
+        if (!Paint(t.name, canvas)) return;
+        canvas.WriteTo(made);
+        ToKept(t.name, made);
+    }
+    t.width = made.width;
+    t.height = made.height;
+    t.rgba = std::move(made.rgba);
+}
+
 }  // namespace
 
 Canvas kit::PictureCanvas(std::string_view name) {
@@ -152,7 +173,7 @@ Canvas kit::PictureCanvas(std::string_view name) {
 }
 
 eng::TextureRef Picture(std::string_view name) {
-    static std::map<std::string, eng::TextureRef, std::less<>> cache;
+    auto& cache = Pictures();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto t = std::make_shared<eng::Texture>();
     t->name = std::string(name);
@@ -164,6 +185,32 @@ eng::TextureRef Picture(std::string_view name) {
         ToKept(name, *t);
     } else
         eng::LogConsole::Warning("no picture is made for the name \"" + std::string(name) + "\"");
+    return cache.emplace(std::string(name), std::move(t)).first->second;
+}
+
+eng::TextureRef PictureOnDemand(std::string_view name) {
+    // Without a folder to read them back from, the pixels stay from the start.
+    if (!Keeping()) return Picture(name);
+    auto& cache = Pictures();
+    if (auto it = cache.find(name); it != cache.end()) return it->second;
+    auto t = std::make_shared<eng::Texture>();
+    t->name = std::string(name);
+    t->keepPixels = false;
+    if (const auto head = KeptHead("pic", name, 8)) {
+        std::uint32_t size[2];
+        std::memcpy(size, head->data(), sizeof size);
+        t->width = static_cast<int>(std::min<std::uint32_t>(size[0], 8192));
+        t->height = static_cast<int>(std::min<std::uint32_t>(size[1], 8192));
+    } else {
+        // Nothing kept yet: painted now for its size and kept, then read back when drawn.
+        Canvas canvas;
+        if (!Paint(name, canvas)) return Picture(name);
+        canvas.WriteTo(*t);
+        ToKept(name, *t);
+        t->rgba.clear();
+        t->rgba.shrink_to_fit();
+    }
+    t->fill = Refill;
     return cache.emplace(std::string(name), std::move(t)).first->second;
 }
 

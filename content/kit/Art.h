@@ -13,6 +13,10 @@ namespace content {
 // A named picture ("bonus-X2", "panel", "button-ok", ...), made on first use.
 eng::TextureRef Picture(std::string_view name);
 eng::MaterialRef PictureMaterial(std::string_view name);
+// The same picture for a set of which a screen shows only some at a time (the tiles'
+// faces): where pictures are kept, its pixels are read only when it is drawn, and again
+// after the renderer let them go; elsewhere it is Picture(name).
+eng::TextureRef PictureOnDemand(std::string_view name);
 
 // Every name Picture() paints, tiles included.
 std::vector<std::string> PictureNames();

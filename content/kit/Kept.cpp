@@ -127,6 +127,22 @@ std::optional<std::vector<std::uint8_t>> kit::Kept(std::string_view kind, std::s
     return bytes;
 }
 
+std::optional<std::vector<std::uint8_t>> kit::KeptHead(std::string_view kind, std::string_view name,
+                                                       std::size_t count) {
+    const Store& s = Shelf();
+    if (!kKeeps || s.folder.empty()) return std::nullopt;
+    auto bytes = eng::Files::ReadHead(s.folder + "/" + FileName(kind, name), kHeader + count);
+    if (!bytes || bytes->size() < kHeader + count ||
+        std::memcmp(bytes->data(), kMagic, sizeof kMagic) != 0)
+        return std::nullopt;
+    bytes->erase(bytes->begin(), bytes->begin() + static_cast<std::ptrdiff_t>(kHeader));
+    return bytes;
+}
+
+bool kit::Keeping() {
+    return kKeeps && !Shelf().folder.empty();
+}
+
 void kit::Keep(std::string_view kind, std::string_view name, std::span<const std::uint8_t> bytes) {
     Store& s = Shelf();
     if (!kKeeps || s.folder.empty() || !Prepare(s)) return;

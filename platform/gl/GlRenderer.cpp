@@ -48,6 +48,9 @@ void main() {
 // tall as it shows on screen, so text is never magnified much.
 constexpr std::array<int, 13> kBuckets = {12, 16, 20, 24, 32, 40, 48, 64, 80, 96, 128, 160, 200};
 constexpr int kMaxAtlasSize = 2048;
+// Frames a picture made on demand keeps its texture after it was last drawn. A tile's face
+// during a deal's count-up shows for one frame, so these are few.
+constexpr std::uint64_t kOnDemandIdleFrames = 2;
 
 unsigned Compile(GLenum kind, const char* source, std::string* error) {
     const GLuint s = glCreateShader(kind);
@@ -228,7 +231,7 @@ bool GlRenderer::HasPixels(const TextureRef& t) const {
     if (!t || t->width <= 0 || t->height <= 0) return false;
     return t->rgba.size() ==
                static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4 ||
-           Uploaded(t);
+           t->fill || Uploaded(t);
 }
 
 // An atlas reads as white with its coverage as alpha, so one shader draws text and
@@ -249,8 +252,16 @@ std::size_t GlRenderer::textureBytes() const {
 }
 
 unsigned GlRenderer::TextureFor(const TextureRef& t) {
-    if (t && Uploaded(t)) return textures_.find(t.get())->second.id;
+    if (t && Uploaded(t)) {
+        TextureEntry& e = textures_.find(t.get())->second;
+        e.lastDrawn = frames_;
+        return e.id;
+    }
     if (!HasPixels(t)) return white_;
+    if (t->rgba.empty() && t->fill) t->fill(*t);
+    if (t->rgba.size() !=
+        static_cast<std::size_t>(t->width) * static_cast<std::size_t>(t->height) * 4)
+        return white_;
     auto [it, fresh] = textures_.try_emplace(t.get());
     TextureEntry& e = it->second;
     if (!e.id) glGenTextures(1, &e.id);
@@ -260,6 +271,8 @@ unsigned GlRenderer::TextureFor(const TextureRef& t) {
     e.owner = t;
     e.version = t->version;
     e.bytes = t->rgba.size();
+    e.onDemand = static_cast<bool>(t->fill);
+    e.lastDrawn = frames_;
     if (!t->keepPixels) {
         t->rgba.clear();
         t->rgba.shrink_to_fit();
@@ -482,6 +495,16 @@ void GlRenderer::Render(const Engine& engine, const PixelBox& box, int width, in
     }
     if (boxed) glDisable(GL_SCISSOR_TEST);
 
+    // Pictures made on demand that were not drawn lately give their memory back; they fill
+    // their pixels again when next drawn.
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.onDemand && frames_ - it->second.lastDrawn > kOnDemandIdleFrames) {
+            glDeleteTextures(1, &it->second.id);
+            it = textures_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // Forget textures whose pictures are gone, now and then rather than every frame.
     if (frames_ % 600 == 0)
         for (auto it = textures_.begin(); it != textures_.end();) {

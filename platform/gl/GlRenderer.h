@@ -58,6 +58,8 @@ class GlRenderer {
         unsigned id = 0;
         std::uint32_t version = 0;
         std::size_t bytes = 0;
+        bool onDemand = false;  // its picture can fill its pixels again
+        std::uint64_t lastDrawn = 0;
     };
     struct Glyph {
         int x = 0, y = 0;  // texels in the atlas

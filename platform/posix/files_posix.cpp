@@ -251,6 +251,31 @@ std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path, std::s
     return ReadInto<std::vector<std::uint8_t>>(path, error);
 }
 
+std::optional<std::vector<std::uint8_t>> ReadHead(const std::string& path, std::size_t count,
+                                                  std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        SetError(error, Describe("cannot open", path, errno));
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(count);
+    std::size_t have = 0;
+    while (have < count) {
+        const ssize_t got = ::read(fd, bytes.data() + have, count - have);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            SetError(error, Describe("cannot read", path, errno));
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    bytes.resize(have);
+    return bytes;
+}
+
 std::uint64_t WriteCount() {
     return g_writes;
 }

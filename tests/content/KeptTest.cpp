@@ -86,6 +86,47 @@ TEST_F(KeptTest, AKeptPictureIsUsedInsteadOfPaintingOneUnlessItsSizeIsWrong) {
     EXPECT_EQ(content::kit::Kept("pic", "banner")->size(), 8 + banner->rgba.size());
 }
 
+TEST_F(KeptTest, APictureOnDemandHoldsItsSizeAndFillsItsPixelsAsKept) {
+    // Nothing kept yet: painted for its size and kept, its pixels let go until drawn.
+    const eng::Texture painted = content::PaintPicture("locked-Q");
+    const auto fresh = content::PictureOnDemand("locked-Q");
+    EXPECT_EQ(fresh->width, painted.width);
+    EXPECT_EQ(fresh->height, painted.height);
+    EXPECT_TRUE(fresh->rgba.empty());
+    ASSERT_TRUE(fresh->fill);
+    ASSERT_TRUE(content::kit::Kept("pic", "locked-Q"));
+    fresh->fill(*fresh);
+    EXPECT_EQ(fresh->rgba, painted.rgba);
+    EXPECT_EQ(content::PictureOnDemand("locked-Q"), fresh);
+
+    // Kept already (one red pixel): the size comes from the file's head, the pixels from
+    // the file when filled.
+    content::kit::Keep("pic", "locked-V",
+                       std::vector<std::uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 255, 0, 0, 255});
+    const auto kept = content::PictureOnDemand("locked-V");
+    EXPECT_EQ(kept->width, 1);
+    EXPECT_EQ(kept->height, 1);
+    EXPECT_TRUE(kept->rgba.empty());
+    kept->fill(*kept);
+    EXPECT_EQ(kept->rgba, (std::vector<std::uint8_t>{255, 0, 0, 255}));
+    // A file damaged since: painted afresh, at the painted size, and kept anew.
+    auto bytes = FileBytes(mine / "pic-locked-V");
+    bytes.back() ^= 1;
+    WriteBytes(mine / "pic-locked-V", bytes);
+    kept->rgba.clear();
+    kept->fill(*kept);
+    const eng::Texture v = content::PaintPicture("locked-V");
+    EXPECT_EQ(kept->width, v.width);
+    EXPECT_EQ(kept->rgba, v.rgba);
+    EXPECT_EQ(content::kit::Kept("pic", "locked-V")->size(), 8 + v.rgba.size());
+
+    // Keeping off: the pixels are there from the start, as Picture gives them.
+    content::KeepMadeArtIn("");
+    const auto plain = content::PictureOnDemand("locked-W");
+    EXPECT_FALSE(plain->fill);
+    EXPECT_EQ(plain->rgba, content::PaintPicture("locked-W").rgba);
+}
+
 TEST_F(KeptTest, AFileThatDoesNotHoldIsIgnored) {
     const std::vector<std::uint8_t> payload(64, 7);
     content::kit::Keep("snd", "x", payload);
