@@ -124,7 +124,7 @@ TEST(Verify, TheListAndTheRecordingsServeAPageOfAnotherOrigin) {
 }
 
 TEST(Verify, ForgedAndBrokenRecordingsAreRefusedAndStoreNothing) {
-    auto s = Service("require", {"--verify-cpu", "2"});
+    auto s = Service("require");
     ASSERT_TRUE(s.start()) << s.error();
     const Bytes game = Game2140();
     Bytes otherRules = game;
