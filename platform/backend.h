@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/input.h"
+#include "platform/material.h"
 #include "platform/screen.h"
 
 namespace eng {
@@ -44,6 +45,12 @@ class Backend {
     // The pointer as a hand (over something that can be pressed) or as the arrow.
     virtual void SetPointerHand(bool hand) { (void)hand; }
     virtual void SetTargetFrameRate(int framesPerSecond) = 0;
+    // Pictures a coming screen shows, to be made ready for drawing before it does; a
+    // backend that draws nothing ignores them.
+    virtual void PrepareTexture(const TextureRef& texture, bool repeated) {
+        (void)texture;
+        (void)repeated;
+    }
 
     // Hands a checked http: or https: address to the system's browser; false (logged)
     // when it could not. A backend without a browser says so and opens nothing.

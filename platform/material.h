@@ -28,6 +28,12 @@ struct Texture {
 };
 using TextureRef = std::shared_ptr<Texture>;
 
+// Has the running backend make these pixels ready for drawing before they are first
+// drawn (on the card, the driver's code for them built), so that the screen showing
+// them first is not the one to wait for it. Repeated: drawn by a material whose offset
+// or scale slides the picture across its quad.
+void PrepareToDraw(const TextureRef& texture, bool repeated = false);
+
 struct Material {
     std::string name;
     TextureRef mainTexture;

@@ -11,16 +11,19 @@
 // out evenly; everything stays inside the safe area.
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "content/Scenes.h"
 #include "content/kit/Art.h"
 #include "content/kit/ScreenLayoutKit.h"
 #include "content/kit/Sounds.h"
+#include "glue/First.h"
 #include "glue/Gen.h"
 #include "glue/SceneHelpers.h"
 #include "glyphery/build_config.h"
 #include "platform/audio.h"
 #include "platform/gui.h"
+#include "platform/material.h"
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "screens/MenuScene.h"
@@ -141,10 +144,14 @@ constexpr const char* kButtons[] = {"button-play", "button-continue", "button-sc
 
 void PrepareMenuScene() {
     for (const char* name : {"music", "click", "wobble"}) Sound(name);
-    MenuBackdrop();
-    for (const char* name : {"title", "banner"}) Picture(name);
-    for (const char* name : kButtons) {
-        Picture(name);
+    // What the menu's first frames show goes on the card now as well. A pressed face and
+    // the continue button wait for their first draw: many starts never show them.
+    if (const eng::MaterialRef backdrop = MenuBackdrop()) eng::PrepareToDraw(backdrop->mainTexture);
+    if (First::instance) eng::PrepareToDraw(First::instance->HighlightTexture, true);
+    for (const char* name : {"title", "banner"}) eng::PrepareToDraw(Picture(name));
+    for (const std::string_view name : kButtons) {
+        const eng::TextureRef normal = Picture(name);
+        if (name != "button-continue") eng::PrepareToDraw(normal);
         Picture(std::string(name) + "-pressed");
     }
 }

@@ -85,6 +85,10 @@ std::int64_t Time::frameCount() {
     return E() ? E()->frameCount() : 0;
 }
 
+void PrepareToDraw(const TextureRef& texture, bool repeated) {
+    if (E()) E()->backend().PrepareTexture(texture, repeated);
+}
+
 void Application::SetTargetFrameRate(int fps) {
     if (E()) E()->SetTargetFrameRate(fps);
 }

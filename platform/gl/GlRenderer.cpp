@@ -459,6 +459,28 @@ void GlRenderer::Flush(const Mat4& clip) {
     batches_.clear();
 }
 
+void GlRenderer::Prepare(const TextureRef& texture, bool repeated) {
+    if (texture) prepared_.emplace_back(texture, repeated);
+}
+
+void GlRenderer::DrawPrepared() {
+    // Software drivers build the code for a draw state when it is first drawn with: a
+    // triangle of no area goes through all of that and covers no pixel.
+    for (const auto& [weak, repeated] : prepared_) {
+        const TextureRef t = weak.lock();
+        if (!t) continue;
+        Use(TextureFor(t), repeated ? Wrap::Repeat : Wrap::Clamp);
+        for (int i = 0; i < 3; ++i) vertices_.push_back(Vertex{});
+    }
+    prepared_.clear();
+    // Plain colour, drawn with the white texture.
+    Use(white_, Wrap::Clamp);
+    for (int i = 0; i < 3; ++i) vertices_.push_back(Vertex{});
+    const std::size_t calls = drawCalls_;
+    Flush(Mat4{});
+    drawCalls_ = calls;
+}
+
 void GlRenderer::Render(const Engine& engine, int width, int height) {
     Render(engine, PixelBox{0, 0, width, height}, width, height);
 }
@@ -485,6 +507,7 @@ void GlRenderer::Render(const Engine& engine, const PixelBox& box, int width, in
     glUseProgram(program_);
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE0);
+    if (!prepared_.empty()) DrawPrepared();
 
     // Text laid out before an atlas grew points at the old texture size; such a frame
     // (rare: only while new glyphs still arrive) is drawn again.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/font.h"
@@ -44,6 +45,10 @@ class GlRenderer {
     void Render(const Engine& engine, const PixelBox& box, int gameWidth, int gameHeight,
                 int drawableWidth, int drawableHeight);
     void SetBackdrop(Color color) { backdrop_ = color; }
+    // Puts these pixels on the card with the next frame, and has the driver ready its
+    // way of drawing them, before any scene draws them: a screen's pictures made ready
+    // while the one before it still shows. Nothing of it is seen.
+    void Prepare(const TextureRef& texture, bool repeated);
 
     // The drawable's pixels as RGBA, top row first.
     void ReadPixels(int width, int height, std::vector<std::uint8_t>& rgba) const;
@@ -110,6 +115,7 @@ class GlRenderer {
 
     void Use(unsigned texture, Wrap wrap);
     void Flush(const Mat4& clip);
+    void DrawPrepared();
 
     void DrawFrame(const Engine& engine, int width, int height);
     void DrawCamera(const Engine& engine, const Camera& camera, int width, int height);
@@ -136,6 +142,7 @@ class GlRenderer {
 
     std::unordered_map<const Texture*, TextureEntry> textures_;
     std::vector<std::unique_ptr<Atlas>> atlases_;
+    std::vector<std::pair<std::weak_ptr<Texture>, bool>> prepared_;  // and repeated
     std::vector<Vertex> vertices_;
     std::vector<Vec3> strokePoints_;
     std::vector<Batch> batches_;

@@ -233,6 +233,10 @@ void SdlBackend::UseTouchScript(const std::vector<TouchEvent>& events) {
     scriptPos_ = 0;
 }
 
+void SdlBackend::PrepareTexture(const TextureRef& texture, bool repeated) {
+    if (renderer_) renderer_->Prepare(texture, repeated);
+}
+
 void SdlBackend::SetBackdrop(Color color) {
     if (renderer_) renderer_->SetBackdrop(color);
 }

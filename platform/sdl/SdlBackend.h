@@ -65,6 +65,7 @@ class SdlBackend final : public Backend {
     void SetCursorVisible(bool visible) override;
     void SetPointerHand(bool hand) override;
     void SetTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
+    void PrepareTexture(const TextureRef& texture, bool repeated) override;
     bool OpenURL(const std::string& url) override;
 
     // Scripted pointers replace the live mouse and touches for the whole run, and every
