@@ -69,7 +69,9 @@ std::string DataDir() {
 }
 
 // From entering main to the first frame whose GUI pass drew the menu, less the frames
-// the start-up scene spends waiting before it loads the menu.
+// the start-up scene spends waiting before it loads the menu. A frame counts as drawn
+// when its swap hands it to the display: the pause after it that holds 60 frames a
+// second shows nothing new (the yardstick, on a fixed step, has no such pause).
 int Startup(Clock::time_point start) {
     Quiet();
     const std::string data = DataDir();
@@ -87,7 +89,7 @@ int Startup(Clock::time_point start) {
     engine.Start(content::kFirstScene);
     const Clock::time_point opened = Clock::now();
     backend.Step(engine);
-    const Clock::time_point firstFrame = Clock::now();
+    const Clock::time_point firstFrame = backend.lastShown();
     Clock::time_point swapStart{}, menuDrawn{};
     bool swapped = false;
     for (int i = 0; i < 600; ++i) {
@@ -98,7 +100,7 @@ int Startup(Clock::time_point start) {
             swapStart = before;
         }
         if (swapped && !eng::Gui::drawList().empty()) {
-            menuDrawn = Clock::now();
+            menuDrawn = backend.lastShown();
             break;
         }
     }
@@ -171,7 +173,7 @@ int Window(Clock::time_point start) {
     backend.UseTouchScript({});
     eng::Engine engine(backend);
     backend.Step(engine);
-    std::printf("BENCH window_s %.6f\n", Seconds(start, Clock::now()));
+    std::printf("BENCH window_s %.6f\n", Seconds(start, backend.lastShown()));
     return 0;
 }
 
@@ -257,7 +259,7 @@ int main(int argc, char** argv) {
     };
     // The first start makes what the later ones read; the window and the starts take
     // turns, so a change in the machine's load falls on both alike.
-    constexpr int kRuns = 5;
+    constexpr int kRuns = 9;
     const auto cold = Child(exe.c_str(), "--startup");
     std::vector<std::map<std::string, std::string>> starts, windows;
     for (int i = 0; i < kRuns; ++i) {

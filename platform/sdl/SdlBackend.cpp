@@ -588,6 +588,7 @@ bool SdlBackend::EndFrame(Engine& engine, const gl::PixelBox& box, int gameWidth
     lastWorkSeconds_ = ThreadCpuSeconds() - cpu0;
     PumpAudio(dt);
     SDL_GL_SwapWindow(window_);
+    shown_ = std::chrono::steady_clock::now();
 
     // Without a display that paces the swaps (vsync refused, a virtual screen), hold
     // the frame rate the game asked for instead of spinning. Fixed-step runs go flat out.

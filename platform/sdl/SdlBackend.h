@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,6 +103,9 @@ class SdlBackend final : public Backend {
     // Seconds of processor time the last frame's engine step and drawing took (the
     // wait for the display excluded).
     double lastWorkSeconds() const { return lastWorkSeconds_; }
+    // When the last frame went to the display: after its swap, before the wait that
+    // holds the frame rate.
+    std::chrono::steady_clock::time_point lastShown() const { return shown_; }
     // False when a screenshot could not be written.
     bool screenshotsOk() const { return screenshotsOk_; }
     const gl::GlRenderer* renderer() const { return renderer_.get(); }
@@ -162,6 +166,7 @@ class SdlBackend final : public Backend {
     std::uint64_t startCounter_ = 0;
     std::uint64_t lastCounter_ = 0;
     double lastWorkSeconds_ = 0;
+    std::chrono::steady_clock::time_point shown_{};
     double silentSamples_ = 0;
     std::vector<float> mix_;
 
