@@ -80,12 +80,18 @@ void GlobalInit() {
 }  // namespace
 
 CurlClient::CurlClient(bool install) {
-    GlobalInit();
     std::error_code ec;
     if (std::filesystem::is_directory(kSystemCaFolder, ec)) caFolder_ = kSystemCaFolder;
+    if (install) Http::SetClient(this);
+}
+
+bool CurlClient::Ready() {
+    if (multi_ || tried_) return multi_ != nullptr;
+    tried_ = true;
+    GlobalInit();
     multi_ = curl_multi_init();
     if (!multi_) LogConsole::Error("HTTP: libcurl could not make a multi handle; requests fail");
-    if (install) Http::SetClient(this);
+    return multi_ != nullptr;
 }
 
 CurlClient::~CurlClient() {
@@ -100,7 +106,7 @@ CurlClient::~CurlClient() {
 }
 
 void CurlClient::Start(detail::HttpTransfer& owner) {
-    if (!multi_) {
+    if (!Ready()) {
         Fail(owner, "libcurl is not available");
         return;
     }

@@ -42,8 +42,12 @@ class CurlClient final : public HttpClient {
 
   private:
     void Remove(Transfer& t) noexcept;
+    // libcurl (and the TLS library under it) starts with the first transfer, not with
+    // the game: most starts send nothing. False when it cannot.
+    bool Ready();
 
     void* multi_ = nullptr;  // CURLM*
+    bool tried_ = false;
     std::vector<std::unique_ptr<Transfer>> transfers_;
     std::string caFolder_;
 };
