@@ -52,7 +52,9 @@ eng::GameObject* Make(const char* name, eng::Vec3 position, eng::Transform* pare
 eng::Quad* AddQuad(eng::GameObject* o, std::string_view picture, eng::Vec2 size,
                    eng::Color color = {}, eng::Vec2 pivot = {0.5f, 0.5f}) {
     auto* q = o->AddComponent<eng::Quad>();
-    q->material = PictureMaterial(picture);
+    // Many of the scene's pictures show only now and then (the panels, the pause and
+    // game-over controls), so each is read only while it shows.
+    q->material = eng::MakeMaterial(std::string(picture), PictureOnDemand(picture));
     q->size = size;
     q->color = color;
     q->pivot = pivot;

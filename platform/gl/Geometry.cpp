@@ -57,6 +57,23 @@ Mat4 ViewProjection(const Camera& camera) {
     return camera.projectionMatrix() * camera.worldToCameraMatrix();
 }
 
+bool OutsideView(const Mat4& clip, float x0, float y0, float x1, float y1) {
+    bool left = true, right = true, below = true, above = true;
+    const float xs[2] = {x0, x1}, ys[2] = {y0, y1};
+    for (const float x : xs)
+        for (const float y : ys) {
+            const float cx = clip.at(0, 0) * x + clip.at(0, 1) * y + clip.at(0, 3);
+            const float cy = clip.at(1, 0) * x + clip.at(1, 1) * y + clip.at(1, 3);
+            const float cw = clip.at(3, 0) * x + clip.at(3, 1) * y + clip.at(3, 3);
+            if (!(cw > 0)) return false;
+            left = left && cx < -cw;
+            right = right && cx > cw;
+            below = below && cy < -cw;
+            above = above && cy > cw;
+        }
+    return left || right || below || above;
+}
+
 Mat4 ScreenPixelsToClip(int width, int height) {
     const float w = static_cast<float>(std::max(width, 1));
     const float h = static_cast<float>(std::max(height, 1));

@@ -32,6 +32,11 @@ Mat4 ScreenPixelsToClip(int width, int height);
 // Where a clip-space point lands in window pixels, origin at the bottom-left.
 Vec2 ClipToWindow(const Mat4& clip, Vec3 world, int width, int height);
 
+// True when the rectangle [x0,x1] x [y0,y1] in the local space of clip (its z 0) lies wholly
+// beyond one edge of the view, so drawing it would colour no pixel. A corner at or behind
+// the eye answers false: such a rectangle is left to the GL's own clipping.
+bool OutsideView(const Mat4& clip, float x0, float y0, float x1, float y1);
+
 // Appends two triangles for the rectangle [x0,x1] x [y0,y1] in the local space of m, with
 // texture coordinates [u0,u1] x [v0,v1] (v0 at y0).
 void AppendRect(std::vector<Vertex>& out, const Mat4& m, float x0, float y0, float x1, float y1,

@@ -591,8 +591,9 @@ void GlRenderer::DrawCamera(const Engine& engine, const Camera& camera, int widt
         if (a.order != b.order) return a.order < b.order;
         return a.sequence < b.sequence;
     });
+    viewClip_ = ViewProjection(camera);
     for (const Item& it : items_) EmitRenderer(*it.renderer, camera, height);
-    Flush(ViewProjection(camera));
+    Flush(viewClip_);
 }
 
 void GlRenderer::EmitRenderer(const Renderer& r, const Camera& camera, int height) {
@@ -613,15 +614,22 @@ void GlRenderer::EmitRenderer(const Renderer& r, const Camera& camera, int heigh
                    1 - (s.y + o.y), c);
     };
 
+    // A picture wholly outside the view (a control waiting below the screen to slide in)
+    // is neither drawn nor made.
+    auto outside = [&](Vec2 size, Vec2 pivot) {
+        const float x0 = -pivot.x * size.x, y0 = -pivot.y * size.y;
+        return OutsideView(viewClip_ * m, x0, y0, x0 + size.x, y0 + size.y);
+    };
+
     if (auto* q = dynamic_cast<const Quad*>(&r)) {
         // A faded-out overlay covers the whole screen and shows nothing: skip its pixels.
-        if ((q->color * matColor).a <= 0) return;
+        if ((q->color * matColor).a <= 0 || outside(q->size, q->pivot)) return;
         const TextureRef tex = mat ? mat->mainTexture : nullptr;
         Use(TextureFor(tex), plainUv ? Wrap::Clamp : Wrap::Repeat);
         rect(q->size, q->pivot, q->color * matColor, true);
     } else if (auto* s = dynamic_cast<const Sprite*>(&r)) {
         const SpriteFace* f = s->face();
-        if (!f) return;
+        if (!f || outside(f->size, f->pivot)) return;
         Use(TextureFor(f->texture), Wrap::Clamp);
         rect(f->size, f->pivot, s->color * matColor, false);
     } else if (auto* l = dynamic_cast<const Line*>(&r)) {

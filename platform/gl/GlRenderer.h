@@ -155,6 +155,7 @@ class GlRenderer {
     bool atlasGrew_ = false;
     std::uint64_t frames_ = 0;
     Color backdrop_{0, 0, 0, 1};
+    Mat4 viewClip_;  // the camera being drawn: world to clip space
 };
 
 }  // namespace eng::gl

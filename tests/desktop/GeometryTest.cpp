@@ -81,6 +81,47 @@ TEST_F(CameraCorners, PerspectiveViewCornerLandsOnTheWindowCorner) {
     EXPECT_NEAR(p.y, s.y, 0.05f);
 }
 
+// Only a rectangle wholly beyond one edge is left out; one across an edge, or round a
+// corner of the view, still draws.
+TEST_F(CameraCorners, ARectangleIsOutsideTheViewOnlyWhenWhollyBeyondAnEdge) {
+    eng::Camera* ortho = MakeCamera({512, 384, 0});
+    ortho->orthographicSize = 384;
+    ortho->aspectOverride = 1024.0f / 768.0f;
+    eng::Camera* perspective = MakeCamera({512, 384, -500});
+    perspective->orthographic = false;
+    perspective->fieldOfView = 60;
+    struct Case {
+        const char* what;
+        float x0, y0, x1, y1;
+        bool outside;
+    };
+    // In the reference space at z 100 (the perspective camera sees a little more there).
+    const Case cases[] = {
+        {"inside", 100, 100, 200, 200, false},
+        {"across the bottom edge", 100, -20, 200, 60, false},
+        {"below the screen", 196, -116, 388, -44, true},
+        {"left of it", -300, 100, -10, 200, true},
+        {"right of it", 1200, 100, 1300, 200, true},
+        {"above it", 100, 1000, 200, 1100, true},
+        {"over a corner", -100, -100, 120, 120, false},
+        {"larger than the view", -500, -500, 2000, 2000, false},
+    };
+    for (const Case& c : cases) {
+        const eng::Mat4 m = eng::Mat4::Translate({0, 0, 100});
+        EXPECT_EQ(eng::gl::OutsideView(eng::gl::ViewProjection(*ortho) * m, c.x0, c.y0, c.x1, c.y1),
+                  c.outside)
+            << c.what;
+        EXPECT_EQ(
+            eng::gl::OutsideView(eng::gl::ViewProjection(*perspective) * m, c.x0, c.y0, c.x1, c.y1),
+            c.outside)
+            << c.what << " (perspective)";
+    }
+    // Behind the perspective camera: left to the GL.
+    EXPECT_FALSE(eng::gl::OutsideView(
+        eng::gl::ViewProjection(*perspective) * eng::Mat4::Translate({0, 0, -900}), 2000, 2000,
+        2100, 2100));
+}
+
 TEST(GuiSpace, PixelsWithYDownMapToClipSpace) {
     const eng::Mat4 m = eng::gl::ScreenPixelsToClip(800, 600);
     const Vec3 topLeft = m.MultiplyPoint({0, 0, 0});
