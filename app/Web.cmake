@@ -65,7 +65,7 @@ set(_exports _main _glyphery_sync_saves _glyphery_saves_ready _glyphery_make_way
 add_executable(glyphery-web web_main.cpp)
 if(GLYPHERY_WEB_PROBE)
   target_sources(glyphery-web PRIVATE WebProbe.cpp)
-  list(APPEND _exports _glyphery_probe _glyphery_probe_open)
+  list(APPEND _exports _glyphery_probe _glyphery_probe_open _glyphery_probe_seed)
 endif()
 list(JOIN _exports "," _exports)
 set_target_properties(glyphery-web PROPERTIES OUTPUT_NAME glyphery

@@ -241,6 +241,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void glyphery_probe_open(int screen, int score) 
     eng::Scenes::Load(kScreens[screen]);
 }
 
+// The next game's seed; the games after it follow from it, as with the desktop's --seed.
+// A double carries any whole number a test writes (up to 2^53).
+extern "C" EMSCRIPTEN_KEEPALIVE void glyphery_probe_seed(double seed) {
+    GameRecord::SeedGames(static_cast<std::uint64_t>(seed));
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
     static std::string text;
     nlohmann::json j;
@@ -272,6 +278,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
             rows.push_back(row);
         }
         b["rows"] = rows;
+        // The whole board, bottom row first: a locked letter in capitals, one placed this
+        // turn in small letters, '.' where a letter may be dropped, ' ' where it may not
+        // (off the screen or under the HUD).
+        nlohmann::json cells = nlohmann::json::array();
+        for (int r = 0; r < Board::BoardYS; ++r) {
+            std::string row;
+            for (int c = 0; c < Board::BoardXS; ++c) {
+                const Board::LetterStruct* cell = board->CellAt(c, r);
+                const char ch = cell ? static_cast<char>(cell->Ch) : ' ';
+                if (ch >= 'A' && ch <= 'Z')
+                    row += cell->Locked ? ch : static_cast<char>(ch - 'A' + 'a');
+                else
+                    row += board->CellFree(c, r) ? '.' : ' ';
+            }
+            cells.push_back(row);
+        }
+        b["cells"] = cells;
         b["score"] = PanelValue("ScoreDisplay");
         b["lives"] = LabelText(eng::Find("LivesValue"));
         b["fuse"] = LabelText(eng::Find("CountDown"));
@@ -296,12 +319,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* glyphery_probe() {
         b["ok"] = ScreenRect(board->ButtonOK.get());
         b["pause"] = ScreenRect(eng::Find("PauseButton"));
         // A world point w is at (w - origin) * scale on the screen; a letter held there
-        // drops lift world units above the finger.
+        // drops lift world units above the finger; a touch that starts right of stripX
+        // on no letter scrolls the board.
         const Board::BoardView& v = board->View;
         b["view"] = {{"originX", v.origin.x},
                      {"originY", v.origin.y},
                      {"scale", Gen::RatioX * v.zoom},
-                     {"lift", v.lift}};
+                     {"lift", v.lift},
+                     {"stripX", v.stripX}};
         j["board"] = b;
     }
     j["screen"] = {{"width", eng::Screen::width()},

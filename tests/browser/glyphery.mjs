@@ -70,10 +70,53 @@ export async function servePageWithScores({secret, args = []} = {}) {
   return {server: {close}, url, scores: true};
 }
 
-// The global table as the score service hands it out ("name TAB score" groups).
-export async function globalTable(url) {
-  const reply = await fetch(url + 'game_images/Glyphery/PHP/getHighscore.php', {method: 'POST'});
+// The global table as the score service hands it out ("name TAB score" groups); with
+// {verified: true} only the entries whose recordings the service proved.
+export async function globalTable(url, {verified = false} = {}) {
+  const reply = await fetch(url + 'game_images/Glyphery/PHP/getHighscore.php',
+                            {method: 'POST', body: verified ? new URLSearchParams({verified: '1'}) : undefined});
   return reply.text();
+}
+
+// The next game's seed, as the desktop's --seed gives it (the probe's page only).
+export async function seedGames(page, seed) {
+  await page.evaluate((s) => Module._glyphery_probe_seed(s), seed);
+}
+
+// Screen pixels of the game (y up, as the probe gives them) to CSS pixels of the page:
+// the game's screen lies centred in the canvas's display pixels.
+export async function screenToPage(page, screen) {
+  const box = await page.locator('#canvas').boundingBox();
+  const sx = box.width / screen.displayWidth, sy = box.height / screen.displayHeight;
+  const ox = Math.floor((screen.displayWidth - screen.width) / 2);
+  const oy = Math.floor((screen.displayHeight - screen.height) / 2);
+  return (x, y) => ({x: box.x + (ox + x) * sx, y: box.y + box.height - (oy + y) * sy});
+}
+
+// Fingers on a page of a context with hasTouch, through the browser's own touch events;
+// each step in a frame of its own, as a hand would.
+export async function fingers(page) {
+  const client = await page.context().newCDPSession(page);
+  const touch = (type, points) => client.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+  return {
+    async tap(at) {
+      await touch('touchStart', [at]);
+      await nextFrames(page);
+      await touch('touchEnd', []);
+      await nextFrames(page);
+    },
+    async drag(from, to, steps = 4) {
+      await touch('touchStart', [from]);
+      await nextFrames(page);
+      for (let s = 1; s <= steps; ++s) {
+        const t = s / steps;
+        await touch('touchMove', [{x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t}]);
+        await nextFrames(page);
+      }
+      await touch('touchEnd', []);
+      await nextFrames(page);
+    },
+  };
 }
 
 // The game as the page's tests read it (app/WebProbe.cpp).
