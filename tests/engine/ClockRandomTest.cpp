@@ -1,15 +1,39 @@
-// The frame clock on the fixed headless step, the time scale, and the random source.
+// The frame clock on the fixed headless step, the time scale, the random source, and the
+// float rounding the game's course depends on.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <set>
 #include <vector>
 
+#include "platform/math.h"
 #include "platform/random.h"
 #include "platform/time.h"
 #include "tests/harness/Harness.h"
 
 namespace {
+
+// q * q = 1 + 2^-11 + 2^-24 lies halfway between two floats: rounded apart, q * q and
+// -q * q cancel to 0; a multiply fused with the add keeps the 2^-24 (or its negative).
+// A build that fuses (GCC's default on arm64, or with FMA enabled) lays the game out
+// and picks letters by a last bit otherwise than the page does, so its replays of the
+// page's games could end elsewhere.
+TEST(FloatRounding, EveryProductOfTheTransformsIsRoundedBeforeItIsSummed) {
+    volatile float input = 1.0f + 1.0f / 4096;
+    const float q = input;
+    eng::Mat4 m;
+    m.at(0, 0) = q;
+    m.at(0, 1) = -q;
+    EXPECT_EQ(m.MultiplyPoint({q, q, 0}).x, 0.0f);
+    EXPECT_EQ(m.MultiplyVector({q, q, 0}).x, 0.0f);
+    eng::Mat4 column;
+    column.at(0, 0) = q;
+    column.at(1, 0) = q;
+    EXPECT_EQ((m * column).at(0, 0), 0.0f);
+    volatile float a = q, b = -q;
+    const float product = a * q;
+    EXPECT_EQ(b * q + product, 0.0f) << "this build fuses a multiply with an add";
+}
 
 TEST(Clock, ThirtyFixedFramesAreExactlyHalfASecond) {
     harness::Harness h;
