@@ -1,21 +1,31 @@
 // The runtime's system calls that glyphery-node answers otherwise than emscripten 3.1.6
 // does under node (NODERAWFS: the host's own files).
 mergeInto(LibraryManager.library, {
-  // Random bytes are the system's, read from /dev/urandom a pool at a time. emscripten's
-  // reach them through the crypto global, whose first use loads node's Web Crypto, which
-  // took a tenth of the start; and they came one byte a call.
+  // Random bytes are the system's, read from /dev/urandom a pool at a time (node's crypto
+  // module where there is none). emscripten's reach them through the crypto global, whose
+  // first use loads node's Web Crypto, which took a tenth of the start; and they came one
+  // byte a call.
   $getRandomDevice: function() {
     var pool = new Uint8Array(256);
     var next = pool.length;
+    function fill() {
+      var nodeFs = require("fs");
+      var fd;
+      try {
+        fd = nodeFs.openSync("/dev/urandom", "r");
+      } catch (e) {
+        require("crypto").randomFillSync(pool);
+        return;
+      }
+      try {
+        for (var got = 0; got < pool.length;) got += nodeFs.readSync(fd, pool, got, pool.length - got, null);
+      } finally {
+        nodeFs.closeSync(fd);
+      }
+    }
     return function() {
       if (next == pool.length) {
-        var nodeFs = require("fs");
-        var fd = nodeFs.openSync("/dev/urandom", "r");
-        try {
-          for (var got = 0; got < pool.length;) got += nodeFs.readSync(fd, pool, got, pool.length - got, null);
-        } finally {
-          nodeFs.closeSync(fd);
-        }
+        fill();
         next = 0;
       }
       return pool[next++];
