@@ -14,6 +14,56 @@ DictLines Dict::dictionary;
 
 namespace {
 
+// Where the line starting at `at` ends: its terminator, or the text's end.
+std::size_t LineEnd(std::string_view text, std::size_t at) {
+    while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+    return at;
+}
+
+}  // namespace
+
+std::size_t DictLines::Next(std::size_t at) const {
+    const std::size_t stop = LineEnd(text_, at);
+    if (stop == text_.size()) return stop;
+    if (text_[stop] == '\r' && stop + 1 < text_.size() && text_[stop + 1] == '\n') return stop + 2;
+    return stop + 1;
+}
+
+std::string_view DictLines::LineAt(std::size_t at) const {
+    if (at >= text_.size()) return {};
+    return text_.substr(at, LineEnd(text_, at) - at);
+}
+
+std::size_t DictLines::StartOf(std::size_t i) const {
+    if (i >= size_) return text_.size();
+    std::size_t at = heads_[i / kStride];
+    for (std::size_t k = i % kStride; k > 0; --k) at = Next(at);
+    return at;
+}
+
+bool DictLines::SortedContains(std::string_view word) const {
+    // The first block whose first line comes after the word; the one before holds it.
+    std::size_t lo = 0, hi = heads_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (LineAt(heads_[mid]) <= word)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo == 0) return false;
+    std::size_t at = heads_[lo - 1];
+    for (std::size_t i = (lo - 1) * kStride; i < size_ && i < lo * kStride; ++i) {
+        const std::string_view line = LineAt(at);
+        if (line == word) return true;
+        if (word < line) return false;
+        at = Next(at);
+    }
+    return false;
+}
+
+namespace {
+
 // Longest word a deal or the opening row can hold: the grid's width.
 constexpr std::size_t kLongestDeal = 15;
 
@@ -64,8 +114,9 @@ struct WordIndex {
         }
 
         dealLengths.fill(0);
-        for (std::size_t i = 0; i < DrawableKeys(); ++i)
-            if (Drawable(lines[i])) ++dealLengths[lines[i].size()];
+        auto line = lines.begin();
+        for (std::size_t i = 0; i < DrawableKeys(); ++i, ++line)
+            if (const std::string_view w = *line; Drawable(w)) ++dealLengths[w.size()];
         builtForSize = lines.size();
         builtForEntries = Dict::Entries;
         builtForExclusions = Excluded().size();
@@ -77,15 +128,17 @@ struct WordIndex {
         while (capacity < lines.size() * 2) capacity *= 2;
         slots.assign(capacity, -1);
         mask = capacity - 1;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            std::size_t slot = Hash(lines[i]) & mask;
+        auto it = lines.begin();
+        for (std::size_t i = 0; i < lines.size(); ++i, ++it) {
+            const std::string_view line = *it;
+            std::size_t slot = Hash(line) & mask;
             for (;;) {
                 const std::int32_t held = slots[slot];
                 if (held < 0) {
                     slots[slot] = static_cast<std::int32_t>(i);
                     break;
                 }
-                if (lines[static_cast<std::size_t>(held)] == lines[i]) break;  // a repeat
+                if (lines[static_cast<std::size_t>(held)] == line) break;  // a repeat
                 slot = (slot + 1) & mask;
             }
         }
@@ -93,10 +146,7 @@ struct WordIndex {
 
     bool Contains(std::string_view word) const {
         const auto& lines = Dict::dictionary;
-        if (sorted) {
-            const auto it = std::lower_bound(lines.begin(), lines.end(), word);
-            return it != lines.end() && *it == word;
-        }
+        if (sorted) return lines.SortedContains(word);
         std::size_t slot = Hash(word) & mask;
         for (;;) {
             const std::int32_t held = slots[slot];
@@ -198,7 +248,8 @@ std::size_t Dict::HeldBytes() {
 
 void Dict::LoadText(const TextAsset& asset) {
     Entries = 0;
-    dictionary.starts_.clear();
+    dictionary.heads_.clear();
+    dictionary.size_ = 0;
     LoadedText() = asset.shared() ? asset.shared() : std::make_shared<const std::string>();
     std::string_view text = *LoadedText();
     // Offsets are 32-bit: a longer text (no word list comes near) is read to that length.
@@ -207,25 +258,15 @@ void Dict::LoadText(const TextAsset& asset) {
         text = text.substr(0, UINT32_MAX);
     }
     dictionary.text_ = text;
-    // One exact reservation: a guess from the text's size overshoots by a fifth.
-    std::size_t lines = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
-            ++lines;
-    dictionary.starts_.reserve(lines + 2);
-
     std::size_t start = 0;
     const std::size_t end = text.size();
     while (start < end) {
-        std::size_t stop = start;
-        while (stop < end && text[stop] != '\n' && text[stop] != '\r') ++stop;
-        dictionary.starts_.push_back(static_cast<std::uint32_t>(start));
+        if (static_cast<std::size_t>(Entries) % DictLines::kStride == 0)
+            dictionary.heads_.push_back(static_cast<std::uint32_t>(start));
         ++Entries;
-        if (stop == end) break;  // a last line without a terminator
-        start = stop + 1;
-        if (text[stop] == '\r' && start < end && text[start] == '\n') ++start;
+        start = dictionary.Next(start);
     }
-    if (!dictionary.starts_.empty()) dictionary.starts_.push_back(static_cast<std::uint32_t>(end));
+    dictionary.size_ = static_cast<std::size_t>(Entries);
 
     Index().Build();
     const bool marker = Index().Contains("ZYMURGY");

@@ -14,12 +14,14 @@
 #include "board/TextAsset.h"
 #include "platform/object.h"
 
-// The loaded lines, each as where it starts in the loaded text (the list holds the text):
-// four bytes a line where a view of its own took sixteen. Line i runs up to the
-// terminator ("\n", "\r\n" or "\r") before the next line's start, the last one to the
-// text's end.
+// The loaded lines as views into the loaded text (the list holds the text). Where each
+// line starts is kept only for every kStride-th line, four bytes a block: a line is found
+// from its block's start, and walking the list goes line by line. Line i runs up to its
+// terminator ("\n", "\r\n" or "\r"), the last one to the text's end.
 class DictLines {
   public:
+    static constexpr std::size_t kStride = 32;
+
     class Iterator {
       public:
         using iterator_category = std::random_access_iterator_tag;
@@ -29,16 +31,30 @@ class DictLines {
         using reference = std::string_view;
 
         Iterator() = default;
-        std::string_view operator*() const { return (*lines_)[i_]; }
-        std::string_view operator[](difference_type n) const {
-            return (*lines_)[i_ + static_cast<std::size_t>(n)];
+        std::string_view operator*() const { return lines_->LineAt(at_); }
+        std::string_view operator[](difference_type n) const { return *(*this + n); }
+        Iterator& operator++() {
+            at_ = lines_->Next(at_);
+            ++i_;
+            return *this;
         }
-        Iterator& operator++() { return ++i_, *this; }
-        Iterator operator++(int) { return {lines_, i_++}; }
-        Iterator& operator--() { return --i_, *this; }
-        Iterator operator--(int) { return {lines_, i_--}; }
-        Iterator& operator+=(difference_type n) { return i_ += static_cast<std::size_t>(n), *this; }
-        Iterator& operator-=(difference_type n) { return i_ -= static_cast<std::size_t>(n), *this; }
+        Iterator operator++(int) {
+            Iterator was = *this;
+            ++*this;
+            return was;
+        }
+        Iterator& operator--() { return *this -= 1; }
+        Iterator operator--(int) {
+            Iterator was = *this;
+            --*this;
+            return was;
+        }
+        Iterator& operator+=(difference_type n) {
+            i_ += static_cast<std::size_t>(n);
+            at_ = lines_->StartOf(i_);
+            return *this;
+        }
+        Iterator& operator-=(difference_type n) { return *this += -n; }
         friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
         friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
         friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
@@ -50,28 +66,33 @@ class DictLines {
 
       private:
         friend class DictLines;
-        Iterator(const DictLines* lines, std::size_t i) : lines_(lines), i_(i) {}
+        Iterator(const DictLines* lines, std::size_t i)
+            : lines_(lines), i_(i), at_(lines->StartOf(i)) {}
         const DictLines* lines_ = nullptr;
         std::size_t i_ = 0;
+        std::size_t at_ = 0;  // where line i_ starts in the text
     };
 
-    std::size_t size() const { return starts_.empty() ? 0 : starts_.size() - 1; }
-    bool empty() const { return size() == 0; }
-    std::string_view operator[](std::size_t i) const {
-        std::string_view line = text_.substr(starts_[i], starts_[i + 1] - starts_[i]);
-        if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        return line;
-    }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view operator[](std::size_t i) const { return LineAt(StartOf(i)); }
     Iterator begin() const { return {this, 0}; }
-    Iterator end() const { return {this, size()}; }
-    // What the offsets hold (the text is counted apart).
-    std::size_t HeldBytes() const { return starts_.capacity() * sizeof(std::uint32_t); }
+    Iterator end() const { return {this, size_}; }
+    // For lines in byte order: whether one equals word (a search over the blocks' first
+    // lines, then along one block).
+    bool SortedContains(std::string_view word) const;
+    // What the block starts hold (the text is counted apart).
+    std::size_t HeldBytes() const { return heads_.capacity() * sizeof(std::uint32_t); }
 
   private:
     friend class Dict;
+    std::size_t StartOf(std::size_t i) const;
+    std::size_t Next(std::size_t at) const;
+    std::string_view LineAt(std::size_t at) const;
+
     std::string_view text_;
-    std::vector<std::uint32_t> starts_;  // one a line, then the text's end
+    std::size_t size_ = 0;
+    std::vector<std::uint32_t> heads_;  // where lines 0, kStride, 2 kStride, ... start
 };
 
 class Dict final : public eng::Behaviour {

@@ -131,6 +131,40 @@ TEST_F(DictTest, FindWordIsExactAndAgreesWithAScan) {
     EXPECT_FALSE(Dict::FindWord("CAT"));
 }
 
+// Lines are found from the start of their block of DictLines::kStride: lists of a few
+// blocks, in byte order and not, with every terminator, read as a plain split reads them.
+TEST_F(DictTest, ListsOfManyBlocksReadAsTheirLines) {
+    const char* const terminators[] = {"\n", "\r\n", "\r"};
+    for (const bool inOrder : {true, false}) {
+        SCOPED_TRACE(inOrder ? "in byte order" : "shuffled");
+        const int n = 3 * static_cast<int>(DictLines::kStride) + 5;
+        std::vector<std::string> words;
+        words.reserve(static_cast<std::size_t>(n) + 1);
+        for (int i = 0; i < n; ++i)
+            words.push_back(std::string(1, static_cast<char>('A' + i / 26 % 26)) +
+                            static_cast<char>('A' + i % 26) + (i % 7 == 0 ? "" : "S"));
+        words.push_back(words[40]);  // a repeat
+        std::sort(words.begin(), words.end());
+        if (!inOrder) std::shuffle(words.begin(), words.end(), std::mt19937(5));
+        std::string text;
+        for (std::size_t i = 0; i < words.size(); ++i) text += words[i] + terminators[i % 3];
+        Dict::LoadText(text);
+        ASSERT_EQ(Lines(), words);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            ASSERT_EQ(Dict::dictionary[i], words[i]) << i;
+        EXPECT_EQ(Dict::dictionary.end() - Dict::dictionary.begin(),
+                  static_cast<std::ptrdiff_t>(words.size()));
+        EXPECT_EQ(*(Dict::dictionary.end() - 1), words.back());
+        for (const std::string& w : words) {
+            EXPECT_TRUE(Dict::FindWord(w)) << w;
+            for (const std::string& miss : {w + "X", w.substr(0, 1), w + " "})
+                EXPECT_EQ(Dict::FindWord(miss), ScanFindWord(miss)) << miss;
+        }
+        EXPECT_FALSE(Dict::FindWord("@"));
+        EXPECT_FALSE(Dict::FindWord("ZZZZ"));
+    }
+}
+
 TEST_F(DictTest, FindWordFollowsAListChangedAfterTheLoad) {
     Dict::LoadText("CAT\nDOG");
     ASSERT_TRUE(Dict::FindWord("CAT"));
