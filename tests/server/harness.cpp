@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/read.hpp>
@@ -343,6 +344,22 @@ std::string signed_post(const std::string& name, std::int64_t score,
     }
     body += "&hash=" + md5_lower(signed_text + secret);
     return body;
+}
+
+std::vector<Reply> ServerProcess::post_at_once(const std::string& path,
+                                               const std::vector<std::string>& bodies) const {
+    std::vector<Reply> replies(bodies.size());
+    std::vector<std::thread> posters;
+    posters.reserve(bodies.size());
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+        posters.emplace_back([&, i] { replies[i] = post(path, bodies[i]); });
+    for (auto& p : posters) p.join();
+    return replies;
+}
+
+long count_replies(const std::vector<Reply>& replies, int status, const std::string& body) {
+    return std::count_if(replies.begin(), replies.end(),
+                         [&](const Reply& r) { return r.status == status && r.body == body; });
 }
 
 std::string lines(const std::vector<std::string>& rows) {

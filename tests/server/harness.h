@@ -68,6 +68,9 @@ class ServerProcess {
     Reply fetch(const std::string& body = "limit=100") const { return post(kFetch, body); }
     // Writes raw bytes on a fresh connection and returns what comes back until close.
     std::string raw(const std::string& bytes) const;
+    // Posts every body at once, each from a thread of its own; the replies in order.
+    std::vector<Reply> post_at_once(const std::string& path,
+                                    const std::vector<std::string>& bodies) const;
 
   private:
     std::vector<std::string> args_;
@@ -90,6 +93,9 @@ std::string md5_lower(const std::string& text);
 std::string signed_post(const std::string& name, std::int64_t score,
                         std::optional<std::int64_t> score2 = std::nullopt,
                         const std::string& secret = kSecret);
+
+// How many of the replies have this status and body.
+long count_replies(const std::vector<Reply>& replies, int status, const std::string& body);
 
 // Fetch reply text for the given lines.
 std::string lines(const std::vector<std::string>& rows);

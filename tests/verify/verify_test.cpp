@@ -239,22 +239,12 @@ TEST(Verify, AnEntryThatFailsToStoreLeavesNoRecordingBehind) {
     EXPECT_EQ(s.get("/replays").body, "1\tEve\t2140\n");
 
     const Bytes other = Game1950();
-    std::vector<Reply> replies(6);
-    std::vector<std::thread> posters;
-    for (std::size_t i = 0; i < replies.size(); ++i)
-        posters.emplace_back(
-            [&, i] { replies[i] = s.post(kPost, PostWith("P" + std::to_string(i), 1950, other)); });
-    for (auto& p : posters) p.join();
-    int done = 0;
-    for (const Reply& r : replies) {
-        if (r.body == "done") {
-            ++done;
-        } else {
-            EXPECT_EQ(r.status, 409);
-            EXPECT_EQ(r.body, "replay already used");
-        }
-    }
-    EXPECT_EQ(done, 1);
+    std::vector<std::string> posts;
+    posts.reserve(6);
+    for (int i = 0; i < 6; ++i) posts.push_back(PostWith("P" + std::to_string(i), 1950, other));
+    const std::vector<Reply> replies = s.post_at_once(kPost, posts);
+    EXPECT_EQ(count_replies(replies, 200, "done"), 1);
+    EXPECT_EQ(count_replies(replies, 409, "replay already used"), 5);
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM scores"), "2");
     EXPECT_EQ(Sql(db, "SELECT count(*) FROM replays"), "2");
 }
