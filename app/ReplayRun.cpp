@@ -10,6 +10,7 @@
 #include "content/kit/Palette.h"
 #include "glue/First.h"
 #include "glue/GameRecord.h"
+#include "platform/crypto.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/headless/HeadlessBackend.h"
@@ -65,9 +66,11 @@ struct ScratchData {
     }
 };
 
-void PrintResult(const GameRecord::Game& game, std::uint16_t rules) {
+void PrintResult(const GameRecord::Game& game, const eng::RecordingPlayer& player) {
     std::string out;
-    out += "rules " + std::to_string(rules) + "\n";
+    out += "rules " + std::to_string(player.header().rulesVersion) + "\n";
+    // What the game played, however it was packed: the service knows a recording by it.
+    out += "digest " + eng::Crypto::Hex(player.contentDigest()) + "\n";
     out += "score " + std::to_string(game.score) + "\n";
     out += std::string("over ") + (game.over ? "1" : "0") + "\n";
     out += "frames " + std::to_string(game.frames) + "\n";
@@ -173,7 +176,7 @@ int RunReplay(const AppOptions& opts, const std::atomic<bool>& stop) {
         }
     }
     eng::StdOut::SetSink({});
-    PrintResult(GameRecord::current(), player.header().rulesVersion);
+    PrintResult(GameRecord::current(), player);
     if (rc == kReplayOk && !opts.frames && !GameRecord::current().over)
         rc = Fail(kReplayNoGameOver, "the recording ends before game over");
     return rc;
@@ -211,10 +214,10 @@ int RunReplayInWindow(const AppOptions& opts, const std::atomic<bool>& stop) {
         if (player.paused()) return Fail(kReplayNoGameOver, g_resumeFailure);
         if (player.finished() && !told) {
             told = true;
-            PrintResult(GameRecord::current(), player.header().rulesVersion);
+            PrintResult(GameRecord::current(), player);
         }
     }
-    if (!told) PrintResult(GameRecord::current(), player.header().rulesVersion);
+    if (!told) PrintResult(GameRecord::current(), player);
     return backend.screenshotsOk() ? kReplayOk : 1;
 #else
     (void)opts;

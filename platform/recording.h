@@ -96,6 +96,9 @@ class RecordingWriter {
     std::int64_t frames() const { return frames_; }
     // The file's bytes.
     std::vector<std::uint8_t> Finish() const;
+    // The frames as written so far, before compression (the header's seed and
+    // pointers first).
+    std::span<const std::uint8_t> raw() const { return raw_; }
 
   private:
     RecordingHeader header_;
@@ -147,6 +150,10 @@ class RecordingPlayer {
                  const RecordingLimits& limits = {});
 
     const RecordingHeader& header() const { return reader_.header(); }
+    // What the recording plays, however it was packed: a keyed SHA-256 over its rules
+    // version and its frames written anew (zeros until a Load succeeds). The same game
+    // compressed another way, or its frames encoded with needless bytes, has the same.
+    const std::array<std::uint8_t, 32>& contentDigest() const { return contentDigest_; }
     // The frame that plays next (the first one right after Load); nothing once finished.
     const RecordedFrame* next() const { return finished_ ? nullptr : &next_; }
     bool finished() const { return finished_; }
@@ -207,6 +214,7 @@ class RecordingPlayer {
     std::int64_t played_ = 0;
     std::int64_t ticksPlayed_ = 0;
     std::int64_t totalTicks_ = 0;
+    std::array<std::uint8_t, 32> contentDigest_{};
     double speed_ = 1;
     bool paused_ = false;
     double owed_ = 0;

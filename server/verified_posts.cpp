@@ -85,6 +85,9 @@ void VerifiedPosts::post(NewEntry entry, const std::string* replay_field, const 
         refuse(Reply(400, "bad replay"));
         return;
     }
+    // The very same bytes are refused unplayed. Rows are stored by what their game plays
+    // (the program tells after playing it), so a copy packed anew is refused by the
+    // store once played; this catches the rows stored by their bytes before that too.
     const std::string digest = replay_digest(*recording);
     try {
         if (store_->known(digest)) {
@@ -125,8 +128,9 @@ void VerifiedPosts::post(NewEntry entry, const std::string* replay_field, const 
             }
             // The recording goes into the entry's own transaction: stored together or
             // not at all, and the entry is left out when its recording is already there.
+            // It is known by what it plays, so the same game packed anew is the same.
             auto row = std::make_shared<RecordingRow>();
-            row->digest = digest;
+            row->digest = v.digest.empty() ? digest : v.digest;
             row->data = *shared;
             row->verified = proven;
             row->rules = rules_of(row->data);

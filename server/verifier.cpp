@@ -219,26 +219,30 @@ struct ScratchDir {
     }
 };
 
-std::optional<std::int64_t> line_value(const std::string& out, std::string_view key) {
+// The text after "key " on the first line that starts so, or nullopt.
+std::optional<std::string_view> line_text(const std::string& out, std::string_view key) {
     std::size_t pos = 0;
     while (pos < out.size()) {
         std::size_t end = out.find('\n', pos);
         if (end == std::string::npos) end = out.size();
         std::string_view line(out.data() + pos, end - pos);
         if (line.size() > key.size() && line.substr(0, key.size()) == key &&
-            line[key.size()] == ' ') {
-            std::int64_t v = 0;
-            std::string_view digits = line.substr(key.size() + 1);
-            if (digits.empty() || digits.size() > 18) return std::nullopt;
-            for (char c : digits) {
-                if (c < '0' || c > '9') return std::nullopt;
-                v = v * 10 + (c - '0');
-            }
-            return v;
-        }
+            line[key.size()] == ' ')
+            return line.substr(key.size() + 1);
         pos = end + 1;
     }
     return std::nullopt;
+}
+
+std::optional<std::int64_t> line_value(const std::string& out, std::string_view key) {
+    const auto digits = line_text(out, key);
+    if (!digits || digits->empty() || digits->size() > 18) return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : *digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
 }
 
 }  // namespace
@@ -406,6 +410,10 @@ Verdict Verifier::run(std::span<const std::uint8_t> recording, std::int64_t scor
     const auto printed = line_value(c.out, "score");
     const auto over = line_value(c.out, "over");
     if (printed) v.score = *printed;
+    if (const auto digest = line_text(c.out, "digest");
+        digest && digest->size() == 64 &&
+        digest->find_first_not_of("0123456789abcdef") == std::string_view::npos)
+        v.digest = *digest;
     if (c.timed_out || c.signal == SIGXCPU || c.signal == SIGKILL) {
         v.kind = Verdict::Kind::kTooLong;
         v.detail = c.timed_out ? "killed at the time limit" : "over the CPU limit";

@@ -49,6 +49,9 @@ struct Verdict {
     Kind kind = Kind::kFailed;
     std::int64_t score = -1;  // what the replay came to, when it ran
     std::string detail;       // for the log
+    // What the recording plays, however it was packed (64 hexadecimal digits), when
+    // the program read it whole; empty otherwise.
+    std::string digest;
 };
 
 // The refusal a post gets for a verdict other than proven: status and body.
@@ -96,8 +99,9 @@ class Verifier {
     std::vector<std::thread> threads_;
 };
 
-// The SHA-256 of the recording, in lower-case hexadecimal: what a recording is stored
-// and known by.
+// The SHA-256 of the recording's bytes, in lower-case hexadecimal: what a recording is
+// known by before it is played (a post of the very same bytes is refused unplayed), and
+// stored by when its program could not read it whole (Verdict::digest).
 std::string replay_digest(std::span<const std::uint8_t> recording);
 
 // The base64url text of the post's field, decoded; nullopt for anything else.

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/compress.h"
+#include "platform/crypto.h"
 #include "platform/engine.h"
 
 namespace eng {
@@ -243,6 +244,7 @@ RecordingPlayer::Verdict RecordingPlayer::Load(std::vector<std::uint8_t> file,
     played_ = 0;
     ticksPlayed_ = 0;
     totalTicks_ = 0;
+    contentDigest_ = {};
     owed_ = 0;
     file_ = std::move(file);
     std::string why;
@@ -258,6 +260,12 @@ RecordingPlayer::Verdict RecordingPlayer::Load(std::vector<std::uint8_t> file,
     };
     RecordingHeader header;
     if (!RecordingReader::ReadHeader(file_, header, &why)) return fail(Verdict::kUnreadable, why);
+    // A newer program's recording is not damaged: this one is too old for it.
+    if (header.formatVersion > RecordingHeader::kFormatVersion)
+        return fail(Verdict::kOtherRules,
+                    "recording format " + std::to_string(header.formatVersion) +
+                        " (this program reads up to " +
+                        std::to_string(RecordingHeader::kFormatVersion) + ")");
     if (header.formatVersion >= RecordingHeader::kFormatWithoutResumes &&
         header.formatVersion <= RecordingHeader::kFormatVersion &&
         header.rulesVersion != rulesVersion)
@@ -265,8 +273,18 @@ RecordingPlayer::Verdict RecordingPlayer::Load(std::vector<std::uint8_t> file,
                                               " (this program plays " +
                                               std::to_string(rulesVersion) + ")");
     if (!reader_.Open(file_, limits)) return unreadable(reader_.error());
-    while (reader_.Next(next_)) totalTicks_ += next_.ticks;
+    // Written anew, the frames come out in the one encoding the writer has.
+    RecordingWriter canonical(reader_.header());
+    while (reader_.Next(next_)) {
+        totalTicks_ += next_.ticks;
+        canonical.Add(next_);
+    }
     if (reader_.failed()) return unreadable(reader_.error());
+    std::vector<std::uint8_t> content;
+    PutU16(content, reader_.header().rulesVersion);
+    content.insert(content.end(), canonical.raw().begin(), canonical.raw().end());
+    static constexpr std::string_view kKey = "glyphery recording content";
+    contentDigest_ = Crypto::HmacSha256(Crypto::AsBytes(kKey), content);
     reader_.Open(file_, limits);
     if (!reader_.Next(next_))
         return fail(Verdict::kUnreadable, reader_.error().empty() ? "no frames" : reader_.error());

@@ -570,7 +570,8 @@ TEST_F(DesktopSmoke, ARecordingPlaysInTheWindowToTheHeadlessReplaysEnd) {
     std::ifstream log(dir / "log.txt");
     std::string result, line;
     while (std::getline(log, line)) {
-        for (const char* key : {"rules ", "score ", "over ", "frames ", "words ", "word ", "grid "})
+        for (const char* key :
+             {"rules ", "digest ", "score ", "over ", "frames ", "words ", "word ", "grid "})
             if (line.rfind(key, 0) == 0) {
                 result += line + "\n";
                 break;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/compress.h"
+#include "platform/crypto.h"
 #include "platform/recording.h"
 
 namespace {
@@ -252,6 +253,66 @@ TEST(RecordingTest, AnEndlessRecordingStopsAtTheFrameLimit) {
 // A continued game's recording: the frames saved with it, then its resume mark (the
 // save's digest and where the pointers rested) on the first frame after. Only such a
 // recording is written as format 2; every other stays format 1.
+// A recording is known by what it plays: the same frames in needless bytes, in an older
+// format version or packed at another level have one digest; another frame time, or a
+// frame more, another. A newer format than this program reads is another version's.
+TEST(RecordingTest, TheContentDigestIsWhatThePlayerPlays) {
+    using V = eng::RecordingPlayer::Verdict;
+    auto digest = [](const std::vector<std::uint8_t>& file) {
+        eng::RecordingPlayer p;
+        std::string error;
+        EXPECT_EQ(p.Load(file, 1, &error), V::kOk) << error;
+        return eng::Crypto::Hex(p.contentDigest());
+    };
+    // A frame of no time on a 1024 x 768 screen, then one in which nothing changes.
+    const auto raw = BodyWith({3, 0, 0x80, 0x08, 0x80, 0x06, 3, 0});
+    const std::string plain = digest(FileAround(raw));
+    // Packed without compressing: a zlib stream of one stored block (at most 65535 bytes).
+    auto repacked = FileAround(raw);
+    repacked.resize(12);
+    const auto n = static_cast<std::uint16_t>(raw.size());
+    repacked.insert(
+        repacked.end(),
+        {0x78, 0x01, 0x01, static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+         static_cast<std::uint8_t>(~n), static_cast<std::uint8_t>(~n >> 8)});
+    repacked.insert(repacked.end(), raw.begin(), raw.end());
+    std::uint32_t a = 1, b = 0;
+    for (const std::uint8_t byte : raw) {
+        a = (a + byte) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (const std::uint32_t v : {b >> 8, b, a >> 8, a})
+        repacked.push_back(static_cast<std::uint8_t>(v));
+    ASSERT_NE(repacked, FileAround(raw));
+    EXPECT_EQ(digest(repacked), plain);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+        bool same;
+    };
+    const Case cases[] = {
+        {"the frame time written again",
+         FileAround(BodyWith({3, 0, 0x80, 0x08, 0x80, 0x06, 3, 1, 0})), true},
+        {"the screen written again",
+         FileAround(BodyWith({3, 0, 0x80, 0x08, 0x80, 0x06, 3, 2, 0x80, 0x08, 0x80, 0x06, 3})),
+         true},
+        {"format 1", FileAround(raw, RecordingHeader::kFormatWithoutResumes), true},
+        {"another frame time", FileAround(BodyWith({3, 0, 0x80, 0x08, 0x80, 0x06, 3, 1, 4})),
+         false},
+        {"a frame more", FileAround(BodyWith({3, 0, 0x80, 0x08, 0x80, 0x06, 3, 0, 0})), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(digest(c.file) == plain, c.same);
+    }
+    eng::RecordingPlayer newer;
+    std::string error;
+    EXPECT_EQ(newer.Load(FileAround(raw, RecordingHeader::kFormatVersion + 1), 1, &error),
+              V::kOtherRules);
+    EXPECT_NE(error.find("recording format 4"), std::string::npos) << error;
+    EXPECT_EQ(eng::Crypto::Hex(newer.contentDigest()), std::string(64, '0'));
+}
+
 TEST(RecordingTest, AResumeMarkComesBackAndOnlyItMakesFormatTwo) {
     RecordingHeader header;
     header.rulesVersion = 1;

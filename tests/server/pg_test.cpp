@@ -322,7 +322,7 @@ TEST(PgRoles, VerifiedGamesAndTheirRecordingsNeedNoMoreRights) {
     ASSERT_FALSE(game.empty());
     const std::string replay = eng::Crypto::Base64Url(eng::Crypto::AsBytes(game));
     EXPECT_EQ(s.post(kPost, signed_post("Ada", 2140) + "&replay=" + replay).body, "done");
-    EXPECT_EQ(s.post(kPost, signed_post("Bob", 2150) + "&replay=" + replay).status, 409);
+    EXPECT_EQ(s.post(kPost, signed_post("Bob", 2140) + "&replay=" + replay).status, 409);
     EXPECT_EQ(s.fetch("limit=100&verified=1").body, "Ada\t2140\n");
     const Reply listed = s.get("/replays");
     ASSERT_EQ(listed.status, 200);

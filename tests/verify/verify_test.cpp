@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <fstream>
@@ -129,6 +130,8 @@ TEST(Verify, ForgedAndBrokenRecordingsAreRefusedAndStoreNothing) {
     const Bytes game = Game2140();
     Bytes otherRules = game;
     otherRules[6] = 99;
+    Bytes newerFormat = game;
+    newerFormat[4] = static_cast<std::uint8_t>(eng::RecordingHeader::kFormatVersion + 1);
     Bytes cut(game.begin(), game.begin() + static_cast<long>(game.size() / 2));
     Bytes flipped = game;
     flipped[game.size() / 2] ^= 0x40;
@@ -155,6 +158,8 @@ TEST(Verify, ForgedAndBrokenRecordingsAreRefusedAndStoreNothing) {
         {"a game beyond the frame limit", 0, endless, 422, "replay too long"},
         {"another rules version", 2140, otherRules, 422,
          "replay of a rules version this service does not have"},
+        {"a newer format", 2140, newerFormat, 422,
+         "replay of a rules version this service does not have"},
         {"a decompression bomb", 2140, bomb, 422, "replay too long"},
         {"a cut recording", 2140, cut, 400, "bad replay"},
         {"a flipped bit", 2140, flipped, 400, "bad replay"},
@@ -176,6 +181,20 @@ TEST(Verify, ForgedAndBrokenRecordingsAreRefusedAndStoreNothing) {
     EXPECT_EQ(s.get("/replays").body, "");
 }
 
+// The game of a recording packed anew: its frames inflated and deflated at another
+// level, as anyone who fetched it from /replays/ID could.
+Bytes Repacked(const Bytes& file) {
+    std::vector<std::uint8_t> raw(file[8] | file[9] << 8 | file[10] << 16 | file[11] << 24);
+    uLongf rawSize = raw.size();
+    EXPECT_EQ(uncompress(raw.data(), &rawSize, file.data() + 12, file.size() - 12), Z_OK);
+    Bytes out(file.begin(), file.begin() + 12);
+    out.resize(12 + compressBound(rawSize));
+    uLongf packed = out.size() - 12;
+    EXPECT_EQ(compress2(out.data() + 12, &packed, raw.data(), rawSize, 1), Z_OK);
+    out.resize(12 + packed);
+    return out;
+}
+
 TEST(Verify, ARecordingProvesOneRow) {
     auto s = Service("require");
     ASSERT_TRUE(s.start()) << s.error();
@@ -187,6 +206,12 @@ TEST(Verify, ARecordingProvesOneRow) {
     const Reply stolen = s.post(kPost, PostWith("Mallory", 2140, game));
     EXPECT_EQ(stolen.status, 409);
     EXPECT_EQ(stolen.body, "replay already used");
+    // Packed anew it is still Ada's game.
+    const Bytes repacked = Repacked(game);
+    ASSERT_NE(repacked, game);
+    const Reply repackedReply = s.post(kPost, PostWith("Mallory", 2140, repacked));
+    EXPECT_EQ(repackedReply.status, 409);
+    EXPECT_EQ(repackedReply.body, "replay already used");
     EXPECT_EQ(s.fetch().body, "Ada\t2140\n");
     EXPECT_EQ(s.get("/replays").body, "1\tAda\t2140\n");
 }
