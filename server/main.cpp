@@ -78,8 +78,9 @@ int main(int argc, char** argv) {
             std::printf("the schema of %s is current\n", where.c_str());
             return 0;
         }
-        auto verified = std::make_unique<VerifiedPosts>(config->verify, db, config->two_entries,
-                                                        config->base_path, argv[0]);
+        auto verified =
+            std::make_unique<VerifiedPosts>(config->verify, db, config->db_timeout_ms,
+                                            config->two_entries, config->base_path, argv[0]);
         where += "; " + verified->describe();
         service = std::make_unique<Service>(*config, std::move(storage), std::move(verified));
     } catch (const std::exception& e) {

@@ -3,14 +3,18 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+
+#include "server/pg_wait.h"
 
 namespace glyphery::scores {
 namespace {
 
 class SqliteReplays final : public ReplayStore {
   public:
-    explicit SqliteReplays(const std::string& path) {
+    SqliteReplays(const std::string& path, int timeout_ms) {
         if (sqlite3_open_v2(path.c_str(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                             nullptr) != SQLITE_OK) {
@@ -18,7 +22,7 @@ class SqliteReplays final : public ReplayStore {
             sqlite3_close(db_);
             throw StorageError("cannot open " + path + " for replays: " + why);
         }
-        sqlite3_busy_timeout(db_, 10000);
+        sqlite3_busy_timeout(db_, timeout_ms);
     }
     ~SqliteReplays() override { sqlite3_close(db_); }
 
@@ -82,92 +86,104 @@ class SqliteReplays final : public ReplayStore {
     sqlite3* db_ = nullptr;
 };
 
+// Every statement waits at most the database timeout, for its connection as for its
+// answer, as the entries' own do: a database that stopped answering makes a post or a
+// recording's fetch fail (503), never hang the network thread that asked.
 class PgReplays final : public ReplayStore {
   public:
-    explicit PgReplays(const std::string& conninfo) : conninfo_(conninfo) { connect(); }
+    PgReplays(const std::string& conninfo, int timeout_ms)
+        : conninfo_(conninfo), timeout_ms_(timeout_ms) {
+        conn_ = pg::connect(conninfo_, timeout_ms_);
+    }
     ~PgReplays() override { PQfinish(conn_); }
 
     bool known(const std::string& digest) override {
-        std::lock_guard lock(mutex_);
         const char* values[1] = {digest.c_str()};
-        Result r(exec_params("SELECT 1 FROM glyphery_replays WHERE digest = $1", 1, values, nullptr,
-                             nullptr));
-        check(r, PGRES_TUPLES_OK, "look a replay up");
-        return PQntuples(r.r) > 0;
+        return run("SELECT 1 FROM glyphery_replays WHERE digest = $1", values, 0,
+                   "look a replay up", [](PGresult* r) { return PQntuples(r) > 0; });
     }
 
     std::optional<std::vector<std::uint8_t>> recording(std::int64_t id) override {
-        std::lock_guard lock(mutex_);
         const std::string text = std::to_string(id);
         const char* values[1] = {text.c_str()};
-        Result r(PQexecParams(conn_, "SELECT data FROM glyphery_replays WHERE id = $1", 1, nullptr,
-                              values, nullptr, nullptr, 1));
-        check(r, PGRES_TUPLES_OK, "read a replay");
-        if (PQntuples(r.r) == 0) return std::nullopt;
-        const auto* p = reinterpret_cast<const std::uint8_t*>(PQgetvalue(r.r, 0, 0));
-        return std::vector<std::uint8_t>(p, p + PQgetlength(r.r, 0, 0));
+        return run("SELECT data FROM glyphery_replays WHERE id = $1", values, 1, "read a replay",
+                   [](PGresult* r) -> std::optional<std::vector<std::uint8_t>> {
+                       if (PQntuples(r) == 0) return std::nullopt;
+                       const auto* p = reinterpret_cast<const std::uint8_t*>(PQgetvalue(r, 0, 0));
+                       return std::vector<std::uint8_t>(p, p + PQgetlength(r, 0, 0));
+                   });
     }
 
     std::vector<ReplayRow> proven(std::size_t limit) override {
-        std::lock_guard lock(mutex_);
         const std::string text = std::to_string(limit);
         const char* values[1] = {text.c_str()};
-        Result r(
-            exec_params("SELECT id, name, score, score2 FROM glyphery_replays WHERE verified"
-                        " ORDER BY score DESC, id DESC LIMIT $1",
-                        1, values, nullptr, nullptr));
-        check(r, PGRES_TUPLES_OK, "list the proven replays");
-        std::vector<ReplayRow> rows;
-        for (int i = 0; i < PQntuples(r.r); ++i) {
-            ReplayRow row;
-            row.id = std::strtoll(PQgetvalue(r.r, i, 0), nullptr, 10);
-            row.name = PQgetvalue(r.r, i, 1);
-            row.score = static_cast<std::int32_t>(std::strtol(PQgetvalue(r.r, i, 2), nullptr, 10));
-            row.score2 = static_cast<std::int32_t>(std::strtol(PQgetvalue(r.r, i, 3), nullptr, 10));
-            rows.push_back(std::move(row));
-        }
-        return rows;
+        return run(
+            "SELECT id, name, score, score2 FROM glyphery_replays WHERE verified"
+            " ORDER BY score DESC, id DESC LIMIT $1",
+            values, 0, "list the proven replays", [](PGresult* r) {
+                std::vector<ReplayRow> rows;
+                for (int i = 0; i < PQntuples(r); ++i) {
+                    ReplayRow row;
+                    row.id = std::strtoll(PQgetvalue(r, i, 0), nullptr, 10);
+                    row.name = PQgetvalue(r, i, 1);
+                    row.score =
+                        static_cast<std::int32_t>(std::strtol(PQgetvalue(r, i, 2), nullptr, 10));
+                    row.score2 =
+                        static_cast<std::int32_t>(std::strtol(PQgetvalue(r, i, 3), nullptr, 10));
+                    rows.push_back(std::move(row));
+                }
+                return rows;
+            });
     }
 
   private:
-    struct Result {
-        PGresult* r;
-        explicit Result(PGresult* p) : r(p) {}
-        ~Result() { PQclear(r); }
-    };
-    void connect() {
-        conn_ = PQconnectdb(conninfo_.c_str());
-        if (PQstatus(conn_) != CONNECTION_OK) {
-            const std::string why = PQerrorMessage(conn_);
+    // One statement of one parameter on the connection (made again when it broke),
+    // its rows read by take. Throws StorageError; the connection is dropped after a
+    // failure, as it may be in the middle of a statement.
+    template <class Take>
+    auto run(const char* sql, const char* const* values, int result_format, const char* what,
+             Take take) -> decltype(take(nullptr)) {
+        std::unique_lock lock(mutex_, std::defer_lock);
+        if (!lock.try_lock_for(std::chrono::milliseconds(timeout_ms_)))
+            throw StorageError(std::string("cannot ") + what + ": the database is busy");
+        try {
+            if (!pg::usable(conn_)) {
+                PQfinish(conn_);
+                conn_ = nullptr;
+                conn_ = pg::connect(conninfo_, timeout_ms_);
+            }
+            pg::Result r(pg::bounded(
+                conn_, timeout_ms_,
+                [&](PGconn* c) {
+                    return PQsendQueryParams(c, sql, 1, nullptr, values, nullptr, nullptr,
+                                             result_format);
+                },
+                what));
+            if (PQresultStatus(r.r) != PGRES_TUPLES_OK)
+                throw StorageError(std::string("cannot ") + what + ": " + pg::error_of(conn_));
+            return take(r.r);
+        } catch (const StorageError&) {
             PQfinish(conn_);
             conn_ = nullptr;
-            throw StorageError("cannot connect for replays: " + why);
+            throw;
         }
-    }
-    PGresult* exec_params(const char* sql, int n, const char* const* values, const int* lengths,
-                          const int* formats) {
-        if (PQstatus(conn_) != CONNECTION_OK) PQreset(conn_);
-        return PQexecParams(conn_, sql, n, nullptr, values, lengths, formats, 0);
-    }
-    void check(const Result& r, ExecStatusType want, const char* what) {
-        if (PQresultStatus(r.r) != want)
-            throw StorageError(std::string("cannot ") + what + ": " + PQerrorMessage(conn_));
     }
 
     std::string conninfo_;
-    std::mutex mutex_;
+    int timeout_ms_;
+    std::timed_mutex mutex_;
     PGconn* conn_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<ReplayStore> open_replay_store(const std::string& url) {
+std::unique_ptr<ReplayStore> open_replay_store(const std::string& url, int timeout_ms) {
     if (url.rfind("sqlite:", 0) == 0) {
         std::string path = url.substr(7);
         if (path.rfind("//", 0) == 0) path = path.substr(2);
-        return std::make_unique<SqliteReplays>(path);
+        return std::make_unique<SqliteReplays>(path, timeout_ms);
     }
-    return std::make_unique<PgReplays>(url);
+    return std::make_unique<PgReplays>(url, timeout_ms);
 }
 
 void ProvenList::replace(const std::vector<ReplayRow>& rows, bool two_entries) {

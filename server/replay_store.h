@@ -36,8 +36,9 @@ class ReplayStore {
     virtual std::vector<ReplayRow> proven(std::size_t limit) = 0;
 };
 
-// The same database as --db, its schema current. Throws StorageError.
-std::unique_ptr<ReplayStore> open_replay_store(const std::string& db_url);
+// The same database as --db, its schema current; every wait for it at most timeout_ms.
+// Throws StorageError.
+std::unique_ptr<ReplayStore> open_replay_store(const std::string& db_url, int timeout_ms);
 
 // The proven rows as the fetch answers them, kept in memory: the game's own format
 // (name TAB score LF), and with the row's id in front for the page's table.

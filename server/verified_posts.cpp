@@ -18,11 +18,11 @@ std::uint16_t rules_of(const std::vector<std::uint8_t>& recording) {
 }  // namespace
 
 VerifiedPosts::VerifiedPosts(const VerifyConfig& config, const std::string& db_url,
-                             bool two_entries, const std::string& base_path,
+                             int db_timeout_ms, bool two_entries, const std::string& base_path,
                              const std::string& service_path)
     : config_(config), two_entries_(two_entries), prefix_(base_path + "/replays") {
     if (config_.mode != VerifyMode::kOff) {
-        store_ = open_replay_store(db_url);
+        store_ = open_replay_store(db_url, db_timeout_ms);
         verifier_ = std::make_unique<Verifier>(config_, service_path);
         // "1" or "1 2": the versions the program plays.
         const std::string& text = verifier_->rules();

@@ -26,8 +26,8 @@ class VerifiedPosts {
 
     // Throws (std::runtime_error, StorageError) when the verifier or the store cannot
     // be had.
-    VerifiedPosts(const VerifyConfig& config, const std::string& db_url, bool two_entries,
-                  const std::string& base_path, const std::string& service_path);
+    VerifiedPosts(const VerifyConfig& config, const std::string& db_url, int db_timeout_ms,
+                  bool two_entries, const std::string& base_path, const std::string& service_path);
 
     // The start-up line's part: mode, program, rules versions.
     std::string describe() const;

@@ -190,6 +190,45 @@ TEST(PgDatabaseAway, AFrozenDatabaseIsAnswered503AndDoesNotHoldTheStop) {
     ASSERT_TRUE(pg.run("thaw"));
 }
 
+// The same with verified posts: the recordings' look-ups wait no longer for a frozen
+// database than the entries do, and the fetch is still answered from memory.
+TEST(PgDatabaseAway, AFrozenDatabaseHoldsNoVerifiedPostOrRecordingForLong) {
+    using Clock = std::chrono::steady_clock;
+    if (std::string(GLYPHERY_EXE).empty()) GTEST_SKIP() << "no game program in this build";
+    OwnCluster pg;
+    std::string why;
+    const std::string url = pg.start(&why);
+    if (url.empty()) GTEST_SKIP() << why;
+    ServerProcess s({"--db", url, "--post-rate", "0", "--db-timeout", "1", "--stop-timeout", "4",
+                     "--verify", "require", "--verifier", GLYPHERY_EXE, "--verify-memory",
+                     GLYPHERY_TEST_VERIFY_MEMORY});
+    ASSERT_TRUE(s.start()) << s.error();
+    const std::string dir = GLYPHERY_RECORDINGS_DIR;
+    auto post = [&](const std::string& name, int score, const std::string& file) {
+        return s.post(kPost, signed_post(name, score) + "&replay=" +
+                                 eng::Crypto::Base64Url(eng::Crypto::AsBytes(slurp(dir + file))));
+    };
+    ASSERT_EQ(post("Before", 2140, "/Headless.glyr").body, "done");
+    const std::string id = s.get("/replays").body.substr(0, 1);
+
+    ASSERT_TRUE(pg.run("freeze"));
+    auto t0 = Clock::now();
+    EXPECT_EQ(post("Frozen", 1950, "/UnevenFrames.glyr").status, 503);
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(4)) << "the post waited for the database";
+    t0 = Clock::now();
+    EXPECT_EQ(s.get("/replays/" + id).status, 503);
+    EXPECT_LT(Clock::now() - t0, std::chrono::seconds(4)) << "the recording waited for it";
+    EXPECT_EQ(s.fetch().body, "Before\t2140\n");
+    ASSERT_TRUE(pg.run("thaw"));
+    Reply again;
+    for (int i = 0; i < 50 && again.body != "done"; ++i) {
+        again = post("Thawed", 1950, "/UnevenFrames.glyr");
+        if (again.body != "done") std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_EQ(again.body, "done");
+    EXPECT_EQ(s.get("/replays/" + id).status, 200);
+}
+
 // A database that is not up yet when the service starts: the service keeps trying
 // (up to six times --db-timeout) and starts once the database is there.
 TEST(PgDatabaseAway, TheFirstConnectionIsTriedAgain) {
