@@ -126,21 +126,35 @@ add_custom_command(
   VERBATIM)
 add_custom_target(glyphery-page ALL DEPENDS ${_stamp})
 
-# Code the page runs seldom and never in a frame of play is built for size: a smaller
-# download at no cost to a frame of play. Whole libraries (the high-score, options and
-# other screens, the stores and their JSON, files, the headless report) and the scene
-# builders of the content (each runs once as its scene opens); the content's painters
-# and sound makers stay built for speed, as the start-up waits on them.
-set(GLYPHERY_WEB_SIZE_TARGETS glyphery_highscores glyphery_prefs glyphery_screens glyphery_posix
-    glyphery_headless glyphery_web glyphery_crypto glyphery_compress)
+# The game's code is built for size, but for the few files whose loops the start-up and
+# the frames wait on, built for speed: the painters' pixel loops and the scene art that
+# drives them (the start-up paints every picture), the word list's index and the
+# engine's tick and object walk. The rest runs seldom or briefly: 45 KB less to
+# download, and a start-up and a headless game as quick as with all of it at -O3.
+# -Oz keeps inlining here (emcc's -Oz alone turns it off for the whole file, even with
+# a -O3 after it), which makes smaller code still, and much quicker code.
+set(GLYPHERY_WEB_SIZE_TARGETS glyphery_board glyphery_glue glyphery_content glyphery_screens
+    glyphery_highscores glyphery_prefs glyphery_platform glyphery_gl glyphery_gl_geometry
+    glyphery_web glyphery_posix glyphery_stb glyphery_compress glyphery_crypto
+    glyphery_headless glyphery_app_options glyphery-web glyphery-node)
+set(GLYPHERY_WEB_SPEED_SOURCES
+    content/kit/ArtPainter.cpp content/kit/ArtKit.cpp content/game/GameArt.cpp
+    content/game/BoardArt.cpp board/Dict.cpp platform/core/engine.cpp
+    platform/core/object.cpp platform/core/math.cpp)
+set(GLYPHERY_WEB_SIZE_FLAGS -Oz -sINLINING_LIMIT=0)
+set(_speed ${GLYPHERY_WEB_SPEED_SOURCES})
+list(TRANSFORM _speed PREPEND ${CMAKE_SOURCE_DIR}/)
 foreach(_target IN LISTS GLYPHERY_WEB_SIZE_TARGETS)
-  target_compile_options(${_target} PRIVATE -Oz)
+  get_target_property(_dir ${_target} SOURCE_DIR)
+  get_target_property(_sources ${_target} SOURCES)
+  foreach(_source IN LISTS _sources)
+    get_filename_component(_source ${_source} ABSOLUTE BASE_DIR ${_dir})
+    if(_source MATCHES "[.]c(pp)?$" AND NOT _source IN_LIST _speed)
+      set_property(SOURCE ${_source} DIRECTORY ${_dir} APPEND
+                   PROPERTY COMPILE_OPTIONS ${GLYPHERY_WEB_SIZE_FLAGS})
+    endif()
+  endforeach()
 endforeach()
-set(_content ${CMAKE_SOURCE_DIR}/content)
-file(GLOB _builders ${_content}/*/*Layout.cpp)
-set_source_files_properties(${_content}/Content.cpp ${_content}/game/GamePlacement.cpp
-                            ${_content}/kit/ScreenLayoutKit.cpp ${_builders}
-                            DIRECTORY ${_content} PROPERTIES COMPILE_OPTIONS -Oz)
 # The game's code is built without C++ exceptions (5 KB less with brotli: no unwinding
 # code around every call), but for the files that catch one (the store reading a bad
 # file, the game kept to continue, a stored time that is no number) and every file that
