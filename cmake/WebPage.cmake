@@ -4,8 +4,8 @@
 #     (NAME.HASH.EXT), which may therefore be cached for ever;
 #   - index.html, the manifest and the service worker under their own names, with the
 #     hashed names written in (these three are revalidated on every visit);
-#   - the JavaScript, the game's and index.html's own, with its local names shortened
-#     and its code compacted by terser (emscripten only strips its white space);
+#   - the JavaScript, the game's and index.html's own, with its names shortened and its
+#     code compacted by terser (emscripten only strips its white space);
 #   - a brotli twin of each text and program file;
 #   - nothing else: files of earlier builds are removed.
 # Variables: BUILD (the folder of emscripten's output and the icons), SOURCE (app/web),
@@ -29,19 +29,23 @@ function(hashed var file stem ext)
   set(_keep ${_keep} ${_name} PARENT_SCOPE)
 endfunction()
 
-# Runs terser on the file IN into OUT. Only names inside functions are shortened: the
-# page and the game's script reach each other through globals (Module, window.glyphery).
+# Runs terser on the file IN into OUT, with terser's further options after them.
 # A node from elsewhere than Debian's does not look in Debian's module folder.
 function(tersed in out)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs
-                          ${TERSER} ${in} --compress --mangle -o ${out}
+                          ${TERSER} ${in} ${ARGN} -o ${out}
                   RESULT_VARIABLE _rc)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "terser failed on ${in}")
   endif()
 endfunction()
 
-tersed(${BUILD}/glyphery.js ${BUILD}/web-assets/glyphery.min.js)
+# The page and the game's script reach each other through Module (and window.glyphery,
+# a property): the game's script keeps that one global name and has all its others
+# shortened, and what nothing calls dropped (2 KB less with brotli than its local names
+# alone). The page's own script keeps its global names.
+tersed(${BUILD}/glyphery.js ${BUILD}/web-assets/glyphery.min.js
+       --compress toplevel=true,passes=2 --mangle toplevel=true,reserved=[Module])
 hashed(_js ${BUILD}/web-assets/glyphery.min.js glyphery js)
 hashed(_wasm ${BUILD}/glyphery.wasm glyphery wasm)
 hashed(_data ${BUILD}/glyphery.data glyphery data)
@@ -73,7 +77,7 @@ math(EXPR _from "${_open} + 9")
 math(EXPR _length "${_close} - ${_from}")
 string(SUBSTRING "${_html}" ${_from} ${_length} _script)
 file(WRITE ${BUILD}/web-assets/index.js "${_script}")
-tersed(${BUILD}/web-assets/index.js ${BUILD}/web-assets/index.min.js)
+tersed(${BUILD}/web-assets/index.js ${BUILD}/web-assets/index.min.js --compress --mangle)
 file(READ ${BUILD}/web-assets/index.min.js _script)
 string(SUBSTRING "${_html}" 0 ${_from} _head)
 string(SUBSTRING "${_html}" ${_close} -1 _tail)
