@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The browser build's tests: builds the WebAssembly target (build/web), runs the engine,
-# board, glue and store suites under node, holds the game's output and store files to a
-# native build's, then plays the page in Chromium.
+# The browser build's tests: builds the page as it ships and holds it to its download
+# budget, builds the WebAssembly targets (build/web), runs the engine, board, glue and
+# store suites under node, holds the game's output and store files to a native build's,
+# then plays the page in Chromium.
 #   tools/test-web.sh NATIVE_BUILD_DIR
 set -euo pipefail
 
@@ -10,8 +11,17 @@ native=${1:?usage: tools/test-web.sh NATIVE_BUILD_DIR}
 "$root/tools/setup-deps.sh" web
 
 jobs=$(nproc)
-emcmake cmake -S "$root" -B "$root/build/web" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_WERROR=ON \
-  -DGLYPHERY_NATIVE_BUILD_DIR="$native" -DGLYPHERY_WEB_PROBE=ON
+configure() {  # PROBE: ON for the page the tests read through its probe, OFF as it ships
+  emcmake cmake -S "$root" -B "$root/build/web" -DCMAKE_BUILD_TYPE=Release -DGLYPHERY_WERROR=ON \
+    -DGLYPHERY_NATIVE_BUILD_DIR="$native" -DGLYPHERY_WEB_PROBE="$1"
+}
+# First the page as it ships, within its download budget (tools/web-size.sh fails the
+# run when it is over): its size is the same on every machine, so a check, not a bench.
+configure OFF
+cmake --build "$root/build/web" -j "$jobs" --target glyphery-page
+"$root/tools/web-size.sh" "$root/build/web/page"
+
+configure ON
 cmake --build "$root/build/web" -j "$jobs"
 ctest --test-dir "$root/build/web" --output-on-failure -j "$jobs" --timeout 600
 

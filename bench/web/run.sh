@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmarks of the browser build, each against its goal where it has one:
 #   - the page's transfer size with brotli (index.html, the game's js, wasm and data;
-#     goal: under 450 KB in all, 1 KB = 1000 bytes), and the worker and manifest beside;
+#     goal: under 450 KB in all, 1 KB = 1000 bytes; tools/web-size.sh, which stops the
+#     bench when the page is over), and the worker and manifest beside;
 #   - the bytes a first visit and a repeat visit take from the server;
 #   - navigation to the first paint, the game's name on its backdrop (goal: 400 ms), and
 #     to the first drawn menu frame (goal: 1,000 ms) in headless Chromium, the median of
@@ -52,30 +53,13 @@ report() {
 work=$(mktemp -d "${TMPDIR:-/tmp}/glyphery-bench-web.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Transfer size: each file as a server would send it with brotli at its best.
+# Transfer size: each file as a server would send it with brotli at its best. A page
+# over its budget stops the bench here, loudly.
 report "== transfer size (brotli -q 11)"
-total_raw=0
-total_br=0
-sizes() {  # FILE: "raw brotli" byte counts
-  echo "$(stat -c %s "$site/$1") $(brotli -q 11 -c "$site/$1" | wc -c)"
-}
-for f in index.html $(cd "$site" && ls glyphery.*.js glyphery.*.wasm glyphery.*.data); do
-  read -r raw br < <(sizes "$f")
-  total_raw=$((total_raw + raw))
-  total_br=$((total_br + br))
-  report "$(printf '%-34s %9d bytes, %9d with brotli' "$f" "$raw" "$br")"
-done
-if [ "$total_br" -lt 450000 ]; then
-  verdict="within the 450 KB goal, $((450000 - total_br)) bytes to spare"
-else
-  verdict="OVER the 450 KB goal by $((total_br - 450000 + 1)) bytes"
-fi
-report "$(printf '%-34s %9d bytes, %9d with brotli (%s)' "the page" "$total_raw" "$total_br" \
-  "$verdict")"
-for f in sw.js manifest.webmanifest $(cd "$site" && ls icon-*.png); do
-  read -r raw br < <(sizes "$f")
-  report "$(printf '%-34s %9d bytes, %9d with brotli (beside the page)' "$f" "$raw" "$br")"
-done
+size_rc=0
+"$root/tools/web-size.sh" "$site" >"$work/size.txt" || size_rc=$?
+while IFS= read -r line; do report "$line"; done <"$work/size.txt"
+[ "$size_rc" -eq 0 ] || { echo "run.sh: the page is over its size budget (above)" >&2; exit 1; }
 
 # The page in Chromium.
 report "== the page in headless Chromium ($runs fresh browsers)"
