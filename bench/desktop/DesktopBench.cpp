@@ -259,19 +259,22 @@ int main(int argc, char** argv) {
     };
     // The first start makes what the later ones read; the window and the starts take
     // turns, so a change in the machine's load falls on both alike.
-    constexpr int kRuns = 9;
+    constexpr int kRuns = 15;
     const auto cold = Child(exe.c_str(), "--startup");
     std::vector<std::map<std::string, std::string>> starts, windows;
     for (int i = 0; i < kRuns; ++i) {
         windows.push_back(Child(exe.c_str(), "--window"));
         starts.push_back(Child(exe.c_str(), "--startup"));
     }
+    auto sorted = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
     auto median = [&](const std::vector<std::map<std::string, std::string>>& runs, const char* k) {
         std::vector<double> v;
         v.reserve(runs.size());
         for (const auto& r : runs) v.push_back(num(r, k));
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
+        return sorted(v)[v.size() / 2];
     };
     const char* driver =
         std::getenv("LIBGL_ALWAYS_SOFTWARE") ? "Mesa software (llvmpipe)" : "the default GL driver";
@@ -290,11 +293,21 @@ int main(int argc, char** argv) {
         std::printf("      empty SDL window + GL context, one frame drawn: %.1f ms\n",
                     num(windows[i], "window_s") * 1000);
     }
-    const double ratio = median(starts, "startup_s") / median(windows, "window_s");
+    // The ratio of the medians is the verdict; the pairs' own ratios show how much the
+    // machine moved under the runs.
+    const double startMedian = median(starts, "startup_s"),
+                 windowMedian = median(windows, "window_s");
+    const double ratio = startMedian / windowMedian;
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < starts.size(); ++i)
+        ratios.push_back(num(starts[i], "startup_s") / num(windows[i], "window_s"));
+    ratios = sorted(ratios);
+    std::printf("  the pairs' ratios: median %.2f x, from %.2f to %.2f\n",
+                ratios[ratios.size() / 2], ratios.front(), ratios.back());
     std::printf(
-        "  start-up / empty window, medians of %d: %.1f / %.1f ms = %.2f x (goal <= 1.5 x): %s\n",
-        kRuns, median(starts, "startup_s") * 1000, median(windows, "window_s") * 1000, ratio,
-        ratio <= 1.5 ? "met" : "not met");
+        "  start-up / empty window, medians of %d in turns: %.1f / %.1f ms = %.2f x (goal <= 1.5 "
+        "x): %s\n",
+        kRuns, startMedian * 1000, windowMedian * 1000, ratio, ratio <= 1.5 ? "met" : "not met");
     // The first game makes and keeps the game scene's pictures, as a player's first game
     // does; the figures are those of a later game, which reads them back.
     const auto firstGame = Child(exe.c_str(), "--game");
