@@ -94,6 +94,9 @@ class Engine {
     // Scenes.
     void RequestLoad(std::string_view name, bool async, const Scenes::AsyncLoad* progress);
     const std::string& activeScene() const { return activeScene_; }
+    // The frame at whose end a load built the scene now showing (-1: the first scene, or
+    // none yet). Such a scene has run no step of its own when that frame is drawn.
+    std::int64_t sceneBuiltFrame() const { return sceneBuiltFrame_; }
 
     // Called by the object model.
     void ComponentAttached(GameObject& object, Component& component);
@@ -152,6 +155,7 @@ class Engine {
     std::string activeScene_;
     std::string pendingScene_;
     int pendingDelay_ = -1;  // frames to wait before the swap; -1 when none is pending
+    std::int64_t sceneBuiltFrame_ = -1;
     std::vector<std::shared_ptr<bool>> pendingProgress_;
 
     Engine* previous_ = nullptr;

@@ -296,6 +296,7 @@ void Engine::SwapScene() {
         if (!o->transform().parent() && !o->keepAcrossLoads_) MarkDestroyed(*o);
     DestroyPending();
     BuildScene(name);
+    sceneBuiltFrame_ = frameCount_;
     for (auto& p : pendingProgress_) *p = true;
     pendingProgress_.clear();
 }

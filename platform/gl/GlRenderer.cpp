@@ -437,7 +437,7 @@ void GlRenderer::Use(unsigned texture, Wrap wrap) {
 
 void GlRenderer::Flush(const Mat4& clip) {
     if (!batches_.empty()) batches_.back().count = vertices_.size() - batches_.back().first;
-    if (!vertices_.empty()) {
+    if (!vertices_.empty() && !unseen_) {
         const std::size_t bytes = vertices_.size() * sizeof(Vertex);
         glBindBuffer(GL_ARRAY_BUFFER, vbo_);
         if (bytes > vboBytes_) {
@@ -481,6 +481,13 @@ void GlRenderer::DrawPrepared() {
     drawCalls_ = calls;
 }
 
+void GlRenderer::RenderUnseen(const Engine& engine, const PixelBox& box, int gameWidth,
+                              int gameHeight, int drawableWidth, int drawableHeight) {
+    unseen_ = true;
+    Render(engine, box, gameWidth, gameHeight, drawableWidth, drawableHeight);
+    unseen_ = false;
+}
+
 void GlRenderer::Render(const Engine& engine, int width, int height) {
     Render(engine, PixelBox{0, 0, width, height}, width, height);
 }
@@ -507,7 +514,7 @@ void GlRenderer::Render(const Engine& engine, const PixelBox& box, int width, in
     glUseProgram(program_);
     glBindVertexArray(vao_);
     glActiveTexture(GL_TEXTURE0);
-    if (!prepared_.empty()) DrawPrepared();
+    if (!prepared_.empty() && !unseen_) DrawPrepared();
 
     // Text laid out before an atlas grew points at the old texture size; such a frame
     // (rare: only while new glyphs still arrive) is drawn again.

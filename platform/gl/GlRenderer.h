@@ -44,6 +44,10 @@ class GlRenderer {
     // game shown on the screen at hand.
     void Render(const Engine& engine, const PixelBox& box, int gameWidth, int gameHeight,
                 int drawableWidth, int drawableHeight);
+    // Everything a frame's drawing does but the drawing itself (its pictures uploaded, its
+    // text's glyphs made, in the order drawing would): for a frame that is not shown.
+    void RenderUnseen(const Engine& engine, const PixelBox& box, int gameWidth, int gameHeight,
+                      int drawableWidth, int drawableHeight);
     void SetBackdrop(Color color) { backdrop_ = color; }
     // Puts these pixels on the card with the next frame, and has the driver ready its
     // way of drawing them, before any scene draws them: a screen's pictures made ready
@@ -153,6 +157,7 @@ class GlRenderer {
     std::vector<std::uint8_t> scratch_;
     std::size_t drawCalls_ = 0;
     bool atlasGrew_ = false;
+    bool unseen_ = false;
     std::uint64_t frames_ = 0;
     Color backdrop_{0, 0, 0, 1};
     Mat4 viewClip_;  // the camera being drawn: world to clip space

@@ -525,7 +525,17 @@ bool SdlBackend::Step(Engine& engine) {
     BuildInput(engine.frameCount() + 1);
     Http::Poll();
     engine.Iterate(dt);
-    return EndFrame(engine, box_, box_.width, box_.height, engine.frameCount(), dt, cpu0);
+    // A scene built at the end of this frame has run no step of its own: shown now it
+    // would stand without its GUI pass for a frame. That frame is not drawn nor shown
+    // (what drawing leaves behind, uploads and glyphs, is made as ever), and the next, the
+    // scene's first whole one, follows at once (on a display that paces the swaps, a
+    // refresh sooner). A screenshot asked for that frame still shows it; a second such
+    // frame in a row is shown, so a scene that loads another every frame still shows.
+    const std::int64_t frame = engine.frameCount();
+    const bool shotDue = std::any_of(screenshots_.begin(), screenshots_.end(),
+                                     [frame](const auto& s) { return s.first == frame; });
+    heldBack_ = engine.sceneBuiltFrame() == frame && !heldBack_ && !shotDue;
+    return EndFrame(engine, box_, box_.width, box_.height, frame, dt, cpu0, !heldBack_);
 }
 
 int SdlBackend::screenWidth() const {
@@ -556,7 +566,7 @@ bool SdlBackend::StepWatching(Engine& engine, RecordingPlayer* player,
     PlayWatched(engine, WatchStep{player, resume, dt, fixedStep_}, watched_, frame_);
     const gl::PixelBox box = gl::ScaledBox(width_, height_, watched_.width, watched_.height);
     return EndFrame(engine, box, watched_.width, watched_.height,
-                    player ? player->framesPlayed() : 0, dt, cpu0);
+                    player ? player->framesPlayed() : 0, dt, cpu0, true);
 }
 
 double SdlBackend::FrameSeconds() {
@@ -572,8 +582,11 @@ double SdlBackend::FrameSeconds() {
 }
 
 bool SdlBackend::EndFrame(Engine& engine, const gl::PixelBox& box, int gameWidth, int gameHeight,
-                          std::int64_t frame, double dt, double cpu0) {
-    renderer_->Render(engine, box, gameWidth, gameHeight, width_, height_);
+                          std::int64_t frame, double dt, double cpu0, bool show) {
+    if (show)
+        renderer_->Render(engine, box, gameWidth, gameHeight, width_, height_);
+    else
+        renderer_->RenderUnseen(engine, box, gameWidth, gameHeight, width_, height_);
     for (const auto& [at, path] : screenshots_) {
         if (at != frame) continue;
         renderer_->ReadPixels(width_, height_, pixels_);
@@ -587,6 +600,7 @@ bool SdlBackend::EndFrame(Engine& engine, const gl::PixelBox& box, int gameWidth
     }
     lastWorkSeconds_ = ThreadCpuSeconds() - cpu0;
     PumpAudio(dt);
+    if (!show) return !closed_ && !engine.quitRequested();
     SDL_GL_SwapWindow(window_);
     shown_ = std::chrono::steady_clock::now();
 

@@ -124,9 +124,9 @@ class SdlBackend final : public Backend {
     // The frame's time (the clock's, or 1/60 s in fixed steps); marks the frame's start.
     double FrameSeconds();
     // Drawing (the game's screen into the box), the screenshot of that frame number,
-    // sound, the swap and the pacing.
+    // sound, and when shown the swap and the pacing.
     bool EndFrame(Engine& engine, const gl::PixelBox& box, int gameWidth, int gameHeight,
-                  std::int64_t frame, double dt, double cpu0);
+                  std::int64_t frame, double dt, double cpu0, bool show);
     void PumpAudio(double seconds);
     // Window units to drawable pixels (y down), and those to the game's screen pixels
     // (y up, inside the box, clamped to it).
@@ -167,6 +167,7 @@ class SdlBackend final : public Backend {
     std::uint64_t lastCounter_ = 0;
     double lastWorkSeconds_ = 0;
     std::chrono::steady_clock::time_point shown_{};
+    bool heldBack_ = false;  // the last frame was not shown: its scene was new
     double silentSamples_ = 0;
     std::vector<float> mix_;
 

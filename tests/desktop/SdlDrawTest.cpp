@@ -1,9 +1,13 @@
 // The desktop backend's drawing, on SDL's offscreen video driver: pictures made ready
-// before a screen shows them reach the card without changing a pixel of the frame.
+// before a screen shows them reach the card without changing a pixel of the frame, and a
+// scene is first shown whole.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/camera.h"
@@ -11,6 +15,7 @@
 #include "platform/gl/GlRenderer.h"
 #include "platform/material.h"
 #include "platform/renderer.h"
+#include "platform/scene.h"
 #include "platform/sdl/SdlBackend.h"
 
 namespace {
@@ -84,6 +89,50 @@ TEST_F(SdlDraw, PreparedPicturesAreUploadedUnseenAndThenDrawn) {
     quad->material = eng::MakeMaterial("next", next);
     EXPECT_EQ(Centre(Frame()), (std::vector<std::uint8_t>{30, 160, 60, 255}));
     EXPECT_EQ(backend.renderer()->textureBytes(), held + kPreparedBytes);
+}
+
+// A scene of one green quad; the next one again when `again` is set.
+bool g_again = false;
+void BuildGreen() {
+    eng::GameObject* cam = eng::CreateGameObject("Camera");
+    cam->AddComponent<eng::Camera>()->orthographicSize = 96;
+    eng::GameObject* o = eng::CreateGameObject("Green");
+    o->transform().localPosition = {0, 0, 10};
+    o->AddComponent<eng::Quad>()->material = eng::MakeMaterial("green", Plain(8, 8, 30, 160, 60));
+    if (g_again) eng::Scenes::Load("DrawGreen");
+}
+
+TEST_F(SdlDraw, TheFrameThatBuildsAScenePassesUnshownToItsFirstWholeOne) {
+    eng::Scenes::Register("DrawGreen", BuildGreen);
+    Frame();
+    const auto shown = backend.lastShown();
+
+    eng::Scenes::Load("DrawGreen");  // built at the end of the next frame
+    Frame();
+    EXPECT_EQ(backend.lastShown(), shown) << "a scene's frame before its first step showed";
+    EXPECT_EQ(Centre(Frame()), (std::vector<std::uint8_t>{30, 160, 60, 255}));
+    EXPECT_GT(backend.lastShown(), shown);
+
+    // A screenshot asked for such a frame draws it, as it always did.
+    const std::filesystem::path shot =
+        std::filesystem::temp_directory_path() / ("sdl-draw-" + std::to_string(getpid()) + ".png");
+    backend.AddScreenshot(engine->frameCount() + 1, shot.string());
+    eng::Scenes::Load("DrawGreen");
+    Frame();
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::filesystem::remove(shot);
+
+    // A scene that loads another in every frame still shows every other frame.
+    g_again = true;
+    eng::Scenes::Load("DrawGreen");
+    int shownFrames = 0;
+    for (int i = 0; i < 6; ++i) {
+        const auto before = backend.lastShown();
+        Frame();
+        shownFrames += backend.lastShown() != before;
+    }
+    g_again = false;
+    EXPECT_EQ(shownFrames, 3);
 }
 
 }  // namespace

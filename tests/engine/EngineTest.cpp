@@ -2,6 +2,8 @@
 // across scene loads.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "platform/object.h"
 #include "platform/scene.h"
 #include "platform/time.h"
@@ -218,6 +220,28 @@ TEST_F(ObjectModel, ObjectsKeptAcrossLoadsSurviveWithTheirWholeTree) {
     h.Step();
     EXPECT_NE(k, nullptr);
     EXPECT_EQ(eng::Find("InB"), nullptr);
+}
+
+TEST_F(ObjectModel, TheFrameThatBuiltTheSceneShowingIsKnown) {
+    eng::Scenes::Register("EngineBuiltA", [] { eng::CreateGameObject("InA"); });
+    eng::Scenes::Register("EngineBuiltB", [] { eng::CreateGameObject("InB"); });
+    h.StartScene("EngineBuiltA");
+    EXPECT_EQ(h.engine().sceneBuiltFrame(), -1) << "the first scene is built before any frame";
+
+    // A load asked for goes ahead one frame later and builds at the end of that frame.
+    eng::Scenes::LoadAsync("EngineBuiltB");
+    h.Step();
+    EXPECT_EQ(h.engine().sceneBuiltFrame(), -1);
+    h.Step();
+    EXPECT_NE(eng::Find("InB"), nullptr);
+    EXPECT_EQ(h.engine().sceneBuiltFrame(), h.engine().frameCount());
+    const std::int64_t built = h.engine().frameCount();
+    h.Step(3);
+    EXPECT_EQ(h.engine().sceneBuiltFrame(), built);
+
+    eng::Scenes::Load("EngineBuiltA");
+    h.Step();
+    EXPECT_EQ(h.engine().sceneBuiltFrame(), h.engine().frameCount());
 }
 
 TEST_F(ObjectModel, ObjectMadeInactiveGetsItsCreationStepWhenActivated) {
