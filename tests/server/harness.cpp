@@ -119,7 +119,17 @@ RunResult run_to_exit(const std::vector<std::string>& args, const std::vector<st
     std::vector<std::string> argv{GLYPHERY_SCORES_BIN};
     argv.insert(argv.end(), args.begin(), args.end());
     with_verify_off(argv);
-    const pid_t pid = spawn(argv, merged_env(env), log);
+    // Without --db the service opens its default database under HOME: a run keeps it in
+    // its own folder, never in the user's, unless the caller sets HOME itself.
+    std::vector<std::string> own_env = env;
+    const bool sets_home = std::any_of(env.begin(), env.end(), [](const std::string& e) {
+        return e.rfind("HOME=", 0) == 0 || e.rfind("XDG_DATA_HOME=", 0) == 0;
+    });
+    if (!sets_home) {
+        own_env.insert(own_env.end(), {"HOME=", "XDG_DATA_HOME=", "HOME=" + dir.path(),
+                                       "XDG_DATA_HOME=" + dir.path() + "/data"});
+    }
+    const pid_t pid = spawn(argv, merged_env(own_env), log);
     int status = 0;
     waitpid(pid, &status, 0);
     return RunResult{exit_status(status), read_file(log)};
