@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -212,10 +213,12 @@ bool Exists(const std::string& path) {
 
 namespace {
 
-// The whole file straight into its container: sized once from fstat and read in place
-// (a file that grows meanwhile is read to its end all the same).
+// The whole file (or its first `limit` bytes) straight into its container: sized once
+// from fstat and read in place (a file that grows meanwhile is read to its end all the
+// same).
 template <class Bytes>
-std::optional<Bytes> ReadInto(const std::string& path, std::string* error) {
+std::optional<Bytes> ReadInto(const std::string& path, std::string* error,
+                              std::size_t limit = std::numeric_limits<std::size_t>::max()) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         SetError(error, Describe("cannot open", path, errno));
@@ -226,10 +229,14 @@ std::optional<Bytes> ReadInto(const std::string& path, std::string* error) {
     std::size_t size = 0;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0)
         size = static_cast<std::size_t>(info.st_size);
-    bytes.resize(size + 1);  // one byte over, so the end shows as a short read
+    // One byte over, so the end shows as a short read.
+    bytes.resize(size < limit ? size + 1 : limit);
     std::size_t have = 0;
     for (;;) {
-        if (have == bytes.size()) bytes.resize(bytes.size() * 2 + 16384);
+        if (have == bytes.size()) {
+            if (have >= limit) break;
+            bytes.resize(std::min(bytes.size() * 2 + 16384, limit));
+        }
         const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -253,27 +260,7 @@ std::optional<std::vector<std::uint8_t>> ReadAll(const std::string& path, std::s
 
 std::optional<std::vector<std::uint8_t>> ReadHead(const std::string& path, std::size_t count,
                                                   std::string* error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        SetError(error, Describe("cannot open", path, errno));
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(count);
-    std::size_t have = 0;
-    while (have < count) {
-        const ssize_t got = ::read(fd, bytes.data() + have, count - have);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            SetError(error, Describe("cannot read", path, errno));
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        have += static_cast<std::size_t>(got);
-    }
-    ::close(fd);
-    bytes.resize(have);
-    return bytes;
+    return ReadInto<std::vector<std::uint8_t>>(path, error, count);
 }
 
 std::uint64_t WriteCount() {

@@ -54,6 +54,22 @@ TEST(Files, WriteReadCopyRemove) {
     EXPECT_TRUE(eng::Files::Remove(a));  // already gone
 }
 
+TEST(Files, ReadHeadReadsNoMoreThanAsked) {
+    TempDir dir;
+    const std::string a = dir / "a.bin";
+    const Bytes content = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    ASSERT_TRUE(eng::Files::WriteAll(a, content));
+    for (const std::size_t count :
+         {std::size_t{0}, std::size_t{4}, std::size_t{10}, std::size_t{64}})
+        EXPECT_EQ(eng::Files::ReadHead(a, count),
+                  Bytes(content.begin(), content.begin() + static_cast<std::ptrdiff_t>(
+                                                               std::min(count, content.size()))))
+            << count;
+    std::string error;
+    EXPECT_FALSE(eng::Files::ReadHead(dir / "none", 4, &error));
+    EXPECT_NE(error.find(dir / "none"), std::string::npos) << error;
+}
+
 TEST(Files, FailuresSayWhatAndWhy) {
     TempDir dir;
     const std::string plain = dir / "plain";
