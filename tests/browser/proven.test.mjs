@@ -21,12 +21,14 @@ const kDesktopWide = {name: 'wide desktop', viewport: {width: 1280, height: 720}
                       touch: false};
 
 // What each game does besides placing words: `words` is how many turns it places words
-// in before it passes every deal, `turn` turns the phone (or
-// resizes the window) in its second turn, `pause` pauses and resumes in its first,
-// `scroll` drags the board in its strip, `keys` presses Space for OK and takes a turn's
-// letters back with Backspace, `two` places a second word in a turn when the deal
-// allows. The seeds and their mixes are fixed, so a game that the service refuses is
-// played the same way again. The longest games come first, to end with the others.
+// in before it passes every deal, `turn` turns the phone (or resizes the window) in its
+// second turn, `pause` pauses and resumes in its first, `scroll` drags the board in its
+// strip, `keys` presses Space for OK and takes a turn's letters back with Backspace,
+// `two` places a second word in a turn when the deal allows, `insets` gives the phone a
+// notch and a home bar (the page's safe area), `reload` reloads the page with letters
+// placed in its second turn and goes on with Continue. The seeds and their mixes are fixed, so
+// a game that the service refuses is played the same way again. The longest games come
+// first, to end with the others.
 const kGames = [
   {seed: 1001, device: kPhoneUpright, dpr: 2, words: 4},
   {seed: 1002, device: kDesktopWide, two: true, words: 3},
@@ -34,17 +36,17 @@ const kGames = [
   {seed: 1004, device: kDesktop, keys: true, words: 3},
   {seed: 1005, device: kPhoneUpright, turn: true, words: 3},
   {seed: 1006, device: kPhoneSideways, scroll: true, words: 2},
-  {seed: 1007, device: kDesktop, words: 1},
+  {seed: 1007, device: kDesktop, words: 2, reload: true},
   {seed: 1008, device: kPhoneUpright, two: true, pause: true, words: 2},
   {seed: 1009, device: kPhoneSideways, turn: true, words: 2, dpr: 2},
   {seed: 1010, device: kDesktop, scroll: true, two: true, words: 2},
   {seed: 1011, device: kPhoneUpright, keys: true, words: 2, dpr: 2},
   {seed: 1012, device: kDesktopWide, turn: true, keys: true, words: 2},
   {seed: 1013, device: kPhoneSideways, two: true, words: 2, dpr: 2},
-  {seed: 1014, device: kPhoneUpright, scroll: true, words: 1},
+  {seed: 1014, device: kPhoneUpright, scroll: true, words: 1, insets: {top: 47, bottom: 34}},
   {seed: 1015, device: kDesktop, pause: true, words: 2},
-  {seed: 1016, device: kPhoneSideways, words: 1},
-  {seed: 1017, device: kPhoneUpright, turn: true, two: true, words: 2},
+  {seed: 1016, device: kPhoneSideways, words: 1, insets: {left: 47, right: 47, bottom: 21}},
+  {seed: 1017, device: kPhoneUpright, two: true, words: 3, reload: true},
   {seed: 1018, device: kDesktopWide, words: 1},
   {seed: 1019, device: kPhoneSideways, keys: true, scroll: true, words: 2},
   {seed: 1020, device: kDesktop, turn: true, pause: true, words: 1},
@@ -120,6 +122,9 @@ async function playGame(browser, url, game, {route} = {}) {
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e)));
   if (route) await page.route(/\/postScore\.php/, route);
+  if (game.insets)
+    await (await context.newCDPSession(page)).send('Emulation.setSafeAreaInsetsOverride',
+                                                   {insets: game.insets});
   const choose = chooser(game.seed);
   const hand = device.touch ? await g.fingers(page) : {tap: (at) => g.click(page, at),
                                                        drag: (from, to) => g.drag(page, from, to)};
@@ -139,7 +144,7 @@ async function playGame(browser, url, game, {route} = {}) {
     await hand.tap(css(...middle(p.menuPlay)));
     await g.waitForScene(page, 'GameScene');
 
-    let score = 0, lives = 20, words = 0, turns = 0, wordTurns = 0;
+    let score = 0, lives = 20, words = 0, turns = 0, wordTurns = 0, reloaded = false;
     const until = Date.now() + 240000;
     for (;;) {
       assert.ok(Date.now() < until, `${game.name}: no game over: ${JSON.stringify(p.board)}`);
@@ -205,6 +210,18 @@ async function playGame(browser, url, game, {route} = {}) {
           await hand.drag(css(...middle(board.frameRects[m.index])), to);
         }
         board = (await g.probe(page)).board;
+        if (game.reload && !reloaded && turns === 2) {
+          // The tab goes away mid-turn (as a phone ends it); the game is taken up again
+          // from the menu, the turn's letters back in the frame, and its recording goes on.
+          reloaded = true;
+          await page.reload();
+          await g.waitForScene(page, 'MenuScene');
+          p = await g.probe(page);
+          assert.ok(p.buttons.Continue, `${game.name}: no Continue: ${JSON.stringify(p.buttons)}`);
+          css = await where(p);
+          await hand.tap(css(...middle(p.buttons.Continue)));
+          break;
+        }
         if (game.keys && turns === 2 && w === 0) {
           // Backspace takes the turn's letters back to the frame; then placed again.
           await page.keyboard.press('Backspace');
@@ -219,6 +236,11 @@ async function playGame(browser, url, game, {route} = {}) {
         }
         ++words;
         ++placed;
+      }
+      if (reloaded === true) {
+        reloaded = 'continued';
+        --turns;
+        continue;
       }
       if (placed) ++wordTurns;
       // OK answers once the deal has come in; pressed again until the turn ends.
@@ -300,7 +322,7 @@ describe('games played in the page, proven by the native service', {skip}, () =>
     const secret = /kScoreSecret\[\] = "([^"]*)"/.exec(header)[1];
     // All the games at once, a few pages at a time; a game that fails says so below.
     const games = [...kGames.slice(0, 4), kChanged, ...kGames.slice(4)];
-    const atOnce = Math.max(3, Math.min(6, availableParallelism() - 1));
+    const atOnce = Math.max(3, Math.min(8, availableParallelism() - 1));
     const played = await playAll(games, atOnce, (game) => playGame(
         browser, service.url, game,
         {route: game === kChanged ? changeScore(secret, originals) : undefined})
