@@ -11,6 +11,7 @@
 #include "platform/gl/GlRenderer.h"
 #include "platform/renderer.h"
 #include "platform/sdl/SdlBackend.h"
+#include "tests/desktop/Offscreen.h"
 
 // SDL and Mesa keep allocations until the process ends; in the sanitizer build they
 // would read as leaks of this test.
@@ -24,11 +25,8 @@ namespace {
 class Render : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         std::string error;
-        if (!backend.Open(320, 240, &error))
+        if (!desktoptest::OpenOffscreen(backend, 320, 240, &error))
             GTEST_SKIP() << "no offscreen GL ES 3 window here: " << error;
         backend.UseTouchScript({});
         engine = std::make_unique<eng::Engine>(backend);

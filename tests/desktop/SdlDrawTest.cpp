@@ -17,6 +17,7 @@
 #include "platform/renderer.h"
 #include "platform/scene.h"
 #include "platform/sdl/SdlBackend.h"
+#include "tests/desktop/Offscreen.h"
 
 namespace {
 
@@ -32,11 +33,8 @@ eng::TextureRef Plain(int width, int height, std::uint8_t r, std::uint8_t g, std
 class SdlDraw : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         std::string error;
-        if (!backend.Open(256, 192, &error))
+        if (!desktoptest::OpenOffscreen(backend, 256, 192, &error))
             GTEST_SKIP() << "no offscreen GL ES 3 window here: " << error;
         backend.UseTouchScript({});
         engine = std::make_unique<eng::Engine>(backend);

@@ -8,6 +8,7 @@
 
 #include "platform/engine.h"
 #include "platform/sdl/SdlBackend.h"
+#include "tests/desktop/Offscreen.h"
 
 // SDL and Mesa keep allocations until the process ends; in the sanitizer build they
 // would read as leaks of this test.
@@ -23,11 +24,8 @@ using eng::TouchPhase;
 class SdlInput : public ::testing::Test {
   protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
         std::string error;
-        if (!backend.Open(1024, 768, &error))
+        if (!desktoptest::OpenOffscreen(backend, 1024, 768, &error))
             GTEST_SKIP() << "no offscreen GL ES 3 window here: " << error;
         engine = std::make_unique<eng::Engine>(backend);
     }
