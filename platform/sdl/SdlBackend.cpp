@@ -516,14 +516,20 @@ void SdlBackend::Queue(const float* samples, std::size_t n) {
     SDL_QueueAudio(audioDevice_, samples, static_cast<Uint32>(n * sizeof(float)));
 }
 
-bool SdlBackend::Step(Engine& engine) {
+bool SdlBackend::BeginFrame(Engine& engine, double* dt, double* cpu0) {
     PollEvents();
     if (closed_) return false;
     UpdateSize();
-    const double dt = FrameSeconds();
-    const double cpu0 = ThreadCpuSeconds();
+    *dt = FrameSeconds();
+    *cpu0 = ThreadCpuSeconds();
     BuildInput(engine.frameCount() + 1);
     Http::Poll();
+    return true;
+}
+
+bool SdlBackend::Step(Engine& engine) {
+    double dt = 0, cpu0 = 0;
+    if (!BeginFrame(engine, &dt, &cpu0)) return false;
     engine.Iterate(dt);
     // A scene built at the end of this frame has run no step of its own: shown now it
     // would stand without its GUI pass for a frame. That frame is not drawn nor shown
@@ -555,14 +561,9 @@ void SdlBackend::Watch(const RecordedFrame& first) {
 
 bool SdlBackend::StepWatching(Engine& engine, RecordingPlayer* player,
                               bool (*resume)(const RecordedFrame&)) {
-    PollEvents();
-    if (closed_) return false;
-    UpdateSize();
-    const double dt = FrameSeconds();
-    const double cpu0 = ThreadCpuSeconds();
-    // What the window's user pressed meanwhile is let go.
-    BuildInput(engine.frameCount() + 1);
-    Http::Poll();
+    // What the window's user pressed meanwhile is let go: the recording's input is played.
+    double dt = 0, cpu0 = 0;
+    if (!BeginFrame(engine, &dt, &cpu0)) return false;
     PlayWatched(engine, WatchStep{player, resume, dt, fixedStep_}, watched_, frame_);
     const gl::PixelBox box = gl::ScaledBox(width_, height_, watched_.width, watched_.height);
     return EndFrame(engine, box, watched_.width, watched_.height,

@@ -123,6 +123,10 @@ class SdlBackend final : public Backend {
     void BuildInput(std::int64_t frame);
     // The frame's time (the clock's, or 1/60 s in fixed steps); marks the frame's start.
     double FrameSeconds();
+    // A frame's start in the window: its events, size, time (dt) and input, and the
+    // transfers polled; false once the window is closed. cpu0 is this thread's CPU time
+    // then, for EndFrame's share of work.
+    bool BeginFrame(Engine& engine, double* dt, double* cpu0);
     // Drawing (the game's screen into the box), the screenshot of that frame number,
     // sound, and when shown the swap and the pacing.
     bool EndFrame(Engine& engine, const gl::PixelBox& box, int gameWidth, int gameHeight,
