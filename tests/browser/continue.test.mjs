@@ -1,7 +1,7 @@
 // A game in the page survives the page: reloaded mid-turn (as a phone ends a tab), or
 // taken over by another tab, the menu offers Continue, and the turn comes back with the
 // same deal and the fuse where it stood (or a few seconds earlier, never later).
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import * as g from './glyphery.mjs';
 
@@ -28,21 +28,13 @@ async function continueFromMenu(page) {
 }
 
 describe('a game that survives the page', () => {
-  let browser, server, url;
-  before(async () => {
-    ({server, url} = await g.servePage());
-    browser = await g.launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const served = g.servedPageAndBrowser();
 
   it('reloaded mid-turn, it continues with the same deal, the letters back in the frame',
      async () => {
-       const context = await browser.newContext({viewport: g.kScreen});
+       const context = await served.browser.newContext({viewport: g.kScreen});
        const page = await context.newPage();
-       await page.goto(url);
+       await page.goto(served.url);
        const start = (await playUntilPlacing(page)).board;
        // Two letters on the board, and some seconds of fuse burnt.
        await g.drag(page, g.inFrame(0, start.dealt.length), g.onCell(0, 5, start.offsetY));
@@ -65,15 +57,15 @@ describe('a game that survives the page', () => {
      });
 
   it('taken over by another tab, the game continues there', async () => {
-    const context = await browser.newContext({viewport: g.kScreen});
+    const context = await served.browser.newContext({viewport: g.kScreen});
     const first = await context.newPage();
-    await first.goto(url);
+    await first.goto(served.url);
     const start = (await playUntilPlacing(first)).board;
     await first.waitForTimeout(3000);
     const fuse = parseFloat((await g.probe(first)).board.fuse);
 
     const second = await context.newPage();
-    await second.goto(url);
+    await second.goto(served.url);
     await second.waitForSelector('#play-here', {timeout: 30000});
     await second.click('#play-here');
     const back = (await continueFromMenu(second)).board;

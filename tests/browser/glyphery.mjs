@@ -1,6 +1,7 @@
 // What the browser tests share: Debian's Chromium through Playwright, the page served
 // on loopback, and reading the game through what the page shows.
 import {chromium} from 'playwright-core';
+import {after, before} from 'node:test';
 import {spawn} from 'node:child_process';
 import {mkdtempSync, readFileSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
@@ -36,6 +37,23 @@ export async function launchProfile(dir, options = {}) {
 
 export async function servePage(dir = pageDir()) {
   return serve(dir);
+}
+
+// The page served and one browser for the tests of the describe block that calls it:
+// registers the block's before and after hooks, and fills in {browser, url} before its
+// first test.
+export function servedPageAndBrowser() {
+  const served = {};
+  let server;
+  before(async () => {
+    ({server, url: served.url} = await servePage());
+    served.browser = await launch();
+  });
+  after(async () => {
+    await served.browser?.close();
+    server?.close();
+  });
+  return served;
 }
 
 // The page served by the score service itself (GLYPHERY_SCORES names glyphery-scores),

@@ -326,25 +326,17 @@ describe('the page on a phone with a notch', () => {
     {name: 'sideways', viewport: {width: 844, height: 390},
      insets: {left: 47, right: 47, bottom: 21}},
   ];
-  let browser, server, url;
-  before(async () => {
-    ({server, url} = await g.servePage());
-    browser = await g.launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const served = g.servedPageAndBrowser();
 
   for (const {name, viewport, insets} of kPhones)
     it(`keeps OK, pause and the dealt tiles clear of them, held ${name}`, async () => {
       const dpr = 3;
-      const context = await browser.newContext({viewport, deviceScaleFactor: dpr, isMobile: true,
+      const context = await served.browser.newContext({viewport, deviceScaleFactor: dpr, isMobile: true,
                                                 hasTouch: true});
       const page = await context.newPage();
       const client = await context.newCDPSession(page);
       await client.send('Emulation.setSafeAreaInsetsOverride', {insets});
-      await page.goto(url);
+      await page.goto(served.url);
       await g.waitForScene(page, 'MenuScene');
       await g.nextFrames(page, 10);
       // Screen pixels (y up) to a CSS rectangle of the viewport: left, top, right, bottom.

@@ -1,30 +1,22 @@
 // Two tabs of the page in one browser share one IndexedDB: one of them plays on the
 // saves at a time, and the other says so and offers to take over.
-import {after, before, describe, it} from 'node:test';
+import {describe, it} from 'node:test';
 import assert from 'node:assert/strict';
 import * as g from './glyphery.mjs';
 
 describe('two tabs of the page', () => {
-  let browser, server, url;
-  before(async () => {
-    ({server, url} = await g.servePage());
-    browser = await g.launch();
-  });
-  after(async () => {
-    await browser?.close();
-    server?.close();
-  });
+  const served = g.servedPageAndBrowser();
 
   it('plays in one; the other takes over on its button, with the first one\'s saves',
      async () => {
-       const context = await browser.newContext({viewport: {width: 1024, height: 768}});
+       const context = await served.browser.newContext({viewport: {width: 1024, height: 768}});
        const first = await context.newPage();
-       await first.goto(url);
+       await first.goto(served.url);
        await g.waitForScene(first, 'MenuScene');
        const runs = (await g.probe(first)).runCount;
 
        const second = await context.newPage();
-       await second.goto(url);
+       await second.goto(served.url);
        await second.waitForSelector('#play-here', {timeout: 30000});
        assert.match(await second.textContent('#message'), /^Glyphery is open in another tab/);
        // It never loaded the game, so it read and wrote nothing of the saves.
